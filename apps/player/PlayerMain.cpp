@@ -1,0 +1,157 @@
+// The headless player: brings the application object up on a content folder and runs frames.
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "Scenes.h"
+#include "core/Main.h"
+#include "core/log/LogUtil.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Loop.h"
+#include "platform/engine/PlatformLog.h"
+#include "platform/engine/Time.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Options {
+    std::string content = "content/demo";
+    std::string data;
+    long frames = -1;
+    double dt = 1.0 / 60.0;
+    double fixedDt = 0.02;
+    bool realtime = false;
+    std::string platform = "Android";
+    std::string scene;
+};
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: vantor-player [--content DIR] [--data DIR] [--frames N] [--dt S] [--fixed-dt S]\n"
+                 "                     [--realtime] [--platform NAME] [--scene NAME]\n"
+                 "platforms: Android IPhonePlayer WindowsPlayer OSXPlayer WebGLPlayer WindowsEditor\n"
+                 "           OSXEditor LinuxPlayer LinuxEditor\n");
+}
+
+bool ParsePlatform(const std::string& name, Engine::RuntimePlatform& out) {
+    using P = Engine::RuntimePlatform;
+    for (P p : {P::Android, P::IPhonePlayer, P::WindowsPlayer, P::OSXPlayer, P::WebGLPlayer, P::WindowsEditor,
+                P::OSXEditor, P::LinuxPlayer, P::LinuxEditor}) {
+        if (name == Engine::RuntimePlatformName(p)) {
+            out = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string DefaultDataFolder() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/vantor";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/vantor";
+    return (fs::temp_directory_path() / "vantor").string();
+}
+
+bool ParseNumber(const char* text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end && *end == '\0' && end != text;
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "vantor-player: %s\n", message.c_str());
+    return 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "vantor-player: %s needs a value\n", name);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        double num = 0;
+        if (a == "--content") o.content = value("--content");
+        else if (a == "--data") o.data = value("--data");
+        else if (a == "--frames") {
+            if (!ParseNumber(value("--frames"), num) || num < 0) return Fail("--frames needs a count");
+            o.frames = static_cast<long>(num);
+        } else if (a == "--dt") {
+            if (!ParseNumber(value("--dt"), num) || !(num > 0)) return Fail("--dt needs seconds > 0");
+            o.dt = num;
+        } else if (a == "--fixed-dt") {
+            if (!ParseNumber(value("--fixed-dt"), num) || !(num > 0)) return Fail("--fixed-dt needs seconds > 0");
+            o.fixedDt = num;
+        } else if (a == "--realtime") o.realtime = true;
+        else if (a == "--platform") o.platform = value("--platform");
+        else if (a == "--scene") o.scene = value("--scene");
+        else if (a == "--help" || a == "-h") {
+            Usage();
+            return 0;
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+
+    Engine::RuntimePlatform platform;
+    if (!ParsePlatform(o.platform, platform)) return Fail("unknown platform " + o.platform);
+    std::error_code ec;
+    fs::path content = fs::absolute(o.content, ec);
+    if (!fs::is_directory(content)) return Fail("content folder not found: " + o.content);
+    fs::path data = fs::absolute(o.data.empty() ? DefaultDataFolder() : o.data, ec);
+    fs::create_directories(data, ec);
+    if (!fs::is_directory(data)) return Fail("cannot create data folder: " + data.string());
+
+    Engine::PlatformLog::SetMainThread();
+    Engine::Application::SetPlatform(platform);
+    Engine::Application::SetStreamingAssetsPath(content.string());
+    Engine::Application::SetPersistentDataPath(data.string());
+    Engine::Application::SetDataPath((content / "base.apk").string());
+    if (o.realtime) Engine::Time::SetClock(std::make_shared<Engine::RealClock>());
+    else Engine::Time::SetClock(std::make_shared<Engine::ManualClock>());
+    Engine::Time::SetFixedDeltaTime(static_cast<float>(o.fixedDt));
+
+    // Start-up fails when an exception reaches the log before the first frame has finished.
+    std::atomic<bool> starting{true};
+    std::string startError;
+    int sink = Engine::PlatformLog::AddSink([&](const Engine::LogRecord& r) {
+        if (starting && r.type == Engine::LogType::Exception && startError.empty()) startError = r.message;
+    });
+
+    if (!o.scene.empty()) {
+        auto& scenes = PlayerScenes();
+        auto it = scenes.find(o.scene);
+        if (it == scenes.end()) return Fail("unknown scene " + o.scene);
+        it->second();
+    } else {
+        auto go = Engine::GameObject::New("Main");
+        go->AddComponent<Main>();
+    }
+
+    long frame = 0;
+    auto runFrame = [&]() {
+        Engine::Loop::RunFrame(static_cast<float>(o.dt));
+        ++frame;
+        if (o.realtime) Engine::Time::Sleep(o.dt);
+    };
+    runFrame();
+    starting = false;
+    Engine::PlatformLog::RemoveSink(sink);
+    if (!startError.empty()) {
+        Engine::Loop::Quit();
+        return Fail("start-up failed: " + startError);
+    }
+    while (!Engine::Loop::hasQuit() && (o.frames < 0 || frame < o.frames)) runFrame();
+    if (!Engine::Loop::hasQuit()) Engine::Loop::Quit();
+    std::fprintf(stderr, "vantor-player: %ld frames; log file %s\n", frame, LogUtil::GetLogPath("").c_str());
+    return 0;
+}

@@ -1,0 +1,48 @@
+-- The demo's main module: defines the host hooks, shows a few frames, and quits.
+-- print's first argument is the colour ("" for a plain line).
+local Greeting = require("Demo.Greeting")
+
+local frames, fixedSteps = 0, 0
+
+print("", Greeting.Text(Utility.GetPlatformName()))
+
+function __G__UPDATE__(dt)
+    frames = frames + 1
+    if frames <= 3 then
+        print("", string.format("frame %d, dt %.4f s, game time %.3f s", frames, dt, Engine.Time.time))
+    end
+    if frames == 3 then
+        local results = Main.Instance:RunLua("return 6 * 7, 'from a chunk'")
+        print("", "RunLua returned " .. tostring(results[1]) .. " " .. tostring(results[2]))
+        print("", "main state uses " .. Main.Instance:GetLuaMemory() .. " KB")
+        LogUtil.Info("LogUtil.Info formats its arguments: {0} + {1} = {2}", 2, 3, 5)
+        LogUtil.Error("a logged error goes to the log file and to __G__TRACKBACK__")
+    end
+    if frames == 5 then
+        Engine.Application.Quit()
+    end
+end
+
+function __G__FIXEDUPDATE__(step)
+    fixedSteps = fixedSteps + 1
+end
+
+function __G__LATEUPDATE__()
+end
+
+function __G__TRACKBACK__(text)
+    print("yellow", "__G__TRACKBACK__ received: " .. (text:match("^[^\n]*") or text))
+end
+
+function __G__QUIT__()
+    print("", string.format("quitting after %d frames and %d fixed steps", frames, fixedSteps))
+    print("", "errors were written to " .. LogUtil.GetLogPath(""))
+end
+
+function __G__APPLICATIONPAUSE__(paused)
+    print("", "paused: " .. tostring(paused))
+end
+
+function __G__APPLICATIONFOCUS__(focused)
+    print("", "focus: " .. tostring(focused))
+end

@@ -1,0 +1,76 @@
+#include "core/CoreBindings.h"
+
+#include "core/AppConfig.h"
+#include "core/Utility.h"
+#include "core/log/LogUtil.h"
+#include "core/log/LuaPrint.h"
+#include "platform/lua/Binder.h"
+
+using namespace Engine::Lua;
+
+namespace {
+// Process-lifetime singletons cross as non-owning shared pointers.
+template <class T>
+std::shared_ptr<T> Unowned(T& t) {
+    return std::shared_ptr<T>(std::shared_ptr<void>{}, &t);
+}
+using Args = Varargs<Engine::FormatArg>;
+}  // namespace
+
+void RegisterCoreBindings(LuaEnv& env) {
+    {
+        StateLock lock(env.core().get());
+        lua_pushcfunction(env.L(), LuaPrint);
+        lua_setglobal(env.L(), "print");
+    }
+    Class<AppConfig>(env, "AppConfig")
+        .StaticGetter("Instance", []() { return Unowned(AppConfig::Instance()); })
+        .Method("init", &AppConfig::init)
+        .Method("ResetAppConfig", &AppConfig::ResetAppConfig)
+        .Field("assetBundleExt", &AppConfig::assetBundleExt)
+        .Field("assetsPath", &AppConfig::assetsPath)
+        .Field("perAbMax", &AppConfig::perAbMax)
+        .Field("assetsExportPath", &AppConfig::assetsExportPath)
+        .Field("assetBundleBuildRelPath", &AppConfig::assetBundleBuildRelPath)
+        .Field("scriptPath", &AppConfig::scriptPath)
+        .Field("LuaEncryptionPath", &AppConfig::LuaEncryptionPath)
+        .Field("LuaDecryptPath", &AppConfig::LuaDecryptPath)
+        .Field("streamingBundlesFolderName", &AppConfig::streamingBundlesFolderName)
+        .Field("exeExportPath", &AppConfig::exeExportPath)
+        .Field("audioPath", &AppConfig::audioPath)
+        .Field("isLoadAssetBundle", &AppConfig::isLoadAssetBundle)
+        .Field("isEditorLoadAsset", &AppConfig::isEditorLoadAsset)
+        .Field("isDebug", &AppConfig::isDebug)
+        .Field("assetDelivery", &AppConfig::assetDelivery);
+
+    Class<Utility>(env, "Utility")
+        .StaticGetter("resPath", []() { return Utility::resPath; })
+        .StaticGetter("luaPath", []() { return Utility::luaPath; })
+        .StaticGetter("audioPath", []() { return Utility::audioPath; })
+        .StaticGetter("logPath", []() { return Utility::logPath; })
+        .StaticGetter("unsupportedPlatform", []() { return Utility::unsupportedPlatform; })
+        .StaticGetter("offsetBundle", []() { return Utility::offsetBundle; })
+        .Static("GetPlatformName", &Utility::GetPlatformName);
+
+    Class<LogUtil>(env, "LogUtil")
+        .StaticProperty("isDebug", &LogUtil::isDebug, &LogUtil::setIsDebug)
+        .StaticProperty("username", &LogUtil::username, &LogUtil::setUsername)
+        .Static("Info", [](std::string_view f, Args a) { LogUtil::Info(f, a.values); })
+        .Static("InfoColor", [](std::string_view c, std::string_view f, Args a) { LogUtil::InfoColor(c, f, a.values); })
+        .Static("Warning", [](std::string_view f, Args a) { LogUtil::Warning(f, a.values); })
+        .Static("Error", [](std::string_view f, Args a) { LogUtil::Error(f, a.values); })
+        .Static("Assert", [](bool c, std::string_view f, Args a) { LogUtil::Assert(c, f, a.values); })
+        .Static("SetLogEnabled", &LogUtil::SetLogEnabled)
+        .Static("SetDebug", &LogUtil::SetDebug)
+        .Static("SetUserName", &LogUtil::SetUserName)
+        .Static("MessageBox", &LogUtil::MessageBox)
+        .Static("LogToFile", &LogUtil::LogToFile)
+        .Static("GetLogPath", &LogUtil::GetLogPath);
+
+    Class<Logger>(env, "Logger")
+        .StaticProperty(
+            "Loggable", []() { return Logger::Loggable.load(); }, [](bool v) { Logger::Loggable = v; })
+        .Static("E", [](std::string_view f, Args a) { Logger::E(f, a.values); })
+        .Static("W", [](std::string_view f, Args a) { Logger::W(f, a.values); })
+        .Static("I", [](std::string_view f, Args a) { Logger::I(f, a.values); });
+}

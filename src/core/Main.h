@@ -1,0 +1,55 @@
+#pragma once
+// The application object: brings the system up in a fixed order, owns the main Lua state, runs
+// the main script module and forwards the engine's moments to the scripts' hooks.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/SpriteAtlasManager.h"
+#include "platform/lua/LuaFunction.h"
+
+class Main : public Engine::MonoBehaviour {
+public:
+    // The living application object, or null.
+    static std::shared_ptr<Main> Instance();
+
+    Engine::Lua::LuaFunction _reloadLuaAllModule;
+    Engine::Lua::LuaFunction _luaUpdate;
+    Engine::Lua::LuaFunction _luaFixedUpdate;
+    Engine::Lua::LuaFunction _luaLateUpdate;
+    Engine::Lua::LuaFunction _luaTraceDebug;
+    Engine::Lua::LuaFunction _quit;
+    Engine::Lua::LuaFunction _onApplicationPause;
+    Engine::Lua::LuaFunction _onApplicationFocus;
+    bool isEditor = false;
+    std::string MainName = "Main";
+    std::shared_ptr<Engine::Lua::LuaEnv> luaEnv;
+    static inline Engine::Lua::LuaFunction ExportData;
+
+    void GC();
+    void TriggerCleanup();
+    // The chunk's results; nothing when the state does not exist.
+    std::vector<Engine::Lua::LuaRef> RunLua(const std::string& text);
+    int GetLuaMemory();
+    void ReloadAllModule();
+    void LuaTraceback(const std::string& text);
+    static void OnAtlasRequested(const std::string& tag, const Engine::SpriteAtlasManager::Answer& answer);
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationFocus(bool focused) override;
+    void OnApplicationQuit() override;
+    void OnDestroy() override;
+
+private:
+    void CreateLuaState();
+    void FetchHooks();
+};
+
+// Registers every folder's script bindings in a state.
+void RegisterAllBindings(Engine::Lua::LuaEnv& env);

@@ -1,0 +1,180 @@
+#include "core/Main.h"
+
+#include <mutex>
+
+#include "assets/AssetManager.h"
+#include "assets/jorvane/JResourceModule.h"
+#include "core/AppConfig.h"
+#include "core/log/LogUtil.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Shader.h"
+#include "platform/engine/Time.h"
+#include "platform/lua/Builtins.h"
+
+using Engine::Lua::LuaEnv;
+using Engine::Lua::LuaFunction;
+
+namespace {
+std::weak_ptr<Main>& InstanceSlot() {
+    static std::weak_ptr<Main> slot;
+    return slot;
+}
+
+// Main states are never closed: a replaced application object leaves its state here.
+std::vector<std::shared_ptr<LuaEnv>>& RetiredStates() {
+    static auto* v = new std::vector<std::shared_ptr<LuaEnv>>;
+    return *v;
+}
+
+// The subsystems that join the start-up and the frame. Each call below is the one place
+// where its subsystem is wired in.
+void InitializeAssetServices() {
+    // Version checks and the bundle manifest (AssetManager::Initialize) join here.
+}
+void AddServicesComponent(Engine::GameObject& /*self*/) {
+    // The platform-services component (SdkMgr) is added to this object here.
+}
+void RegisterPinFunction(LuaEnv& /*env*/) {
+    // "lua_safe_pin_bind" (LuaArrAccessAPI::RegisterPinFunc) is registered here.
+}
+void UpdateConnections() {
+    // SocketManager::Instance()->Update() runs here, first in every frame.
+}
+void QuitFight() {
+    // FightThreadMgr::Quit() runs here on quit.
+}
+void CloseConnections() {
+    // SocketManager::Instance()->Close() runs here, last on quit.
+}
+void StopFight() {
+    // FightThreadMgr::StopFight() runs here when the application object is destroyed.
+}
+std::shared_ptr<Engine::SpriteAtlas> LoadSpriteAtlas(const std::string& /*path*/) {
+    // AssetManager::LoadSpriteAtlas answers here once the asset facade exists.
+    return nullptr;
+}
+}  // namespace
+
+std::shared_ptr<Main> Main::Instance() {
+    auto m = InstanceSlot().lock();
+    return m && m->IsAlive() ? m : nullptr;
+}
+
+void Main::Awake() {
+    if (auto old = Instance(); old && old.get() != this) Engine::Object::Destroy(old->gameObject().get());
+    InstanceSlot() = std::static_pointer_cast<Main>(shared_from_this());
+    Engine::GameObject::DontDestroyOnLoad(*gameObject());
+    AppConfig::Instance().init();
+    Jorvane::JResourceModule::InitResourcePath();
+    InitializeAssetServices();
+    AddServicesComponent(*gameObject());
+    std::weak_ptr<Main> weak = std::static_pointer_cast<Main>(shared_from_this());
+    LogUtil::SetTracebackTarget([weak](const std::string& line) {
+        if (auto m = weak.lock(); m && m->IsAlive()) m->LuaTraceback(line);
+    });
+    LogUtil::Info("----------- Game Start ---------");
+}
+
+void Main::Start() {
+    Engine::SpriteAtlasManager::RemoveAtlasRequested(&Main::OnAtlasRequested);
+    Engine::SpriteAtlasManager::AddAtlasRequested(&Main::OnAtlasRequested);
+    CreateLuaState();
+    luaEnv->DoString("require('" + MainName + "')", "chunk");
+    FetchHooks();
+    Engine::Haptics::Init();
+}
+
+void Main::CreateLuaState() {
+    luaEnv = std::make_shared<LuaEnv>();
+    RegisterAllBindings(*luaEnv);
+    RegisterPinFunction(*luaEnv);
+    luaEnv->AddBuildin("protobuf.c", Engine::Lua::OpenProtobufC);
+    luaEnv->AddBuildin("lpeg", Engine::Lua::OpenLpeg);
+    luaEnv->AddBuildin("sproto.core", Engine::Lua::OpenSprotoCore);
+    luaEnv->AddLoader([](std::string& name) { return AssetManager::LoadScript(name); });
+}
+
+void Main::FetchHooks() {
+    using Engine::Lua::GetGlobalFunction;
+    _luaUpdate = GetGlobalFunction(*luaEnv, "__G__UPDATE__");
+    _luaFixedUpdate = GetGlobalFunction(*luaEnv, "__G__FIXEDUPDATE__");
+    _luaLateUpdate = GetGlobalFunction(*luaEnv, "__G__LATEUPDATE__");
+    _reloadLuaAllModule = GetGlobalFunction(*luaEnv, "__G__RELOAD_ALL_MODULE__");
+    _luaTraceDebug = GetGlobalFunction(*luaEnv, "__G__TRACKBACK__");
+    _quit = GetGlobalFunction(*luaEnv, "__G__QUIT__");
+    _onApplicationPause = GetGlobalFunction(*luaEnv, "__G__APPLICATIONPAUSE__");
+    _onApplicationFocus = GetGlobalFunction(*luaEnv, "__G__APPLICATIONFOCUS__");
+}
+
+void Main::Update() {
+    UpdateConnections();
+    if (_luaUpdate) _luaUpdate.Call(Engine::Time::deltaTime());
+    Engine::Shader::SetGlobalFloat("_UnscaledTime", Engine::Time::realtimeSinceStartup());
+}
+
+void Main::FixedUpdate() {
+    if (_luaFixedUpdate) _luaFixedUpdate.Call(Engine::Time::fixedDeltaTime());
+}
+
+void Main::LateUpdate() {
+    if (_luaLateUpdate) _luaLateUpdate.Call();
+}
+
+void Main::OnApplicationPause(bool paused) {
+    if (_onApplicationPause) _onApplicationPause.Call(paused);
+}
+
+void Main::OnApplicationFocus(bool focused) {
+    if (_onApplicationFocus) _onApplicationFocus.Call(focused);
+}
+
+void Main::OnApplicationQuit() {
+    if (luaEnv && _quit) _quit.Call();
+    QuitFight();
+    CloseConnections();
+}
+
+void Main::OnDestroy() {
+    StopFight();
+    if (luaEnv) RetiredStates().push_back(luaEnv);
+    if (InstanceSlot().lock().get() == this) LogUtil::SetTracebackTarget(nullptr);
+}
+
+void Main::GC() {
+    if (luaEnv) luaEnv->FullGc();
+    Engine::System::GC();
+}
+
+namespace {
+Engine::Routine Cleanup() {
+    co_await Engine::NextFrame{};
+    co_await Engine::NextFrame{};
+    Engine::System::GC();
+    auto op = Engine::Resources::UnloadUnusedAssets();
+    while (!op->isDone()) co_await Engine::NextFrame{};
+    Engine::System::GC();
+}
+}  // namespace
+
+void Main::TriggerCleanup() { StartCoroutine(Cleanup()); }
+
+std::vector<Engine::Lua::LuaRef> Main::RunLua(const std::string& text) {
+    if (!luaEnv) return {};
+    return luaEnv->DoString(text, "chunk");
+}
+
+int Main::GetLuaMemory() { return luaEnv ? luaEnv->MemoryKB() : 0; }
+
+void Main::ReloadAllModule() {
+    if (luaEnv && _reloadLuaAllModule) _reloadLuaAllModule.Call();
+}
+
+void Main::LuaTraceback(const std::string& text) {
+    if (luaEnv && _luaTraceDebug) _luaTraceDebug.Call(text);
+}
+
+void Main::OnAtlasRequested(const std::string& tag, const Engine::SpriteAtlasManager::Answer& answer) {
+    auto atlas = LoadSpriteAtlas("GameAssets/Arts/Atlas/" + tag + "/" + tag + ".spriteatlas");
+    if (atlas && answer) answer(atlas);
+}

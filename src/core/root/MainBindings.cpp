@@ -1,0 +1,52 @@
+#include "assets/AssetsBindings.h"
+#include "core/CoreBindings.h"
+#include "core/Main.h"
+#include "platform/lua/Binder.h"
+#include "platform/lua/EngineBindings.h"
+
+using namespace Engine::Lua;
+
+namespace {
+void RegisterMain(LuaEnv& env) {
+    Class<LuaEnv>(env, "Engine.LuaEnv")
+        .Method("DoString",
+                [](LuaEnv* e, const std::string& text, std::optional<std::string> chunk) {
+                    return e->DoString(text, chunk.value_or("chunk"));
+                })
+        .Method("FullGc", &LuaEnv::FullGc)
+        .Method("Tick", &LuaEnv::Tick)
+        .Getter("Memory", [](LuaEnv* e) { return e->MemoryKB(); });
+
+    Class<Main>(env, "Main")
+        .StaticGetter("Instance", &Main::Instance)
+        .Field("_reloadLuaAllModule", &Main::_reloadLuaAllModule)
+        .Field("_luaUpdate", &Main::_luaUpdate)
+        .Field("_luaFixedUpdate", &Main::_luaFixedUpdate)
+        .Field("_luaLateUpdate", &Main::_luaLateUpdate)
+        .Field("_luaTraceDebug", &Main::_luaTraceDebug)
+        .Field("_quit", &Main::_quit)
+        .Field("_onApplicationPause", &Main::_onApplicationPause)
+        .Field("_onApplicationFocus", &Main::_onApplicationFocus)
+        .Field("isEditor", &Main::isEditor)
+        .Field("MainName", &Main::MainName)
+        .Field("luaEnv", &Main::luaEnv)
+        .StaticField("ExportData", &Main::ExportData)
+        .Method("GC", &Main::GC)
+        .Method("TriggerCleanup", &Main::TriggerCleanup)
+        .Method("RunLua", &Main::RunLua)
+        .Method("GetLuaMemory", &Main::GetLuaMemory)
+        .Method("ReloadAllModule", &Main::ReloadAllModule)
+        .Method("LuaTraceback", &Main::LuaTraceback)
+        .Static("OnAtlasRequested",
+                [](const std::string& tag, std::function<void(std::shared_ptr<Engine::SpriteAtlas>)> answer) {
+                    Main::OnAtlasRequested(tag, answer);
+                });
+}
+}  // namespace
+
+void RegisterAllBindings(LuaEnv& env) {
+    RegisterEngineBindings(env);
+    RegisterCoreBindings(env);
+    RegisterAssetsBindings(env);
+    RegisterMain(env);
+}

@@ -1,0 +1,118 @@
+#pragma once
+// A shape attached to a body, with the game's filter (32-bit categories and an ignore set of
+// fixture ids), its local transform and scale, and its path for the pose records.
+#include <any>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fight/quendal/Collision.h"
+#include "fight/quendal/MathUtils.h"
+#include "fight/quendal/Settings.h"
+#include "fight/quendal/Shape.h"
+
+class b2Fixture;
+
+namespace Quendal {
+
+class Body;
+class World;
+
+struct Filter {
+    int CategoryBits = Settings::DefaultFixtureCollisionCategories;
+    int MaskBits = Settings::DefaultFixtureCollidesWith;
+    int16_t GroupIndex = 0;
+};
+
+struct FixtureDef {
+    std::shared_ptr<Quendal::Shape> Shape;
+    FP Friction = FP(0.2f);
+    FP Restitution = FP::Zero;
+    FP Density = FP::Zero;
+    bool IsSensor = false;
+    Quendal::Filter Filter;
+    std::string Path;
+    std::any UserData;
+};
+
+class Fixture : public std::enable_shared_from_this<Fixture> {
+public:
+    ~Fixture();
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
+
+    // Game fields.
+    std::string Path;
+    int FixtureId() const { return _fixtureId; }
+    Quendal::Transform Transform;  // local position and rotation relative to the body
+    QnVector2 scale = QnVector2::one;
+    bool isChanged = false;
+    QnVector2 _bodyScale = QnVector2::one;
+    std::any UserData;
+
+    std::shared_ptr<Quendal::Body> Body() const;
+    std::shared_ptr<Quendal::Shape> Shape() const { return _shape; }
+    Quendal::ShapeType ShapeType() const { return _shape->ShapeType(); }
+    bool IsDisposed() const { return _parts.empty(); }
+
+    FP Density() const { return _density; }
+    void Density(FP value);
+    FP Friction() const { return _friction; }
+    void Friction(FP value);
+    FP Restitution() const { return _restitution; }
+    void Restitution(FP value);
+    bool IsSensor() const { return _isSensor; }
+    void IsSensor(bool value);
+
+    Quendal::Filter Filter() const { return _filter; }
+    void Filter(const Quendal::Filter& filter);
+    int CategoryBits() const { return _filter.CategoryBits; }
+    int MaskBits() const { return _filter.MaskBits; }
+    int16_t GroupIndex() const { return _filter.GroupIndex; }
+    void SetFilterMaskBits(int value);
+    // Marks this fixture's contacts for refiltering and its proxies as moved.
+    void Refilter();
+
+    void IgnoreCollisionWith(const std::shared_ptr<Fixture>& other);
+    void RestoreCollisionWith(const std::shared_ptr<Fixture>& other);
+    bool IsFixtureIgnored(const std::shared_ptr<Fixture>& other) const;
+
+    // Stores the local transform (angle in degrees); the shape is rebuilt by UpdateTransform.
+    void SetLocalTransform(const QnVector2& localPos, const QnVector2& localScale, FP localAngle);
+    // Rebuilds the working shape from its template when the local transform or the body scale
+    // changed. Throws std::invalid_argument (keeping the old shape) when the result is unfit.
+    void UpdateTransform();
+
+    bool TestPoint(const QnVector2& point) const;
+    bool RayCast(RayCastOutput& output, const RayCastInput& input, int childIndex = 0) const;
+    void GetAABB(AABB& aabb, int childIndex = 0) const;
+    void GetMassData(MassData& massData) const;
+    int ProxyCount() const;
+    std::vector<AABB> Proxies() const;
+
+    void Dispose();
+
+    // Internal: the solver fixtures of this fixture (several for a polygon above 8 vertices).
+    const std::vector<b2Fixture*>& _solverParts() const { return _parts; }
+    static Fixture* _fromSolver(b2Fixture* f);
+    static bool _shouldCollide(const Fixture& a, const Fixture& b);
+
+private:
+    friend class Body;
+    friend class World;
+    Fixture() = default;
+    void WriteGeometry();
+    void Detach();
+
+    std::weak_ptr<Quendal::Body> _body;
+    std::shared_ptr<Quendal::Shape> _shape;
+    std::vector<b2Fixture*> _parts;
+    int _fixtureId = 0;
+    FP _density, _friction, _restitution;
+    bool _isSensor = false;
+    Quendal::Filter _filter;
+    std::vector<int> _ignored;  // sorted fixture ids
+    FP _localAngle;  // radians
+};
+
+}  // namespace Quendal

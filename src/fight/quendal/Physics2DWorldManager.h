@@ -1,0 +1,112 @@
+#pragma once
+// The script-facing owner of the fight's world: entity maps, the fixed step, contact events
+// routed by name and the record pools.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fight/quendal/Body.h"
+#include "fight/quendal/CallbackList.h"
+#include "fight/quendal/Contact.h"
+#include "fight/quendal/Fixture.h"
+#include "fight/quendal/ObjectPool.h"
+#include "fight/quendal/OrderedMap.h"
+#include "fight/quendal/QnCollision2D.h"
+#include "fight/quendal/QnRaycastHit2D.h"
+#include "fight/quendal/World.h"
+
+namespace Quendal {
+
+class Physics2DWorldManager : public IContactListener, public std::enable_shared_from_this<Physics2DWorldManager> {
+public:
+    using CollisionDetectedDelegate =
+        CallbackList<const std::string&, int, int, const std::shared_ptr<QnCollision2D>&>;
+
+    static std::shared_ptr<Physics2DWorldManager> instance;
+
+    Physics2DWorldManager();
+    ~Physics2DWorldManager() override;
+
+    std::shared_ptr<Quendal::World> world;
+    OrderedMap<std::shared_ptr<Body>, int> entityMap;
+    std::map<int, std::shared_ptr<Body>> bodyMap;
+    std::map<int, std::shared_ptr<Fixture>> fixtureMap;
+    OrderedMap<std::shared_ptr<Body>, int> npcMap;
+    OrderedMap<std::shared_ptr<Body>, int> npcMap2;
+    std::vector<int> nearActtackExceptList;
+    OrderedMap<std::shared_ptr<Fixture>, OrderedMap<std::shared_ptr<Fixture>, std::shared_ptr<QnCollision2D>>>
+        collisionInfo;
+    std::map<std::string, OrderedMap<std::shared_ptr<Fixture>, std::shared_ptr<Fixture>>> concactDictionary;
+    std::map<int, int> sensorStayMap;
+    std::map<int, int> collisionStayMap;
+    std::unique_ptr<Physics2D::Common::ObjectPool<QnCollision2D>> _collisionPool;
+    std::unique_ptr<Physics2D::Common::ObjectPool<QnRaycastHit2D>> raycastHitPool;
+    int StepCount = 0;
+    std::vector<std::shared_ptr<QnRaycastHit2D>> _result;
+
+    QnVector2 Gravity() const { return _gravity; }
+    void Gravity(const QnVector2& value) { _gravity = value; }
+    bool ContinuousPhysics() const { return _continuousPhysics; }
+    void ContinuousPhysics(bool value) { _continuousPhysics = value; }
+    FP LockedTimeStep() const { return _lockedTimeStep; }
+    void LockedTimeStep(FP value) { _lockedTimeStep = value; }
+
+    CollisionDetectedDelegate OnCollisionDetected;
+    std::function<bool(int, int)> CheckCollisionEnabled;
+
+    void Init();
+    void UpdateStep();
+    std::shared_ptr<Quendal::World> GetWorld() const { return world; }
+
+    void AddBody(const std::shared_ptr<Body>& body, int entityId);
+    void ReuseBody(const std::shared_ptr<Body>& body, int entityId);
+    void AddNpc(const std::shared_ptr<Body>& body, int entityId, int type);
+    void RemoveBody(const std::shared_ptr<Body>& body);
+    bool HasBody(const std::shared_ptr<Body>& body) const;
+    // Adds a handler to the world's body-removed event; returns its id for removal.
+    int OnRemoveBody(std::function<void(const std::shared_ptr<Body>&)> action);
+    void RemoveEntityByBody(const std::shared_ptr<Body>& body);
+    void RemoveObjectByBody(const std::shared_ptr<Body>& body) {}
+    int GetEntityId(const std::shared_ptr<Body>& body) const;
+    std::shared_ptr<Body> GetEntity(int entityId) const;
+    std::shared_ptr<Body> GetBody(int entityId) const;
+    void AddFixture(const std::shared_ptr<Fixture>& fixture);
+    std::shared_ptr<Fixture> GetFixture(int fixtureId) const;
+    void AddSensorStay(int id) { sensorStayMap.emplace(id, id); }
+    void RemoveSensorStay(int id) { sensorStayMap.erase(id); }
+    void AddCollisionStay(int id) { collisionStayMap.emplace(id, id); }
+    void RemoveCollisionStay(int id) { collisionStayMap.erase(id); }
+    bool IsCollisionEnabled(const std::shared_ptr<Body>& body1, const std::shared_ptr<Body>& body2) const;
+
+    // The world's contact listener.
+    void BeginContact(Contact& contact) override;
+    void EndContact(Contact& contact) override;
+    void StayContact(Contact& contact) override;
+    void PreSolve(Contact& contact) {}
+    void PostSolve(Contact& contact) {}
+
+    static constexpr const char* OnSyncedCollisionEnter = "OnSyncedCollisionEnter";
+    static constexpr const char* OnSyncedCollisionStay = "OnSyncedCollisionStay";
+    static constexpr const char* OnSyncedCollisionExit = "OnSyncedCollisionExit";
+    static constexpr const char* OnSyncedTriggerEnter = "OnSyncedTriggerEnter";
+    static constexpr const char* OnSyncedTriggerStay = "OnSyncedTriggerStay";
+    static constexpr const char* OnSyncedTriggerExit = "OnSyncedTriggerExit";
+
+private:
+    void OnRemovedRigidBody(const std::shared_ptr<Body>& body);
+    void RaiseEvent(const std::string& name, Contact* contact, const std::shared_ptr<Fixture>& f1,
+                    const std::shared_ptr<Fixture>& f2, bool enter);
+    std::shared_ptr<QnCollision2D> Record(const std::shared_ptr<Fixture>& fa, const std::shared_ptr<Fixture>& fb,
+                                          Contact* contact, bool enter);
+    bool HasStay(const std::map<int, int>& stays, const std::shared_ptr<Fixture>& a,
+                 const std::shared_ptr<Fixture>& b) const;
+
+    QnVector2 _gravity;
+    bool _continuousPhysics = false;
+    FP _lockedTimeStep = FP(0.04f);
+    int _removedHandler = 0;
+};
+
+}  // namespace Quendal

@@ -1,0 +1,68 @@
+#pragma once
+// Seeded MT19937 generator of the physics package: a given seed gives the published sequence.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "fight/quendal/FP.h"
+
+namespace Quendal {
+
+struct QnVector;
+
+class QnRandom {
+public:
+    static constexpr int N = 624;
+    static constexpr int M = 397;
+    static constexpr uint32_t MATRIX_A = 0x9908B0DFu;
+    static constexpr uint32_t UPPER_MASK = 0x80000000u;
+    static constexpr uint32_t LOWER_MASK = 0x7FFFFFFFu;
+    static constexpr int MAX_RAND_INT = 2147483647;
+
+    uint32_t mt[N];
+    int mti = N + 1;
+    uint32_t mag01[2] = {0u, MATRIX_A};
+
+    // The shared generator of the static operations; the scripts assign it.
+    static std::shared_ptr<QnRandom> instance;
+
+    QnRandom();  // seeded with the current wall-clock millisecond
+    explicit QnRandom(int seed);
+    explicit QnRandom(const std::vector<int>& init);
+
+    static std::shared_ptr<QnRandom> New(int seed);
+    static void Init();  // instance = New(1)
+
+    void Initialize();
+    void Initialize(int seed);
+    void Initialize(const std::vector<int>& init);
+
+    static int MaxRandomInt() { return MAX_RAND_INT; }
+
+    // The raw 32-bit output of the generator.
+    uint32_t GenRandInt32();
+    // 0 to 2147483647.
+    int Next();
+    int Next(int minValue, int maxValue);
+    FP Next(float minValue, float maxValue);
+    FP NextFP();
+
+    // The published floating variants.
+    double GenRandReal1();  // [0, 1]
+    double GenRandReal2();  // [0, 1)
+    double GenRandReal3();  // (0, 1)
+    double GenRandRes53();  // [0, 1) with 53-bit resolution
+
+    static int CallNext();
+    static int Range(int minValue, int maxValue);
+    static FP Range(float minValue, float maxValue);
+    static FP value();
+    static QnVector insideUnitSphere();
+
+private:
+    void InitGenrand(uint32_t s);
+    void InitByArray(const uint32_t* key, size_t length);
+    static QnRandom& Shared();
+};
+
+}  // namespace Quendal

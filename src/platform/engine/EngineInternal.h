@@ -1,0 +1,157 @@
+#pragma once
+// State shared by the engine's own sources. Not part of the engine's interface.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Loop.h"
+#include "platform/engine/PlatformLog.h"
+#include "platform/engine/Routine.h"
+
+namespace Engine::detail {
+
+// Timers and the fixed-step accumulator count as due within this margin, so that sums of
+// float frame times do not lose a step or a frame to rounding.
+inline constexpr double kTimeEpsilon = 1e-6;
+
+struct TimeState {
+    double deltaTime = 0;  // scaled
+    double unscaledDeltaTime = 0;
+    double time = 0;
+    double unscaledTime = 0;
+    double fixedTime = 0;
+    double fixedDeltaTime = 0.02;
+    double accumulator = 0;
+    float timeScale = 1;
+    int frameCount = 0;
+    bool inFixedStep = false;
+    bool fixedRoutinePhase = false;  // resuming the routines that waited for a fixed step
+    std::int64_t fixedStepIndex = 0;  // fixed steps begun so far
+};
+TimeState& Times();
+
+struct RoutineTask {
+    std::coroutine_handle<Routine::promise_type> root;
+    std::coroutine_handle<> current;  // the innermost suspended routine
+    std::weak_ptr<MonoBehaviour> host;
+    WaitKind wait = WaitKind::None;
+    int frame = 0;                // frame in which the wait began
+    double until = 0;             // Seconds, Realtime
+    std::int64_t fixedTarget = 0; // FixedStep: resume after this fixed step
+    std::function<bool()> predicate;
+    std::shared_ptr<AsyncOperation> op;
+    std::exception_ptr resumeError;  // raised at the co_await that resumes
+    bool running = false;
+    bool stopRequested = false;
+    bool finished = false;
+};
+
+// Runs fn, logging anything that escapes as an exception.
+template <class F>
+void Guard(F&& fn) noexcept {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        PlatformLog::Exception(e.what());
+    } catch (...) {
+        PlatformLog::Exception("unknown exception");
+    }
+}
+
+struct World {
+    static World& Get();
+
+    // ---- scene
+    std::map<int, std::shared_ptr<GameObject>> objects;  // living objects by id (creation order)
+    std::vector<Transform*> roots;                        // root objects in sibling order
+    std::vector<std::shared_ptr<MonoBehaviour>> behaviours;
+    bool behavioursDirty = false;  // needs compacting and sorting
+    std::vector<std::shared_ptr<MonoBehaviour>> pendingStarts;
+    std::vector<std::shared_ptr<Object>> destroyQueue;
+    std::unordered_map<std::type_index, int> executionOrder;
+    std::uint64_t nextSeq = 1;
+
+    // ---- routines, calls, hooks
+    std::vector<std::shared_ptr<RoutineTask>> tasks;  // in start order
+    struct DelayedCall {
+        int id = 0;
+        double due = 0;
+        std::function<void()> fn;
+        std::weak_ptr<Object> owner;
+        bool hasOwner = false;
+        bool cancelled = false;
+    };
+    std::vector<std::shared_ptr<DelayedCall>> delayed;
+    int nextCallId = 1;
+    struct Hook {
+        int id = 0;
+        LoopHook kind{};
+        std::function<void()> fn;
+        bool removed = false;
+    };
+    std::vector<std::shared_ptr<Hook>> hooks;
+    int nextHookId = 1;
+    std::mutex postMutex;
+    std::vector<std::function<void()>> posted;
+
+    // ---- loop state
+    bool inFrame = false;
+    bool paused = false;
+    bool focused = true;
+    bool hasQuit = false;
+    bool firstSceneLoaded = false;
+
+    // ---- life cycle
+    void AttachComponent(GameObject& go, const std::shared_ptr<Component>& c);
+    // Delivers Awake and OnEnable/OnDisable to every component at and below root so that
+    // each matches its object's state; stops routines on inactive objects.
+    void Refresh(GameObject& root);
+    void SyncEnable(Component& c);
+    void DestroyObjectNow(GameObject& go);
+    void DestroyComponentNow(Component& c);
+    void NotifyDestroy(Component& c);  // OnDestroy, once, if Awake ran
+    void QueueDestroy(Object& obj);
+    void ProcessDestroyQueue();
+    void ForgetObject(GameObject& go);  // marks the subtree dead without callbacks
+    static std::vector<std::shared_ptr<GameObject>> Preorder(GameObject& root);
+    static bool Ready(const MonoBehaviour& m);  // started, enabled and active
+    std::vector<std::shared_ptr<MonoBehaviour>> SortedBehaviours();
+    // Calls every living component whose Awake ran, in execution order.
+    void ForEachAwoken(const std::function<void(MonoBehaviour&)>& call);
+    // Root objects in sibling order; without includeKept, those kept across loads are left out.
+    std::vector<std::shared_ptr<GameObject>> RootObjects(bool includeKept);
+    int OrderOf(const Component& c) const;
+
+    // ---- routines
+    std::shared_ptr<RoutineTask> StartTask(MonoBehaviour& host, Routine routine);
+    void Drive(const std::shared_ptr<RoutineTask>& task);
+    void StopTask(const std::shared_ptr<RoutineTask>& task);
+    void FinishTask(const std::shared_ptr<RoutineTask>& task);
+    void StopRoutinesOf(MonoBehaviour& m);
+    void ResumeFixedStepWaiters();
+    void ResumeFrameWaiters();
+
+    // ---- phases
+    void RunHooks(LoopHook kind);
+    void RunPendingStarts();
+    void RunFixedSteps();
+    template <class F>
+    void ForEachReady(F&& call) {
+        for (auto& m : SortedBehaviours())
+            if (Ready(*m)) Guard([&] { call(*m); });
+    }
+    void RunDelayedCalls();
+    void RunPosted();
+    void Reset();
+};
+
+}  // namespace Engine::detail

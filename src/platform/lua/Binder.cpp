@@ -1,0 +1,479 @@
+#include "platform/lua/Binder.h"
+
+#include <cstddef>
+#include <mutex>
+#include <unordered_map>
+
+namespace Engine::Lua {
+
+const char kLuaKeyKind = 0;
+
+namespace {
+const char* kClassesKey = "vantor.classes";
+const char* kObjectsKey = "vantor.objects";
+const char* kFnMetaKey = "vantor.function";
+const char* kEventMetaKey = "vantor.event";
+
+struct BadArgument : std::runtime_error {
+    int index;
+    BadArgument(int i, const std::string& why) : std::runtime_error(why), index(i) {}
+};
+
+std::mutex& ClassMapMutex() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+std::unordered_map<std::type_index, ClassInfo*>& ClassMap() {
+    static auto* m = new std::unordered_map<std::type_index, ClassInfo*>;
+    return *m;
+}
+
+// ---- function closures (plain C frames: no host objects live across a Lua error)
+
+int DispatchGuarded(lua_State* L, FunctionEntry* fe) noexcept {
+    try {
+        int first = fe->firstArg;
+        int nargs = lua_gettop(L) - first + 1;
+        if (nargs < 0) nargs = 0;
+        const Overload* chosen = nullptr;
+        if (fe->overloads.size() == 1) {
+            chosen = &fe->overloads[0];
+        } else {
+            for (auto& o : fe->overloads) {
+                if (nargs >= o.minArgs && nargs <= o.maxArgs && o.check(L, first, o.fn.get())) {
+                    chosen = &o;
+                    break;
+                }
+            }
+        }
+        if (!chosen) throw std::runtime_error("invalid arguments to " + fe->name);
+        return chosen->call(L, first, chosen->fn.get());
+    } catch (const BadArgument& e) {
+        int shown = e.index - fe->firstArg + 1;
+        lua_pushfstring(L, "bad argument #%d to '%s' (%s)", shown, fe->name.c_str(), e.what());
+    } catch (const std::exception& e) {
+        lua_pushstring(L, e.what());
+    } catch (...) {
+        lua_pushstring(L, "unknown host exception");
+    }
+    return -1;
+}
+
+int Dispatch(lua_State* L) {
+    auto* fe = static_cast<FunctionEntry*>(lua_touserdata(L, lua_upvalueindex(1)));
+    int r = DispatchGuarded(L, fe);
+    if (r < 0) return lua_error(L);
+    return r;
+}
+
+int FunctionGc(lua_State* L) {
+    static_cast<FunctionEntry*>(lua_touserdata(L, 1))->~FunctionEntry();
+    return 0;
+}
+
+int BoxGc(lua_State* L) {
+    Box* b = ToBox(L, 1);
+    if (!b) return 0;
+    if (b->cls->isValue && b->raw) b->cls->destroyValue(b->raw);
+    b->raw = nullptr;
+    b->ptr.~shared_ptr();
+    b->magic = 0;
+    return 0;
+}
+
+int BoxEq(lua_State* L) {
+    Box* a = ToBox(L, 1);
+    Box* b = ToBox(L, 2);
+    lua_pushboolean(L, a && b && a->raw == b->raw);
+    return 1;
+}
+
+int BoxToString(lua_State* L) {
+    Box* b = ToBox(L, 1);
+    if (!b) return 0;
+    lua_pushfstring(L, "%s: %p", b->cls->name.c_str(), b->raw);
+    return 1;
+}
+
+void PushRegistryTable(lua_State* L, const char* key, const char* mode) {
+    if (lua_getfield(L, LUA_REGISTRYINDEX, key) == LUA_TTABLE) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    if (mode) {
+        lua_newtable(L);
+        lua_pushstring(L, mode);
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+    }
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, key);
+}
+
+// Pushes the per-state record of a class, or nil when the class is not in this state.
+int PushClassRecord(lua_State* L, ClassInfo* cls) {
+    PushRegistryTable(L, kClassesKey, nullptr);
+    lua_rawgetp(L, -1, cls);
+    lua_remove(L, -2);
+    return lua_type(L, -1);
+}
+
+// Looks `key` (at index 2) up in the part of `cls` and its bases. Pushes the value or nothing.
+bool LookupPart(lua_State* L, ClassInfo* cls, const char* part) {
+    if (PushClassRecord(L, cls) == LUA_TTABLE) {
+        lua_getfield(L, -1, part);
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+        if (!lua_isnil(L, -1)) {
+            lua_replace(L, -3);
+            lua_pop(L, 1);
+            return true;
+        }
+        lua_pop(L, 3);
+    } else {
+        lua_pop(L, 1);
+    }
+    for (auto& b : cls->bases)
+        if (LookupPart(L, b.cls, part)) return true;
+    return false;
+}
+
+int InstanceIndex(lua_State* L) {
+    // upvalues: methods, getters, class
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
+    lua_pop(L, 1);
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 1, 1);
+        return 1;
+    }
+    lua_pop(L, 1);
+    auto* cls = static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
+    for (auto& b : cls->bases) {
+        if (LookupPart(L, b.cls, "methods")) {
+            lua_pushvalue(L, 2);
+            lua_pushvalue(L, -2);
+            lua_rawset(L, lua_upvalueindex(1));  // cache the inherited method
+            return 1;
+        }
+        if (LookupPart(L, b.cls, "getters")) {
+            lua_pushvalue(L, 1);
+            lua_call(L, 1, 1);
+            return 1;
+        }
+    }
+    lua_pushnil(L);
+    return 1;
+}
+
+int InstanceNewIndex(lua_State* L) {
+    // upvalues: setters, class
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TNIL) {
+        lua_pop(L, 1);
+        auto* cls = static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+        bool found = false;
+        for (auto& b : cls->bases)
+            if ((found = LookupPart(L, b.cls, "setters"))) break;
+        if (!found) {
+            const char* key = lua_tostring(L, 2);
+            return luaL_error(L, "cannot set '%s' on %s", key ? key : "?", cls->name.c_str());
+        }
+    }
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 3);
+    lua_call(L, 2, 0);
+    return 0;
+}
+
+int ClassIndex(lua_State* L) {
+    // upvalues: static getters
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 1, 1);
+        return 1;
+    }
+    return 1;
+}
+
+int ClassNewIndex(lua_State* L) {
+    // upvalues: static setters, class
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TNIL) {
+        auto* cls = static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+        const char* key = lua_tostring(L, 2);
+        return luaL_error(L, "cannot set '%s' on %s", key ? key : "?", cls->name.c_str());
+    }
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 3);
+    lua_call(L, 2, 0);
+    return 0;
+}
+
+int EventAdd(lua_State* L) {
+    auto* p = static_cast<EventProxy*>(luaL_checkudata(L, 1, kEventMetaKey));
+    int r;
+    {
+        r = -1;
+        try {
+            r = p->add(L, p->event);
+        } catch (const BadArgument& e) {
+            lua_pushfstring(L, "bad argument #%d to 'Add' (%s)", e.index, e.what());
+        } catch (const std::exception& e) {
+            lua_pushstring(L, e.what());
+        }
+    }
+    if (r < 0) return lua_error(L);
+    return r;
+}
+
+int EventRemove(lua_State* L) {
+    auto* p = static_cast<EventProxy*>(luaL_checkudata(L, 1, kEventMetaKey));
+    int r = -1;
+    try {
+        r = p->remove(L, p->event);
+    } catch (const std::exception& e) {
+        lua_pushstring(L, e.what());
+    }
+    if (r < 0) return lua_error(L);
+    return r;
+}
+
+int EventGc(lua_State* L) {
+    static_cast<EventProxy*>(lua_touserdata(L, 1))->~EventProxy();
+    return 0;
+}
+}  // namespace
+
+ClassInfo* FindClass(std::type_index t) {
+    std::lock_guard lock(ClassMapMutex());
+    auto it = ClassMap().find(t);
+    return it == ClassMap().end() ? nullptr : it->second;
+}
+
+void RegisterClassInfo(std::type_index t, ClassInfo* cls) {
+    std::lock_guard lock(ClassMapMutex());
+    ClassMap()[t] = cls;
+}
+
+Box* ToBox(lua_State* L, int idx) {
+    if (lua_type(L, idx) != LUA_TUSERDATA || lua_rawlen(L, idx) < sizeof(Box)) return nullptr;
+    auto* b = static_cast<Box*>(lua_touserdata(L, idx));
+    return b->magic == Box::kMagic ? b : nullptr;
+}
+
+void* UpcastRaw(ClassInfo* from, ClassInfo* to, void* p) {
+    if (from == to) return p;
+    for (auto& b : from->bases)
+        if (void* r = UpcastRaw(b.cls, to, b.upcast(p))) return r;
+    return nullptr;
+}
+
+std::shared_ptr<void> UpcastShared(ClassInfo* from, ClassInfo* to, const std::shared_ptr<void>& p) {
+    if (from == to) return p;
+    for (auto& b : from->bases)
+        if (auto r = UpcastShared(b.cls, to, b.upcastShared(p))) return r;
+    return nullptr;
+}
+
+bool DerivesFrom(ClassInfo* from, ClassInfo* to) {
+    if (!from || !to) return false;
+    if (from == to) return true;
+    for (auto& b : from->bases)
+        if (DerivesFrom(b.cls, to)) return true;
+    return false;
+}
+
+std::string TypeNameAt(lua_State* L, int idx) {
+    if (idx > lua_gettop(L)) return "no value";
+    if (Box* b = ToBox(L, idx)) return b->cls->name;
+    return lua_typename(L, lua_type(L, idx));
+}
+
+void ThrowTypeError(lua_State* L, int idx, const char* expected) {
+    throw ArgError(std::string(expected) + " expected, got " + TypeNameAt(L, idx));
+}
+
+void ThrowBadArgument(int index, const std::string& why) { throw BadArgument(index, why); }
+
+void PrepareClass(lua_State* L, ClassInfo* cls) {
+    if (PushClassRecord(L, cls) == LUA_TTABLE) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pop(L, 1);
+    PushRegistryTable(L, kClassesKey, nullptr);
+    lua_newtable(L);  // record
+    int rec = lua_gettop(L);
+    for (const char* part : {"methods", "getters", "setters", "sgetters", "ssetters"}) {
+        lua_newtable(L);
+        lua_setfield(L, rec, part);
+    }
+    // instance metatable
+    lua_newtable(L);
+    int mt = lua_gettop(L);
+    lua_getfield(L, rec, "methods");
+    lua_setfield(L, mt, "__index");
+    lua_getfield(L, rec, "setters");
+    lua_pushlightuserdata(L, cls);
+    lua_pushcclosure(L, InstanceNewIndex, 2);
+    lua_setfield(L, mt, "__newindex");
+    lua_pushcfunction(L, BoxGc);
+    lua_setfield(L, mt, "__gc");
+    if (!cls->isValue) {
+        lua_pushcfunction(L, BoxEq);
+        lua_setfield(L, mt, "__eq");
+    }
+    lua_pushcfunction(L, BoxToString);
+    lua_setfield(L, mt, "__tostring");
+    lua_pushstring(L, cls->name.c_str());
+    lua_setfield(L, mt, "__name");
+    lua_setfield(L, rec, "meta");
+    // class table with its metatable
+    lua_newtable(L);
+    lua_newtable(L);
+    int cmt = lua_gettop(L);
+    lua_getfield(L, rec, "sgetters");
+    lua_pushcclosure(L, ClassIndex, 1);
+    lua_setfield(L, cmt, "__index");
+    lua_getfield(L, rec, "ssetters");
+    lua_pushlightuserdata(L, cls);
+    lua_pushcclosure(L, ClassNewIndex, 2);
+    lua_setfield(L, cmt, "__newindex");
+    lua_pushvalue(L, cmt);
+    lua_setfield(L, rec, "ctor");
+    lua_setmetatable(L, -2);
+    lua_setfield(L, rec, "class");
+    lua_rawsetp(L, -2, cls);
+    lua_pop(L, 1);
+}
+
+void UseIndexFunction(lua_State* L, ClassInfo* cls) {
+    PushClassRecord(L, cls);
+    int rec = lua_gettop(L);
+    lua_getfield(L, rec, "meta");
+    lua_getfield(L, rec, "methods");
+    lua_getfield(L, rec, "getters");
+    lua_pushlightuserdata(L, cls);
+    lua_pushcclosure(L, InstanceIndex, 3);
+    lua_setfield(L, -2, "__index");
+    lua_settop(L, rec - 1);
+}
+
+void GetClassPart(lua_State* L, ClassInfo* cls, const char* part) {
+    PushClassRecord(L, cls);
+    lua_getfield(L, -1, part);
+    lua_remove(L, -2);
+}
+
+void PushNamespaceTable(lua_State* L, const std::string& path) {
+    lua_pushglobaltable(L);
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t dot = path.find('.', start);
+        std::string part = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        lua_pushlstring(L, part.data(), part.size());
+        if (lua_rawget(L, -2) != LUA_TTABLE) {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushlstring(L, part.data(), part.size());
+            lua_pushvalue(L, -2);
+            lua_rawset(L, -4);
+        }
+        lua_remove(L, -2);
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+}
+
+namespace {
+Box* NewBox(lua_State* L, ClassInfo* cls, size_t extra) {
+    size_t size = sizeof(Box) + (extra ? extra + alignof(std::max_align_t) : 0);
+    void* mem = lua_newuserdata(L, size);
+    Box* b = new (mem) Box{Box::kMagic, cls, nullptr, nullptr};
+    PushClassRecord(L, cls);
+    lua_getfield(L, -1, "meta");
+    lua_setmetatable(L, -3);
+    lua_pop(L, 1);
+    return b;
+}
+}  // namespace
+
+void PushShared(lua_State* L, ClassInfo* cls, std::shared_ptr<void> ptr) {
+    void* raw = ptr.get();
+    PushRegistryTable(L, kObjectsKey, "v");
+    if (lua_rawgetp(L, -1, raw) == LUA_TUSERDATA) {
+        Box* b = ToBox(L, -1);
+        if (b && b->raw == raw && (b->cls == cls || DerivesFrom(b->cls, cls))) {
+            lua_remove(L, -2);
+            return;
+        }
+    }
+    lua_pop(L, 1);
+    if (PushClassRecord(L, cls) != LUA_TTABLE) {
+        lua_pop(L, 2);
+        throw std::logic_error("type not bound in this state: " + cls->name);
+    }
+    lua_pop(L, 1);
+    Box* b = NewBox(L, cls, 0);
+    b->ptr = std::move(ptr);
+    b->raw = raw;
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, -3, raw);
+    lua_remove(L, -2);
+}
+
+void PushValue(lua_State* L, ClassInfo* cls, const void* value) {
+    if (PushClassRecord(L, cls) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        throw std::logic_error("type not bound in this state: " + cls->name);
+    }
+    lua_pop(L, 1);
+    Box* b = NewBox(L, cls, cls->valueSize);
+    auto addr = reinterpret_cast<uintptr_t>(b + 1);
+    addr = (addr + alignof(std::max_align_t) - 1) & ~(uintptr_t)(alignof(std::max_align_t) - 1);
+    cls->copyValue(reinterpret_cast<void*>(addr), value);
+    b->raw = reinterpret_cast<void*>(addr);
+}
+
+void PushFunction(lua_State* L, FunctionEntry entry) {
+    void* mem = lua_newuserdata(L, sizeof(FunctionEntry));
+    new (mem) FunctionEntry(std::move(entry));
+    if (luaL_newmetatable(L, kFnMetaKey)) {
+        lua_pushcfunction(L, FunctionGc);
+        lua_setfield(L, -2, "__gc");
+    }
+    lua_setmetatable(L, -2);
+    lua_pushcclosure(L, Dispatch, 1);
+}
+
+void PushEventProxy(lua_State* L, EventProxy proxy) {
+    void* mem = lua_newuserdata(L, sizeof(EventProxy));
+    new (mem) EventProxy(std::move(proxy));
+    if (luaL_newmetatable(L, kEventMetaKey)) {
+        lua_pushcfunction(L, EventGc);
+        lua_setfield(L, -2, "__gc");
+        lua_newtable(L);
+        lua_pushcfunction(L, EventAdd);
+        lua_setfield(L, -2, "Add");
+        lua_pushcfunction(L, EventRemove);
+        lua_setfield(L, -2, "Remove");
+        lua_setfield(L, -2, "__index");
+    }
+    lua_setmetatable(L, -2);
+}
+
+void Enum(LuaEnv& env, const std::string& fullName, std::initializer_list<std::pair<const char*, lua_Integer>> values) {
+    StateLock lock(env.core().get());
+    lua_State* L = env.L();
+    PushNamespaceTable(L, fullName);
+    for (auto& [k, v] : values) {
+        lua_pushinteger(L, v);
+        lua_setfield(L, -2, k);
+    }
+    lua_pop(L, 1);
+}
+
+}  // namespace Engine::Lua

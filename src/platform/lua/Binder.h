@@ -1,0 +1,615 @@
+#pragma once
+// Binding host types to Lua: classes (reference and value), methods with overloads, static
+// members, fields and properties, out/ref parameters as extra results, events, enums and
+// operators. Calls are guarded: host exceptions become Lua errors with their exact message and
+// never unwind through Lua, and Lua errors are raised only once no host object is alive.
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <new>
+#include <utility>
+
+#include "platform/engine/Event.h"
+#include "platform/lua/Stack.h"
+
+namespace Engine::Lua {
+
+// ---------------------------------------------------------------- parameter kinds
+
+template <class T>
+struct IsOutWrapper : std::false_type {};
+template <class T>
+struct IsOutWrapper<Out<T>> : std::true_type {};
+template <class T>
+struct IsRefWrapper : std::false_type {};
+template <class T>
+struct IsRefWrapper<Ref<T>> : std::true_type {};
+template <class T>
+struct IsVarargs : std::false_type {};
+template <class T>
+struct IsVarargs<Varargs<T>> : std::true_type {};
+
+template <class T>
+concept HasStackGet = requires(lua_State* L) { Stack<T>::Get(L, 1); };
+
+// The object a method is called on.
+template <class C>
+struct Self {};
+template <class T>
+struct IsSelf : std::false_type {};
+template <class C>
+struct IsSelf<Self<C>> : std::true_type {};
+
+// Returned by raw functions `(lua_State*) -> Pushed`: the number of values they pushed.
+struct Pushed {
+    int n;
+};
+
+template <class P>
+constexpr bool IsPlainOut =
+    std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>> && HasStackGet<Bare<P>> &&
+    !IsRefWrapper<Bare<P>>::value && !IsOutWrapper<Bare<P>>::value && !IsVarargs<Bare<P>>::value;
+
+// Arity of a parameter in Lua arguments: 0 (out, state), 1, or -1 (the rest).
+template <class P>
+constexpr int LuaArity() {
+    using B = Bare<P>;
+    if constexpr (std::is_same_v<B, lua_State*>) return 0;
+    else if constexpr (IsOutWrapper<B>::value || IsPlainOut<P>) return 0;
+    else if constexpr (IsVarargs<B>::value) return -1;
+    else return 1;
+}
+template <class P>
+constexpr bool ReturnsOut() {
+    using B = Bare<P>;
+    return IsOutWrapper<B>::value || IsRefWrapper<B>::value || IsPlainOut<P>;
+}
+template <class P>
+constexpr bool IsOptionalParam() {
+    using B = Bare<P>;
+    if constexpr (requires { typename B::value_type; })
+        return std::is_same_v<B, std::optional<typename B::value_type>>;
+    else
+        return false;
+}
+
+[[noreturn]] void ThrowBadArgument(int index, const std::string& why);
+
+template <class P, class Enable = void>
+struct Arg;
+
+// An argument converted by its Stack.
+template <class P>
+    requires(LuaArity<P>() == 1 && HasStackGet<Bare<P>> && !IsRefWrapper<Bare<P>>::value)
+struct Arg<P> {
+    using G = decltype(Stack<Bare<P>>::Get(std::declval<lua_State*>(), 0));
+    std::conditional_t<std::is_reference_v<G>, std::remove_reference_t<G>*, Bare<G>> v;
+    Arg(lua_State* L, int idx) {
+        try {
+            if constexpr (std::is_reference_v<G>) v = &Stack<Bare<P>>::Get(L, idx);
+            else v = Stack<Bare<P>>::Get(L, idx);
+        } catch (const ArgError& e) {
+            ThrowBadArgument(idx, e.what());
+        }
+    }
+    decltype(auto) get() {
+        if constexpr (std::is_reference_v<G>) return (*v);
+        else return (v);
+    }
+    void PushOut(lua_State*) {}
+};
+
+// A bound reference object taken by reference or pointer.
+template <class P>
+    requires(LuaArity<P>() == 1 && !HasStackGet<Bare<P>> && std::is_class_v<Bare<P>> && !IsSelf<Bare<P>>::value &&
+             !IsRefWrapper<Bare<P>>::value && !IsOutWrapper<Bare<P>>::value && !IsVarargs<Bare<P>>::value)
+struct Arg<P> {
+    Bare<P>* v;
+    Arg(lua_State* L, int idx) {
+        try {
+            v = GetObjectPtr<Bare<P>>(L, idx);
+        } catch (const ArgError& e) {
+            ThrowBadArgument(idx, e.what());
+        }
+    }
+    Bare<P>& get() { return *v; }
+    void PushOut(lua_State*) {}
+};
+
+template <class C>
+struct Arg<Self<C>> {
+    C* v;
+    Arg(lua_State* L, int idx) {
+        try {
+            v = GetObjectPtr<std::remove_const_t<C>>(L, idx);
+        } catch (const ArgError& e) {
+            ThrowBadArgument(idx, e.what());
+        }
+    }
+    C& get() { return *v; }
+    void PushOut(lua_State*) {}
+};
+
+template <class P>
+    requires(std::is_same_v<Bare<P>, lua_State*>)
+struct Arg<P> {
+    lua_State* v;
+    Arg(lua_State* L, int) : v(L) {}
+    lua_State* get() { return v; }
+    void PushOut(lua_State*) {}
+};
+
+template <class P>
+    requires(IsPlainOut<P>)
+struct Arg<P> {
+    Bare<P> v{};
+    Arg(lua_State*, int) {}
+    Bare<P>& get() { return v; }
+    void PushOut(lua_State* L) { Stack<Bare<P>>::Push(L, v); }
+};
+
+template <class P>
+    requires(IsOutWrapper<Bare<P>>::value)
+struct Arg<P> {
+    Bare<P> v{};
+    Arg(lua_State*, int) {}
+    Bare<P>& get() { return v; }
+    void PushOut(lua_State* L) { Stack<Bare<decltype(v.value)>>::Push(L, v.value); }
+};
+
+template <class P>
+    requires(IsRefWrapper<Bare<P>>::value)
+struct Arg<P> {
+    Bare<P> v{};
+    Arg(lua_State* L, int idx) {
+        using T = Bare<decltype(v.value)>;
+        try {
+            if (lua_type(L, idx) > LUA_TNIL) v.value = Stack<T>::Get(L, idx);
+        } catch (const ArgError& e) {
+            ThrowBadArgument(idx, e.what());
+        }
+    }
+    Bare<P>& get() { return v; }
+    void PushOut(lua_State* L) { Stack<Bare<decltype(v.value)>>::Push(L, v.value); }
+};
+
+template <class P>
+    requires(IsVarargs<Bare<P>>::value)
+struct Arg<P> {
+    Bare<P> v;
+    Arg(lua_State* L, int idx) {
+        using T = typename decltype(v.values)::value_type;
+        int top = lua_gettop(L);
+        for (int i = idx; i <= top; ++i) {
+            try {
+                v.values.push_back(Stack<T>::Get(L, i));
+            } catch (const ArgError& e) {
+                ThrowBadArgument(i, e.what());
+            }
+        }
+    }
+    Bare<P>& get() { return v; }
+    void PushOut(lua_State*) {}
+};
+
+// ---------------------------------------------------------------- signatures
+
+template <class M>
+struct CallOperator;
+template <class R, class L, class... A>
+struct CallOperator<R (L::*)(A...) const> {
+    using Ret = R;
+    using Params = std::tuple<A...>;
+};
+template <class R, class L, class... A>
+struct CallOperator<R (L::*)(A...)> {
+    using Ret = R;
+    using Params = std::tuple<A...>;
+};
+// Lambdas and function objects: their call operator without the object.
+template <class F>
+struct Signature : CallOperator<decltype(&F::operator())> {};
+template <class R, class... A>
+struct Signature<R (*)(A...)> {
+    using Ret = R;
+    using Params = std::tuple<A...>;
+};
+template <class R, class... A>
+struct Signature<R (*)(A...) noexcept> : Signature<R (*)(A...)> {};
+template <class R, class C, class... A>
+struct Signature<R (C::*)(A...)> {
+    using Ret = R;
+    using Params = std::tuple<Self<C>, A...>;
+};
+template <class R, class C, class... A>
+struct Signature<R (C::*)(A...) const> {
+    using Ret = R;
+    using Params = std::tuple<Self<const C>, A...>;
+};
+template <class R, class C, class... A>
+struct Signature<R (C::*)(A...) noexcept> : Signature<R (C::*)(A...)> {};
+template <class R, class C, class... A>
+struct Signature<R (C::*)(A...) const noexcept> : Signature<R (C::*)(A...) const> {};
+template <class F>
+constexpr bool IsMemberFn = std::is_member_function_pointer_v<F>;
+
+template <class Tuple>
+struct ParamInfo;
+template <class... P>
+struct ParamInfo<std::tuple<P...>> {
+    static constexpr std::array<int, sizeof...(P) + 1> Offsets() {
+        std::array<int, sizeof...(P) + 1> o{};
+        int a[] = {LuaArity<P>()..., 0};
+        for (size_t i = 0; i < sizeof...(P); ++i) o[i + 1] = o[i] + (a[i] < 0 ? 0 : a[i]);
+        return o;
+    }
+    static constexpr bool hasVarargs = ((LuaArity<P>() < 0) || ... || false);
+    static constexpr int maxArgs = hasVarargs ? 1 << 20 : Offsets()[sizeof...(P)];
+    static constexpr int optionalTail() {
+        bool opt[] = {IsOptionalParam<P>()..., false};
+        int ar[] = {LuaArity<P>()..., 0};
+        int n = 0;
+        for (int i = static_cast<int>(sizeof...(P)) - 1; i >= 0; --i) {
+            if (ar[i] == 0) continue;
+            if (ar[i] < 0 || opt[i]) ++n;
+            else break;
+        }
+        return n;
+    }
+    static constexpr int minArgs = Offsets()[sizeof...(P)] - (hasVarargs ? 0 : optionalTail());
+    static constexpr int outs = (0 + ... + (ReturnsOut<P>() ? 1 : 0));
+};
+
+template <class T>
+bool CheckArg(lua_State* L, int idx) {
+    using B = Bare<T>;
+    if constexpr (LuaArity<T>() != 1) return true;
+    else if constexpr (IsRefWrapper<B>::value) return lua_type(L, idx) <= LUA_TNIL || Stack<Bare<decltype(B::value)>>::Is(L, idx);
+    else if constexpr (requires { Stack<B>::Is(L, idx); }) return Stack<B>::Is(L, idx);
+    else if constexpr (std::is_class_v<B>) {
+        Box* b = ToBox(L, idx);
+        return b && (b->cls == ClassOf<B>() || DerivesFrom(b->cls, ClassOf<B>()));
+    } else return true;
+}
+template <class T>
+struct SelfClass;
+template <class C>
+struct SelfClass<Self<C>> {
+    using type = C;
+};
+template <class C>
+bool CheckSelf(lua_State* L, int idx) {
+    Box* b = ToBox(L, idx);
+    using U = std::remove_const_t<C>;
+    return b && (b->cls == ClassOf<U>() || DerivesFrom(b->cls, ClassOf<U>()));
+}
+
+template <class Q>
+bool CheckOne(lua_State* L, int idx) {
+    if constexpr (IsSelf<Bare<Q>>::value) {
+        return CheckSelf<typename SelfClass<Bare<Q>>::type>(L, idx);
+    } else {
+        if (LuaArity<Q>() == 1 && idx > lua_gettop(L)) return IsOptionalParam<Q>();
+        return CheckArg<Q>(L, idx);
+    }
+}
+
+template <class Tuple>
+struct Checker;
+template <class... P>
+struct Checker<std::tuple<P...>> {
+    template <size_t... I>
+    static bool Run([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>) {
+        [[maybe_unused]] constexpr auto off = ParamInfo<std::tuple<P...>>::Offsets();
+        return (CheckOne<P>(L, first + off[I]) && ... && true);
+    }
+};
+
+// Calls `f` with arguments from the stack starting at `first`; pushes the results.
+template <class F>
+int Invoke([[maybe_unused]] lua_State* L, F& f, [[maybe_unused]] int first) {
+    using Sig = Signature<F>;
+    using Params = typename Sig::Params;
+    using R = typename Sig::Ret;
+    [[maybe_unused]] constexpr auto off = ParamInfo<Params>::Offsets();
+    return [&]<class... P, size_t... I>(std::tuple<P...>*, std::index_sequence<I...>) -> int {
+        // Braced initialisation converts the arguments left to right.
+        std::tuple<Arg<P>...> args{Arg<P>(L, first + off[I])...};
+        int n = 0;
+        if constexpr (std::is_void_v<R>) {
+            std::invoke(f, std::get<I>(args).get()...);
+        } else if constexpr (std::is_same_v<Bare<R>, Pushed>) {
+            n = std::invoke(f, std::get<I>(args).get()...).n;
+        } else {
+            decltype(auto) r = std::invoke(f, std::get<I>(args).get()...);
+            Stack<Bare<R>>::Push(L, r);
+            if constexpr (requires { Stack<Bare<R>>::count; }) n = Stack<Bare<R>>::count;
+            else n = 1;
+        }
+        (std::get<I>(args).PushOut(L), ...);
+        return n + ParamInfo<Params>::outs;
+    }(static_cast<Params*>(nullptr), std::make_index_sequence<std::tuple_size_v<Params>>{});
+}
+
+// ---------------------------------------------------------------- function entries
+
+struct Overload {
+    int minArgs, maxArgs;
+    bool (*check)(lua_State*, int first, void*);
+    int (*call)(lua_State*, int first, void*);
+    std::shared_ptr<void> fn;
+};
+
+struct FunctionEntry {
+    std::string name;
+    int firstArg = 1;  // 2 for constructors called through the class table
+    std::vector<Overload> overloads;
+};
+
+template <class F>
+Overload MakeOverload(F f) {
+    using Params = typename Signature<F>::Params;
+    Overload o;
+    o.minArgs = ParamInfo<Params>::minArgs;
+    o.maxArgs = ParamInfo<Params>::maxArgs;
+    o.fn = std::make_shared<F>(std::move(f));
+    o.check = [](lua_State* L, int first, void*) -> bool {
+        return Checker<Params>::Run(L, first, std::make_index_sequence<std::tuple_size_v<Params>>{});
+    };
+    o.call = [](lua_State* L, int first, void* p) -> int { return Invoke(L, *static_cast<F*>(p), first); };
+    return o;
+}
+
+// Pushes a C closure that dispatches to the overloads (owned by the closure).
+void PushFunction(lua_State* L, FunctionEntry entry);
+
+template <class... F>
+void PushFunction(lua_State* L, std::string name, int firstArg, F... fs) {
+    FunctionEntry e;
+    e.name = std::move(name);
+    e.firstArg = firstArg;
+    (e.overloads.push_back(MakeOverload(std::move(fs))), ...);
+    PushFunction(L, std::move(e));
+}
+
+template <class R, class... A>
+void Stack<std::function<R(A...)>>::Push(lua_State* L, const std::function<R(A...)>& f) {
+    if (!f) {
+        lua_pushnil(L);
+        return;
+    }
+    PushFunction(L, "function", 1, [f](A... a) -> R { return f(a...); });
+}
+
+// ---------------------------------------------------------------- events
+
+struct EventProxy {
+    std::shared_ptr<void> owner;  // keeps the event's object alive
+    void* event = nullptr;
+    int (*add)(lua_State*, void*) = nullptr;
+    int (*remove)(lua_State*, void*) = nullptr;
+};
+void PushEventProxy(lua_State* L, EventProxy proxy);
+extern const char kLuaKeyKind;
+
+template <class... A>
+EventProxy MakeEventProxy(std::shared_ptr<void> owner, Engine::Event<A...>* ev) {
+    EventProxy p;
+    p.owner = std::move(owner);
+    p.event = ev;
+    p.add = [](lua_State* L, void* e) -> int {
+        auto* event = static_cast<Engine::Event<A...>*>(e);
+        if (lua_type(L, 2) != LUA_TFUNCTION) ThrowBadArgument(2, "function expected, got " + TypeNameAt(L, 2));
+        auto fn = Stack<std::function<void(A...)>>::Get(L, 2);
+        auto key = std::make_shared<const LuaRef>(L, 2);
+        event->Add(std::move(fn), key, &kLuaKeyKind);
+        return 0;
+    };
+    p.remove = [](lua_State* L, void* e) -> int {
+        auto* event = static_cast<Engine::Event<A...>*>(e);
+        LuaRef ref(L, 2);
+        bool removed = event->RemoveIf(&kLuaKeyKind, [&](const std::shared_ptr<const void>& k) {
+            return static_cast<const LuaRef*>(k.get())->RawEquals(ref);
+        });
+        lua_pushboolean(L, removed);
+        return 1;
+    };
+    return p;
+}
+
+// ---------------------------------------------------------------- classes
+
+// t[name] = top of the stack, without metamethods (t just below the value); pops the value.
+inline void RawSetField(lua_State* L, const char* name) {
+    lua_pushstring(L, name);
+    lua_insert(L, -2);
+    lua_rawset(L, -3);
+}
+
+// Per-state tables of one class: instance metatable, methods, getters, setters, class table.
+void PrepareClass(lua_State* L, ClassInfo* cls);
+void GetClassPart(lua_State* L, ClassInfo* cls, const char* part);  // pushes "methods", "getters", ...
+// Instances look members up through a function once the class has properties or bases;
+// until then their metatable indexes the methods table directly.
+void UseIndexFunction(lua_State* L, ClassInfo* cls);
+// Pushes the table at a dotted global path, creating missing tables.
+void PushNamespaceTable(lua_State* L, const std::string& path);
+
+template <class T>
+void DestroyValue(void* p) {
+    static_cast<T*>(p)->~T();
+}
+template <class T>
+void CopyValue(void* dst, const void* src) {
+    new (dst) T(*static_cast<const T*>(src));
+}
+
+template <class T>
+ClassInfo* EnsureClassInfo(const std::string& name) {
+    ClassInfo*& c = ClassOf<T>();
+    if (!c) {
+        c = new ClassInfo;  // process-wide; states come and go
+        c->name = name;
+        if constexpr (IsValueClass<T>::value) {
+            c->isValue = true;
+            c->valueSize = sizeof(T);
+            c->destroyValue = &DestroyValue<T>;
+            c->copyValue = &CopyValue<T>;
+        }
+        if constexpr (requires(const T& t) { { t.IsAlive() } -> std::convertible_to<bool>; })
+            c->alive = [](const void* p) -> bool { return static_cast<const T*>(p)->IsAlive(); };
+        RegisterClassInfo(typeid(T), c);
+    }
+    return c;
+}
+
+template <class T>
+class Class {
+public:
+    Class(LuaEnv& env, const std::string& fullName) : _L(env.L()), _lock(env.core().get()) {
+        _cls = EnsureClassInfo<T>(fullName);
+        PrepareClass(_L, _cls);
+        // The class table at its global path.
+        auto dot = fullName.rfind('.');
+        if (dot != std::string::npos) PushNamespaceTable(_L, fullName.substr(0, dot));
+        else lua_pushglobaltable(_L);
+        GetClassPart(_L, _cls, "class");
+        lua_setfield(_L, -2, fullName.substr(dot == std::string::npos ? 0 : dot + 1).c_str());
+        lua_pop(_L, 1);
+    }
+
+    template <class B>
+    Class& Base() {
+        ClassInfo* b = RequireClass<B>();
+        UseIndexFunction(_L, _cls);
+        for (auto& e : _cls->bases)
+            if (e.cls == b) return *this;
+        _cls->bases.push_back({b, [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); },
+                               [](const std::shared_ptr<void>& p) -> std::shared_ptr<void> {
+                                   return std::static_pointer_cast<B>(std::static_pointer_cast<T>(p));
+                               }});
+        return *this;
+    }
+
+    template <class... F>
+    Class& Method(const char* name, F... fs) {
+        return Put("methods", name, 1, fs...);
+    }
+    template <class... F>
+    Class& Static(const char* name, F... fs) {
+        return Put("class", name, 1, fs...);
+    }
+    // Metamethods ("__add", "__eq", "__lt", "__le", "__unm", "__tostring", "__len", ...).
+    template <class... F>
+    Class& Meta(const char* name, F... fs) {
+        return Put("meta", name, 1, fs...);
+    }
+
+    template <class G>
+    Class& Getter(const char* name, G g) {
+        UseIndexFunction(_L, _cls);
+        return Put("getters", name, 1, g);
+    }
+    template <class S>
+    Class& Setter(const char* name, S s) {
+        return Put("setters", name, 1, s);
+    }
+    template <class G, class S>
+    Class& Property(const char* name, G g, S s) {
+        Getter(name, g);
+        return Setter(name, s);
+    }
+    template <class M>
+    Class& Field(const char* name, M T::*member) {
+        Getter(name, [member](T* self) -> M { return self->*member; });
+        return Setter(name, [member](T* self, M v) { self->*member = std::move(v); });
+    }
+    template <class M>
+    Class& ReadOnlyField(const char* name, M T::*member) {
+        return Getter(name, [member](T* self) -> M { return self->*member; });
+    }
+
+    template <class G>
+    Class& StaticGetter(const char* name, G g) {
+        return Put("sgetters", name, 1, g);
+    }
+    template <class S>
+    Class& StaticSetter(const char* name, S s) {
+        return Put("ssetters", name, 2, s);
+    }
+    template <class G, class S>
+    Class& StaticProperty(const char* name, G g, S s) {
+        StaticGetter(name, g);
+        return StaticSetter(name, s);
+    }
+    template <class V>
+    Class& StaticField(const char* name, V* var) {
+        StaticGetter(name, [var]() -> V { return *var; });
+        return StaticSetter(name, [var](V v) { *var = std::move(v); });
+    }
+
+    // Constructors: `Type(...)` calls one of these factories (returning T or std::shared_ptr<T>).
+    template <class... F>
+    Class& Constructor(F... fs) {
+        return Put("ctor", "__call", 2, fs...);
+    }
+
+    template <class... A>
+    Class& Event(const char* name, Engine::Event<A...> T::*member) {
+        UseIndexFunction(_L, _cls);
+        GetClassPart(_L, _cls, "getters");
+        PushFunction(_L, name, 1, [member](lua_State* L) -> Pushed {
+            auto self = Stack<std::shared_ptr<T>>::Get(L, 1);
+            if (!self) ThrowBadArgument(1, "object expected");
+            auto* ev = &((*self).*member);
+            PushEventProxy(L, MakeEventProxy<A...>(self, ev));
+            return {1};
+        });
+        RawSetField(_L, name);
+        lua_pop(_L, 1);
+        return *this;
+    }
+    template <class... A>
+    Class& StaticEvent(const char* name, Engine::Event<A...>* ev) {
+        GetClassPart(_L, _cls, "sgetters");
+        PushFunction(_L, name, 1, [ev](lua_State* L) -> Pushed {
+            PushEventProxy(L, MakeEventProxy<A...>(nullptr, ev));
+            return {1};
+        });
+        RawSetField(_L, name);
+        lua_pop(_L, 1);
+        return *this;
+    }
+
+private:
+    template <class... F>
+    Class& Put(const char* part, const char* name, int firstArg, F... fs) {
+        GetClassPart(_L, _cls, part);
+        PushFunction(_L, _cls->name + "." + name, firstArg, std::move(fs)...);
+        RawSetField(_L, name);
+        lua_pop(_L, 1);
+        return *this;
+    }
+
+    lua_State* _L;
+    StateLock _lock;
+    ClassInfo* _cls;
+};
+
+// An enum as a table of integers at a dotted global path.
+void Enum(LuaEnv& env, const std::string& fullName, std::initializer_list<std::pair<const char*, lua_Integer>> values);
+
+// A free function at a dotted global path ("Foo.Bar" or a global "Bar").
+template <class... F>
+void Function(LuaEnv& env, const std::string& fullName, F... fs) {
+    StateLock lock(env.core().get());
+    lua_State* L = env.L();
+    auto dot = fullName.rfind('.');
+    if (dot != std::string::npos) PushNamespaceTable(L, fullName.substr(0, dot));
+    else lua_pushglobaltable(L);
+    PushFunction(L, fullName, 1, std::move(fs)...);
+    lua_setfield(L, -2, fullName.substr(dot == std::string::npos ? 0 : dot + 1).c_str());
+    lua_pop(L, 1);
+}
+
+}  // namespace Engine::Lua

@@ -1,0 +1,312 @@
+#include "platform/lua/LuaEnv.h"
+
+#include <cstring>
+
+namespace Engine::Lua {
+namespace {
+const char* kTracebackKey = "vantor.traceback";
+
+std::mutex& GlobalsMutex() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+lua_CFunction& DefaultPrint() {
+    static lua_CFunction p = nullptr;
+    return p;
+}
+std::vector<std::function<void(LuaEnv&)>>& Initializers() {
+    static auto* v = new std::vector<std::function<void(LuaEnv&)>>;
+    return *v;
+}
+
+int MessageHandler(lua_State* L) {
+    const char* msg = lua_tostring(L, 1);
+    if (!msg) {
+        if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING) {
+            msg = lua_tostring(L, -1);
+        } else {
+            msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+        }
+    }
+    lua_pushstring(L, msg);               // the message to return
+    luaL_traceback(L, L, nullptr, 1);     // the traceback alone
+    lua_setfield(L, LUA_REGISTRYINDEX, kTracebackKey);
+    return 1;
+}
+
+struct LoaderSlot {
+    ModuleLoader* loader;
+};
+
+// Runs the host loader with every C++ object confined to this frame; returns 1 with the chunk
+// on the stack, 0 when the loader has no such module, -1 with an error message on the stack.
+int RunLoader(lua_State* L, ModuleLoader* loader) {
+    std::string name = lua_tostring(L, 1) ? lua_tostring(L, 1) : "";
+    std::optional<std::string> bytes;
+    std::string error;
+    try {
+        bytes = (*loader)(name);
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "unknown error in module loader";
+    }
+    if (!error.empty()) {
+        lua_pushlstring(L, error.data(), error.size());
+        return -1;
+    }
+    if (!bytes) {
+        lua_pushfstring(L, "\n\tno module '%s' in custom loader", name.c_str());
+        return 0;
+    }
+    std::string chunk = "@" + name;
+    if (luaL_loadbufferx(L, bytes->data(), bytes->size(), chunk.c_str(), "t") != LUA_OK) return -1;
+    lua_pushlstring(L, name.data(), name.size());  // second value handed to the chunk
+    return 2;
+}
+
+int Searcher(lua_State* L) {
+    auto* loader = static_cast<ModuleLoader*>(lua_touserdata(L, lua_upvalueindex(1)));
+    int r = RunLoader(L, loader);
+    if (r < 0) return lua_error(L);
+    if (r == 0) return 1;
+    return 2;
+}
+}  // namespace
+
+StateCore* CoreOf(lua_State* L) { return *static_cast<StateCore**>(lua_getextraspace(L)); }
+
+void DrainPendingReleases(StateCore* core) {
+    std::vector<int> refs;
+    {
+        std::lock_guard lock(core->releaseMutex);
+        refs.swap(core->pendingRelease);
+    }
+    if (!core->L) return;
+    for (int r : refs) luaL_unref(core->L, LUA_REGISTRYINDEX, r);
+}
+
+struct LuaRef::Holder {
+    std::shared_ptr<StateCore> core;
+    int ref = LUA_NOREF;
+    ~Holder() {
+        if (!core || ref == LUA_NOREF || ref == LUA_REFNIL) return;
+        // Release at once when the lock is free for this thread; queue it otherwise.
+        if (core->mutex.try_lock()) {
+            if (core->L) luaL_unref(core->L, LUA_REGISTRYINDEX, ref);
+            core->mutex.unlock();
+        } else {
+            std::lock_guard lock(core->releaseMutex);
+            core->pendingRelease.push_back(ref);
+        }
+    }
+};
+
+LuaRef::LuaRef(lua_State* L, int index) {
+    StateCore* core = CoreOf(L);
+    lua_pushvalue(L, index);
+    int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    if (ref == LUA_REFNIL) return;
+    _h = std::make_shared<Holder>();
+    _h->core = core->env ? core->env->core() : nullptr;
+    _h->ref = ref;
+}
+
+LuaRef LuaRef::FromTop(lua_State* L) {
+    LuaRef r(L, -1);
+    lua_pop(L, 1);
+    return r;
+}
+
+int LuaRef::type() const {
+    if (!_h || !_h->core || !_h->core->L) return LUA_TNIL;
+    StateLock lock(_h->core.get());
+    lua_State* L = _h->core->L;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, _h->ref);
+    int t = lua_type(L, -1);
+    lua_pop(L, 1);
+    return t;
+}
+
+void LuaRef::Push(lua_State* L) const {
+    if (!_h || !_h->core || _h->core->L == nullptr) {
+        lua_pushnil(L);
+        return;
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, _h->ref);
+}
+
+lua_State* LuaRef::state() const { return _h && _h->core ? _h->core->L : nullptr; }
+std::shared_ptr<StateCore> LuaRef::core() const { return _h ? _h->core : nullptr; }
+
+bool LuaRef::RawEquals(const LuaRef& other) const {
+    if (!_h || !other._h) return !_h && !other._h;
+    if (_h == other._h) return true;
+    if (_h->core != other._h->core || !_h->core->L) return false;
+    StateLock lock(_h->core.get());
+    lua_State* L = _h->core->L;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, _h->ref);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, other._h->ref);
+    bool eq = lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
+    return eq;
+}
+
+void ProtectedCall(lua_State* L, int nargs, int nresults) {
+    int fnIndex = lua_gettop(L) - nargs;
+    lua_pushcfunction(L, MessageHandler);
+    lua_insert(L, fnIndex);
+    int status = lua_pcall(L, nargs, nresults, fnIndex);
+    if (status == LUA_OK) {
+        lua_remove(L, fnIndex);
+        return;
+    }
+    std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "error";
+    std::string traceback;
+    if (status == LUA_ERRRUN) {
+        lua_getfield(L, LUA_REGISTRYINDEX, kTracebackKey);
+        if (lua_isstring(L, -1)) traceback = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        lua_setfield(L, LUA_REGISTRYINDEX, kTracebackKey);
+    }
+    lua_pop(L, 2);  // message and handler
+    throw LuaException(std::move(message), std::move(traceback));
+}
+
+LuaEnv::LuaEnv() : _core(std::make_shared<StateCore>()) {
+    lua_State* L = luaL_newstate();
+    if (!L) throw std::runtime_error("cannot create Lua state");
+    _core->L = L;
+    _core->env = this;
+    *static_cast<StateCore**>(lua_getextraspace(L)) = _core.get();
+    luaL_openlibs(L);
+    lua_CFunction print;
+    std::vector<std::function<void(LuaEnv&)>> inits;
+    {
+        std::lock_guard lock(GlobalsMutex());
+        print = DefaultPrint();
+        inits = Initializers();
+    }
+    if (print) {
+        lua_pushcfunction(L, print);
+        lua_setglobal(L, "print");
+    }
+    for (auto& init : inits) init(*this);
+}
+
+LuaEnv::~LuaEnv() {
+    StateLock lock(_core.get());
+    lua_close(_core->L);
+    _core->L = nullptr;
+    _core->env = nullptr;
+    std::lock_guard rl(_core->releaseMutex);
+    _core->pendingRelease.clear();
+}
+
+std::vector<LuaRef> LuaEnv::DoString(std::string_view text, const std::string& chunkName) {
+    StateLock lock(_core.get());
+    lua_State* L = _core->L;
+    DrainPendingReleases(_core.get());
+    int base = lua_gettop(L);
+    if (luaL_loadbufferx(L, text.data(), text.size(), chunkName.c_str(), "t") != LUA_OK) {
+        std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "syntax error";
+        lua_settop(L, base);
+        throw LuaException(message, "");
+    }
+    ProtectedCall(L, 0, LUA_MULTRET);
+    std::vector<LuaRef> results;
+    int top = lua_gettop(L);
+    for (int i = base + 1; i <= top; ++i) results.emplace_back(L, i);
+    lua_settop(L, base);
+    return results;
+}
+
+LuaRef LuaEnv::GetGlobal(const std::string& name) {
+    StateLock lock(_core.get());
+    lua_getglobal(_core->L, name.c_str());
+    return LuaRef::FromTop(_core->L);
+}
+
+void LuaEnv::SetGlobal(const std::string& name, const LuaRef& value) {
+    StateLock lock(_core.get());
+    value.Push(_core->L);
+    lua_setglobal(_core->L, name.c_str());
+}
+
+namespace {
+int SetGlobalProtected(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_setglobal(L, lua_tostring(L, 1));
+    return 0;
+}
+}  // namespace
+
+void LuaEnv::SetGlobalCFunction(const std::string& name, lua_CFunction fn) {
+    StateLock lock(_core.get());
+    lua_State* L = _core->L;
+    lua_pushcfunction(L, SetGlobalProtected);
+    lua_pushstring(L, name.c_str());
+    lua_pushcfunction(L, fn);
+    try {
+        ProtectedCall(L, 2, 0);
+    } catch (const LuaException& e) {
+        throw std::runtime_error("cannot set global " + name + ": " + e.what());
+    }
+}
+
+void LuaEnv::AddBuildin(const std::string& name, lua_CFunction opener) {
+    StateLock lock(_core.get());
+    lua_State* L = _core->L;
+    luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
+    lua_pushcfunction(L, opener);
+    lua_setfield(L, -2, name.c_str());
+    lua_pop(L, 1);
+}
+
+void LuaEnv::AddLoader(ModuleLoader loader) {
+    StateLock lock(_core.get());
+    lua_State* L = _core->L;
+    _loaders.push_back(std::make_unique<ModuleLoader>(std::move(loader)));
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "searchers");
+    // Insert after the preload searcher and any custom loader added before.
+    int pos = 1 + static_cast<int>(_loaders.size());
+    int n = static_cast<int>(lua_rawlen(L, -1));
+    for (int i = n; i >= pos; --i) {
+        lua_rawgeti(L, -1, i);
+        lua_rawseti(L, -2, i + 1);
+    }
+    lua_pushlightuserdata(L, _loaders.back().get());
+    lua_pushcclosure(L, Searcher, 1);
+    lua_rawseti(L, -2, pos);
+    lua_pop(L, 2);
+}
+
+void LuaEnv::FullGc() {
+    StateLock lock(_core.get());
+    DrainPendingReleases(_core.get());
+    lua_gc(_core->L, LUA_GCCOLLECT, 0);
+}
+
+int LuaEnv::MemoryKB() const {
+    StateLock lock(_core.get());
+    return lua_gc(_core->L, LUA_GCCOUNT, 0);
+}
+
+void LuaEnv::Tick() {
+    StateLock lock(_core.get());
+    DrainPendingReleases(_core.get());
+}
+
+void LuaEnv::SetDefaultPrint(lua_CFunction print) {
+    std::lock_guard lock(GlobalsMutex());
+    DefaultPrint() = print;
+}
+
+void LuaEnv::AddStateInitializer(std::function<void(LuaEnv&)> init) {
+    std::lock_guard lock(GlobalsMutex());
+    Initializers().push_back(std::move(init));
+}
+
+}  // namespace Engine::Lua

@@ -1,0 +1,127 @@
+#pragma once
+// A Lua 5.3 state with its lock, references to Lua values, and calls between host and scripts.
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/engine/TracedError.h"
+
+namespace Engine::Lua {
+
+class LuaEnv;
+
+// A Lua error seen from the host: the message and the traceback where it was raised.
+class LuaException : public Engine::TracedError {
+public:
+    LuaException(const std::string& message, std::string traceback)
+        : Engine::TracedError(message, std::move(traceback)) {}
+};
+
+// The state's shared core: lives as long as the Lua state or any reference into it.
+struct StateCore {
+    lua_State* L = nullptr;
+    LuaEnv* env = nullptr;
+    std::recursive_mutex mutex;
+    std::mutex releaseMutex;
+    std::vector<int> pendingRelease;  // references dropped while another thread held the lock
+};
+
+// The state core of a lua_State (stored in the state's extra space).
+StateCore* CoreOf(lua_State* L);
+
+// A strong reference to one Lua value, released when the last copy goes.
+class LuaRef {
+public:
+    LuaRef() = default;
+    // Takes the value at `index` of the state.
+    LuaRef(lua_State* L, int index);
+    static LuaRef FromTop(lua_State* L);  // pops the top value
+
+    bool valid() const { return _h != nullptr; }
+    explicit operator bool() const { return valid(); }
+    int type() const;        // LUA_TNIL when not valid
+    void Push(lua_State* L) const;  // pushes nil when not valid
+    lua_State* state() const;
+    std::shared_ptr<StateCore> core() const;
+    // Same Lua value (raw equality) as the other reference.
+    bool RawEquals(const LuaRef& other) const;
+
+private:
+    struct Holder;
+    std::shared_ptr<Holder> _h;
+};
+
+// The whole-state lock taken by every entry from the host.
+class StateLock {
+public:
+    explicit StateLock(StateCore* core) : _core(core) { _core->mutex.lock(); }
+    ~StateLock() { _core->mutex.unlock(); }
+    StateLock(const StateLock&) = delete;
+    StateLock& operator=(const StateLock&) = delete;
+
+private:
+    StateCore* _core;
+};
+
+// Calls the function on the top of the stack (below its nargs arguments) protected, with a
+// traceback; throws LuaException on error. Leaves nresults (or all with LUA_MULTRET) on the stack.
+void ProtectedCall(lua_State* L, int nargs, int nresults);
+
+// Loader: given the module name (may be rewritten; the chunk is named after the result), returns
+// the script bytes, or nothing so that the next searcher is tried. Exceptions become Lua errors.
+using ModuleLoader = std::function<std::optional<std::string>(std::string& name)>;
+
+class LuaEnv {
+public:
+    LuaEnv();
+    ~LuaEnv();
+    LuaEnv(const LuaEnv&) = delete;
+    LuaEnv& operator=(const LuaEnv&) = delete;
+
+    lua_State* L() const { return _core->L; }
+    const std::shared_ptr<StateCore>& core() const { return _core; }
+    std::recursive_mutex& mutex() { return _core->mutex; }
+
+    // Runs the text as a chunk named `chunkName`; returns the chunk's results.
+    std::vector<LuaRef> DoString(std::string_view text, const std::string& chunkName = "chunk");
+
+    LuaRef GetGlobal(const std::string& name);
+    void SetGlobal(const std::string& name, const LuaRef& value);
+    // Throws std::runtime_error when the global cannot be set.
+    void SetGlobalCFunction(const std::string& name, lua_CFunction fn);
+
+    // A native module that `require` finds without a file.
+    void AddBuildin(const std::string& name, lua_CFunction opener);
+    // A searcher tried after the preloaded modules and before the file searchers.
+    void AddLoader(ModuleLoader loader);
+
+    void FullGc();
+    int MemoryKB() const;
+    // Periodic maintenance: releases references that other threads dropped.
+    void Tick();
+
+    // The print function installed in every state created after the call.
+    static void SetDefaultPrint(lua_CFunction print);
+
+    // Runs once for every state created afterwards (binding registration per subsystem).
+    static void AddStateInitializer(std::function<void(LuaEnv&)> init);
+
+private:
+    std::shared_ptr<StateCore> _core;
+    std::vector<std::unique_ptr<ModuleLoader>> _loaders;
+};
+
+// Releases references queued by other threads; call with the state's lock held.
+void DrainPendingReleases(StateCore* core);
+
+}  // namespace Engine::Lua

@@ -1,0 +1,135 @@
+// Frame time, the fixed-step accumulator and the injectable clocks.
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "EngineTestSupport.h"
+
+using namespace Engine;
+using namespace EngineTest;
+
+namespace {
+
+class TimeTest : public EngineFixture {};
+
+// Samples the time values seen inside each callback.
+class Sampler : public MonoBehaviour {
+public:
+    int fixedSteps = 0;
+    float fixedDelta = -1, fixedTimeSeen = -1, timeInFixed = -1;
+    float updateDelta = -1, updateUnscaled = -1, updateTime = -1;
+    bool inFixedDuringUpdate = true;
+
+    void FixedUpdate() override {
+        ++fixedSteps;
+        fixedDelta = Time::deltaTime();
+        fixedTimeSeen = Time::fixedTime();
+        timeInFixed = Time::time();
+    }
+    void Update() override {
+        updateDelta = Time::deltaTime();
+        updateUnscaled = Time::unscaledDeltaTime();
+        updateTime = Time::time();
+        inFixedDuringUpdate = Time::inFixedTimeStep();
+    }
+};
+
+TEST_F(TimeTest, FixedStepsComeFromTheScaledTimeAccumulatorWithoutLosingAStep) {
+    struct Case {
+        float dt, fixed;
+        int frames, steps;
+    };
+    for (auto c : {Case{0.02f, 0.02f, 500, 500}, Case{0.01f, 0.02f, 11, 5}, Case{0.1f, 0.02f, 1, 5},
+                   Case{0.06f, 0.02f, 1, 3}, Case{1.0f / 60, 0.02f, 60, 50}, Case{0.03f, 0.02f, 2, 3},
+                   Case{0.0f, 0.02f, 10, 0}, Case{0.02f, 0.005f, 3, 12}}) {
+        SCOPED_TRACE(testing::Message() << "dt " << c.dt << " fixed " << c.fixed << " frames " << c.frames);
+        Loop::ResetForTests();
+        Time::SetFixedDeltaTime(c.fixed);
+        auto s = GameObject::New("s")->AddComponent<Sampler>();
+        Frames(c.frames, c.dt);
+        EXPECT_EQ(s->fixedSteps, c.steps);
+        EXPECT_NEAR(Time::fixedTime(), c.steps * c.fixed, 1e-5);
+    }
+}
+
+TEST_F(TimeTest, TimeValuesInsideAndOutsideTheFixedStep) {
+    auto s = GameObject::New("s")->AddComponent<Sampler>();
+    Time::SetTimeScale(0.5f);
+    Frames(10, 0.02f);
+    EXPECT_EQ(Time::frameCount(), 10);
+    EXPECT_NEAR(Time::time(), 0.1, 1e-6);
+    EXPECT_NEAR(Time::unscaledTime(), 0.2, 1e-6);
+    EXPECT_NEAR(Time::realtimeSinceStartup(), 0.2, 1e-6);  // the manual clock follows frames
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 0.01f);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.02f);
+    EXPECT_EQ(s->fixedSteps, 5);
+    EXPECT_FLOAT_EQ(s->fixedDelta, 0.02f);  // deltaTime is the fixed step inside it
+    EXPECT_FLOAT_EQ(s->timeInFixed, s->fixedTimeSeen);
+    EXPECT_NEAR(s->fixedTimeSeen, 0.1, 1e-6);
+    EXPECT_FLOAT_EQ(s->updateDelta, 0.01f);
+    EXPECT_FLOAT_EQ(s->updateUnscaled, 0.02f);
+    EXPECT_NEAR(s->updateTime, 0.1, 1e-6);
+    EXPECT_FALSE(s->inFixedDuringUpdate);
+
+    Time::SetTimeScale(0);
+    Frames(10, 0.02f);
+    EXPECT_EQ(s->fixedSteps, 5);  // scaled time stands still
+    EXPECT_EQ(Time::deltaTime(), 0.0f);
+    EXPECT_NEAR(Time::unscaledTime(), 0.4, 1e-6);
+}
+
+TEST_F(TimeTest, RejectsBadSettings) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float bad : {0.0f, -0.02f, nan, inf}) EXPECT_THROW(Time::SetFixedDeltaTime(bad), std::invalid_argument);
+    for (float bad : {-1.0f, nan, inf}) EXPECT_THROW(Time::SetTimeScale(bad), std::invalid_argument);
+    EXPECT_THROW(Time::SetClock(nullptr), std::invalid_argument);
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+}
+
+TEST_F(TimeTest, TheDefaultManualClockSleepsByAdvancing) {
+    Time::Sleep(0.04);
+    Time::Sleep(-1);  // nothing
+    EXPECT_NEAR(Time::realtimeSinceStartupAsDouble(), 0.04, 1e-12);
+    auto clock = std::make_shared<ManualClock>();
+    clock->SetWallStart(std::chrono::sys_days{std::chrono::year{2023} / 5 / 6} + std::chrono::hours{7});
+    Time::SetClock(clock);
+    Frames(2, 0.25f);
+    auto expected = std::chrono::sys_days{std::chrono::year{2023} / 5 / 6} + std::chrono::hours{7} +
+                    std::chrono::milliseconds{500};
+    EXPECT_EQ(Time::WallClockNow(), expected);
+    EXPECT_EQ(clock->sleepCount(), 0);
+}
+
+TEST_F(TimeTest, ABlockingManualClockWakesSleepersOnlyWhenAdvancedPastTheirWakeTime) {
+    auto clock = std::make_shared<ManualClock>(ManualClock::SleepMode::Block, false);
+    Time::SetClock(clock);
+    std::atomic<bool> woke{false};
+    std::thread sleeper([&] {
+        Time::Sleep(0.015);
+        woke = true;
+    });
+    while (clock->sleepCount() == 0) std::this_thread::yield();
+    clock->Advance(0.010);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(woke);  // 5 ms of clock time still to go
+    clock->Advance(0.010);
+    sleeper.join();
+    EXPECT_TRUE(woke);
+    EXPECT_NEAR(clock->Now(), 0.020, 1e-12);
+    EXPECT_THROW(clock->Advance(-1), std::invalid_argument);
+}
+
+TEST_F(TimeTest, TheRealClockMovesForward) {
+    RealClock clock;
+    double a = clock.Now();
+    clock.Sleep(0.001);
+    EXPECT_GT(clock.Now(), a);
+    EXPECT_GE(clock.Now(), 0.001);
+}
+
+}  // namespace

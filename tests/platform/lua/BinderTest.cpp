@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/Event.h"
+#include "platform/lua/Binder.h"
+#include "platform/lua/Builtins.h"
+
+using namespace Engine::Lua;
+
+namespace {
+
+struct Vec {
+    float x = 0, y = 0;
+    Vec operator+(const Vec& o) const { return {x + o.x, y + o.y}; }
+    bool operator==(const Vec& o) const { return x == o.x && y == o.y; }
+    bool operator<(const Vec& o) const { return x < o.x; }
+    float Length2() const { return x * x + y * y; }
+};
+
+struct Animal {
+    virtual ~Animal() = default;
+    std::string name = "animal";
+    int legs = 4;
+    virtual std::string Speak() const { return "..."; }
+    bool alive = true;
+    bool IsAlive() const { return alive; }
+    Engine::Event<int, std::string> OnNoise;
+    static inline int population = 0;
+    static inline Engine::Event<std::string> OnBorn;
+};
+
+struct Dog : Animal {
+    std::string Speak() const override { return "woof"; }
+    int Fetch(int times) { return times * 2; }
+};
+
+struct Host {
+    static bool TryParse(const std::string& text, int& value) {
+        try {
+            value = std::stoi(text);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+    static std::string Kind(int) { return "int"; }
+    static std::string Kind(const std::string&) { return "string"; }
+    static std::string Kind(int, int) { return "two"; }
+};
+
+}  // namespace
+
+template <>
+struct Engine::Lua::IsValueClass<Vec> : std::true_type {};
+
+namespace {
+
+class BinderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env = std::make_unique<LuaEnv>();
+        Class<Vec>(*env, "Test.Vec")
+            .Constructor([](float x, float y) { return Vec{x, y}; }, []() { return Vec{}; })
+            .Field("x", &Vec::x)
+            .Field("y", &Vec::y)
+            .Method("Length2", &Vec::Length2)
+            .Meta("__add", [](const Vec& a, const Vec& b) { return a + b; })
+            .Meta("__eq", [](const Vec& a, const Vec& b) { return a == b; })
+            .Meta("__lt", [](const Vec& a, const Vec& b) { return a < b; });
+        Class<Animal>(*env, "Test.Animal")
+            .Constructor([]() { return std::make_shared<Animal>(); })
+            .Field("name", &Animal::name)
+            .ReadOnlyField("legs", &Animal::legs)
+            .Method("Speak", &Animal::Speak)
+            .Event("OnNoise", &Animal::OnNoise)
+            .StaticField("population", &Animal::population)
+            .StaticEvent("OnBorn", &Animal::OnBorn);
+        Class<Dog>(*env, "Test.Dog")
+            .Base<Animal>()
+            .Constructor([]() { return std::make_shared<Dog>(); })
+            .Method("Fetch", &Dog::Fetch);
+        Function(*env, "Test.TryParse", &Host::TryParse);
+        Function(*env, "Test.Kind", static_cast<std::string (*)(int)>(&Host::Kind),
+                 static_cast<std::string (*)(const std::string&)>(&Host::Kind),
+                 static_cast<std::string (*)(int, int)>(&Host::Kind));
+        Function(*env, "Test.Throw", []() -> int { throw std::runtime_error("exact host message"); });
+        Function(*env, "Test.Call", [](std::function<int(int)> f, int v) { return f(v); });
+        Function(*env, "Test.Bytes", [](const std::string& s) { return static_cast<int>(s.size()); });
+        Function(*env, "Test.Same", [this]() { return shared; });
+        Function(*env, "Test.Swap", [](Ref<int>& a, Ref<int>& b) { std::swap(a.value, b.value); });
+        Function(*env, "Test.Join", [](Varargs<std::string> parts) {
+            std::string out;
+            for (auto& p : parts.values) out += p;
+            return out;
+        });
+        Enum(*env, "Test.Color", {{"Red", 0}, {"Green", 1}});
+    }
+
+    std::string Eval(const std::string& code) {
+        auto r = env->DoString(code);
+        if (r.empty()) return "";
+        lua_State* L = env->L();
+        r[0].Push(L);
+        std::string s = luaL_tolstring(L, -1, nullptr);
+        lua_pop(L, 2);
+        return s;
+    }
+
+    std::unique_ptr<LuaEnv> env;
+    std::shared_ptr<Dog> shared = std::make_shared<Dog>();
+};
+
+TEST_F(BinderTest, ConventionsTable) {
+    struct Case {
+        const char* code;
+        const char* expected;
+    } cases[] = {
+        // out parameters come back as extra results
+        {"local ok, v = Test.TryParse('42') return tostring(ok)..','..v", "true,42"},
+        {"local ok, v = Test.TryParse('x') return tostring(ok)..','..v", "false,0"},
+        // ref parameters are taken and returned
+        {"local a, b = Test.Swap(1, 2) return a..','..b", "2,1"},
+        // overloads by count, then by Lua type
+        {"return Test.Kind(1)..Test.Kind('s')..Test.Kind(1, 2)", "intstringtwo"},
+        // value types, fields and operators as metamethods
+        {"local v = Test.Vec(1, 2) + Test.Vec(3, 4) return v.x..','..v.y", "4.0,6.0"},
+        {"return tostring(Test.Vec(1, 2) == Test.Vec(1, 2))", "true"},
+        {"return tostring(Test.Vec(1, 2) < Test.Vec(3, 0))", "true"},
+        {"local v = Test.Vec() v.x = 3 v.y = 4 return v:Length2()", "25.0"},
+        // inheritance: base members on a derived object, virtual dispatch
+        {"local d = Test.Dog() return d:Speak()..d:Fetch(3)..d.name..d.legs", "woof6animal4"},
+        // static fields and enums
+        {"Test.Animal.population = 7 return Test.Animal.population", "7"},
+        {"return Test.Color.Green", "1"},
+        // byte strings keep every byte
+        {"return Test.Bytes('a\\0b\\255')", "4"},
+        // varargs
+        {"return Test.Join('a', 'b', 'c')", "abc"},
+        // the same host object is the same Lua value
+        {"return tostring(rawequal(Test.Same(), Test.Same()))", "true"},
+        // a Lua callback called from the host
+        {"return Test.Call(function(x) return x * 3 end, 5)", "15"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(Eval(c.code), c.expected);
+    }
+    EXPECT_EQ(Animal::population, 7);
+}
+
+TEST_F(BinderTest, ErrorsTable) {
+    struct Case {
+        const char* code;
+        const char* message;
+    } cases[] = {
+        {"Test.Throw()", "exact host message"},
+        {"Test.Bytes(5)", "bad argument #1 to 'Test.Bytes' (string expected, got number)"},
+        {"Test.Kind(1.5)", "invalid arguments to Test.Kind"},
+        {"Test.Dog():Fetch(1.5)", "bad argument #2 to 'Test.Dog.Fetch' (number has no integer representation)"},
+        {"Test.Animal():Fetch(1)", "attempt to call a nil value (method 'Fetch')"},
+        {"local a = Test.Animal() a.legs = 3", "cannot set 'legs' on Test.Animal"},
+        {"Test.Call(function(x) error('inner') end, 1)", "inner"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        try {
+            env->DoString(c.code);
+            ADD_FAILURE() << "no error";
+        } catch (const LuaException& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    // The state is still usable after every error.
+    EXPECT_EQ(Eval("return 1 + 1"), "2");
+    EXPECT_EQ(lua_gettop(env->L()), 0);
+}
+
+TEST_F(BinderTest, LuaErrorInCallbackReachesHostWithTraceback) {
+    env->DoString("function Fail() local t = nil; return t.x end");
+    lua_State* L = env->L();
+    lua_getglobal(L, "Fail");
+    try {
+        ProtectedCall(L, 0, 0);
+        FAIL();
+    } catch (const LuaException& e) {
+        EXPECT_NE(std::string(e.what()).find("attempt to index"), std::string::npos);
+        EXPECT_NE(e.traceback().find("stack traceback"), std::string::npos);
+    }
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(BinderTest, EventsAddAndRemoveByFunctionValue) {
+    auto dog = shared;
+    env->DoString(R"(
+        heard = {}
+        local d = Test.Same()
+        function onNoise(n, s) heard[#heard + 1] = s .. n end
+        d.OnNoise:Add(onNoise)
+        d.OnNoise:Add(function(n, s) heard[#heard + 1] = 'anon' end)
+    )");
+    dog->OnNoise.Invoke(1, "bark");
+    env->DoString("Test.Same().OnNoise:Remove(onNoise)");
+    dog->OnNoise.Invoke(2, "yip");
+    EXPECT_EQ(Eval("return table.concat(heard, ' ')"), "bark1 anon anon");
+    EXPECT_EQ(dog->OnNoise.Count(), 1u);
+
+    env->DoString("born = '' Test.Animal.OnBorn:Add(function(n) born = born .. n end)");
+    Animal::OnBorn.Invoke("rex");
+    EXPECT_EQ(Eval("return born"), "rex");
+    Animal::OnBorn.Clear();
+}
+
+TEST_F(BinderTest, DestroyedObjectIsAClearError) {
+    env->DoString("keep = Test.Same()");
+    shared->alive = false;
+    try {
+        env->DoString("return keep:Speak()");
+        FAIL();
+    } catch (const LuaException& e) {
+        EXPECT_NE(std::string(e.what()).find("has been destroyed"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(BinderTest, ObjectsStayAliveWhileScriptsHoldThem) {
+    std::weak_ptr<Dog> weak;
+    {
+        auto d = std::make_shared<Dog>();
+        weak = d;
+        Function(*env, "Test.Make", [d]() { return d; });
+    }
+    env->DoString("held = Test.Make() Test.Make = nil");
+    env->FullGc();
+    EXPECT_FALSE(weak.expired());
+    env->DoString("held = nil");
+    env->FullGc();
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST(LuaEnvTest, LoaderNamesChunkAfterRewrittenNameAndFallsThrough) {
+    LuaEnv env;
+    env.AddLoader([](std::string& name) -> std::optional<std::string> {
+        if (name == "bad.mod") {
+            name = "bad/mod.lua";
+            return std::string("local x = nil; return x.y");
+        }
+        if (name == "throws") throw std::runtime_error("loader failed");
+        return std::nullopt;
+    });
+    try {
+        env.DoString("require('bad.mod')");
+        FAIL();
+    } catch (const LuaException& e) {
+        EXPECT_NE(std::string(e.what()).find("bad/mod.lua:1:"), std::string::npos) << e.what();
+    }
+    try {
+        env.DoString("require('throws')");
+        FAIL();
+    } catch (const LuaException& e) {
+        EXPECT_NE(std::string(e.what()).find("loader failed"), std::string::npos) << e.what();
+    }
+    try {
+        env.DoString("require('missing')");
+        FAIL();
+    } catch (const LuaException& e) {
+        EXPECT_NE(std::string(e.what()).find("no module 'missing' in custom loader"), std::string::npos);
+    }
+}
+
+TEST(LuaEnvTest, BuiltinsMemoryAndResults) {
+    LuaEnv env;
+    env.AddBuildin("lpeg", OpenLpeg);
+    env.AddBuildin("protobuf.c", OpenProtobufC);
+    auto r = env.DoString("local lpeg = require('lpeg') return lpeg.match(lpeg.P('ab'), 'abc'), "
+                          "require('protobuf.c').available, 3");
+    ASSERT_EQ(r.size(), 3u);
+    lua_State* L = env.L();
+    r[0].Push(L);
+    EXPECT_EQ(lua_tointeger(L, -1), 3);
+    r[1].Push(L);
+    EXPECT_FALSE(lua_toboolean(L, -1));
+    lua_pop(L, 2);
+    EXPECT_GT(env.MemoryKB(), 0);
+    EXPECT_THROW(env.DoString("syntax error here"), LuaException);
+}
+
+TEST(LuaEnvTest, ReferencesDroppedOnAnotherThreadAreReleasedByTick) {
+    LuaEnv env;
+    auto refs = env.DoString("return {}, {}");
+    std::thread t;
+    {
+        std::lock_guard hold(env.mutex());
+        t = std::thread([r = std::move(refs)]() mutable { r.clear(); });
+        t.join();
+        EXPECT_EQ(env.core()->pendingRelease.size(), 2u);
+    }
+    env.Tick();
+    EXPECT_TRUE(env.core()->pendingRelease.empty());
+}
+
+}  // namespace
