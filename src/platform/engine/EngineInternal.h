@@ -1,5 +1,6 @@
 #pragma once
 // State shared by the engine's own sources. Not part of the engine's interface.
+#include <algorithm>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -7,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -16,12 +18,24 @@
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/TracedError.h"
 
 namespace Engine::detail {
 
 // Timers and the fixed-step accumulator count as due within this margin, so that sums of
 // float frame times do not lose a step or a frame to rounding.
 inline constexpr double kTimeEpsilon = 1e-6;
+
+// The non-empty "/"-separated parts of a path of object names.
+inline std::vector<std::string_view> SplitPath(std::string_view path) {
+    std::vector<std::string_view> parts;
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = std::min(path.find('/', start), path.size());
+        if (end > start) parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
 
 struct TimeState {
     double deltaTime = 0;  // scaled
@@ -55,11 +69,13 @@ struct RoutineTask {
     bool finished = false;
 };
 
-// Runs fn, logging anything that escapes as an exception.
+// Runs fn, logging anything that escapes as an exception (with its stack, when it has one).
 template <class F>
 void Guard(F&& fn) noexcept {
     try {
         fn();
+    } catch (const TracedError& e) {
+        PlatformLog::Exception(e.what(), e.traceback());
     } catch (const std::exception& e) {
         PlatformLog::Exception(e.what());
     } catch (...) {

@@ -20,20 +20,6 @@ std::shared_ptr<GameObject> GameObject::New(std::string name) {
     return go;
 }
 
-namespace {
-std::vector<std::string_view> SplitPath(std::string_view path) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
-        if (end > start) parts.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-}  // namespace
-
 std::shared_ptr<GameObject> GameObject::Find(std::string_view name) {
     auto& w = World::Get();
     if (name.find('/') == std::string_view::npos) {
@@ -42,7 +28,7 @@ std::shared_ptr<GameObject> GameObject::Find(std::string_view name) {
         return nullptr;
     }
     bool absolute = name.front() == '/';
-    auto parts = SplitPath(name);
+    auto parts = detail::SplitPath(name);
     if (parts.empty()) return nullptr;
     for (auto& [id, go] : w.objects) {
         if (go->name() != parts.back() || !go->activeInHierarchy()) continue;

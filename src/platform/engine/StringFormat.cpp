@@ -31,12 +31,34 @@ std::string ShortestFloat(T v) {
     return s;
 }
 
+// Fixed-point text, rounding half away from zero on the decimal expansion ("F1" of 1.25 is "1.3").
 std::string Fixed(double v, int decimals) {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+    if (decimals > 99) decimals = 99;
     char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    std::snprintf(buf, sizeof buf, "%.*f", decimals + 20, std::fabs(v));
     std::string s = buf;
-    if (s == "-0" || (s.rfind("-0.", 0) == 0 && s.find_first_not_of("-0.") == std::string::npos)) s.erase(0, 1);
-    return s;
+    size_t dot = s.find('.');
+    std::string digits = s.substr(0, dot) + s.substr(dot + 1, decimals);
+    bool up = s[dot + 1 + decimals] >= '5';
+    if (up) {
+        int i = static_cast<int>(digits.size()) - 1;
+        for (; i >= 0; --i) {
+            if (digits[i] == '9') {
+                digits[i] = '0';
+            } else {
+                ++digits[i];
+                break;
+            }
+        }
+        if (i < 0) digits.insert(0, "1");
+    }
+    size_t intLen = digits.size() - static_cast<size_t>(decimals);
+    std::string out = digits.substr(0, intLen);
+    if (decimals > 0) out += "." + digits.substr(intLen);
+    bool zero = out.find_first_not_of("0.") == std::string::npos;
+    return (std::signbit(v) && !zero ? "-" : "") + out;
 }
 
 std::string GroupThousands(const std::string& fixed) {

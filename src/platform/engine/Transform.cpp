@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <string>
 
 #include "platform/engine/EngineInternal.h"
 
@@ -99,29 +98,20 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
     return false;
 }
 
-namespace {
-Transform* FindPath(const std::vector<Transform*>& children, const std::vector<std::string_view>& parts, size_t i) {
-    for (Transform* c : children) {
+Transform* Transform::FindPath(const std::vector<std::string_view>& parts, size_t i) const {
+    for (Transform* c : _children) {
         if (c->name() != parts[i]) continue;
         if (i + 1 == parts.size()) return c;
-        std::vector<Transform*> next;
-        for (int k = 0; k < c->childCount(); ++k) next.push_back(c->GetChild(k).get());
-        if (Transform* r = FindPath(next, parts, i + 1)) return r;
+        if (Transform* r = c->FindPath(parts, i + 1)) return r;
     }
     return nullptr;
 }
-}  // namespace
 
 std::shared_ptr<Transform> Transform::Find(std::string_view path) const {
     CheckAlive();
-    std::vector<std::string_view> parts;
-    for (size_t start = 0; start <= path.size();) {
-        size_t end = std::min(path.find('/', start), path.size());
-        if (end > start) parts.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
+    auto parts = detail::SplitPath(path);
     if (parts.empty()) return SharedOf(const_cast<Transform*>(this));
-    return SharedOf(FindPath(_children, parts, 0));
+    return SharedOf(FindPath(parts, 0));
 }
 
 Vector3 Transform::position() const { return _parent ? _parent->TransformPoint(_localPosition) : _localPosition; }

@@ -1,5 +1,6 @@
 #pragma once
 // The transform hierarchy: parent, ordered children, local and world pose, matrices.
+#include <cstddef>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,8 @@ private:
     friend class GameObject;
     std::vector<Transform*>& Siblings() const;
     void CheckMutable() const;
+    // The first match of parts[i..] below this transform, trying same-named children in order.
+    Transform* FindPath(const std::vector<std::string_view>& parts, size_t i) const;
 
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;  // alive transforms, in sibling order

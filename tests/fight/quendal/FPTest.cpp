@@ -112,3 +112,15 @@ TEST(QnVector2, Operations) {
     EXPECT_EQ(s, QnVector2(FP(1), FP(-0.5f)));
     EXPECT_EQ(s.ySerializedValue(), -2147483648LL);
 }
+
+#include "fight/quendal/Utils.h"
+
+TEST(Utils, EngineVectorConversions) {
+    QnVector2 v(FP(1.5f), FP(-2));
+    Engine::Vector3 e = Quendal::Utils::ToEngineVector3(v);
+    EXPECT_EQ(e.x, 1.5f);
+    EXPECT_EQ(e.z, 0.0f);
+    EXPECT_EQ(Quendal::Utils::ToQnVector2(Engine::Vector3(3, 4, 5)), QnVector2(FP(3), FP(4)));
+    Engine::Vector3 a = Quendal::Utils::Abs(Engine::Vector3(-1, 2, -3));
+    EXPECT_EQ(a.z, 3.0f);
+}

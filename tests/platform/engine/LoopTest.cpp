@@ -10,6 +10,7 @@
 
 #include "EngineTestSupport.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/TracedError.h"
 
 using namespace Engine;
 using namespace EngineTest;
@@ -370,6 +371,16 @@ TEST_F(LoopTest, ExceptionsEscapingAnyCallbackAreLoggedAndTheLoopGoesOn) {
         // The witness saw both frames in full.
         EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), "w.LateUpdate"), 2);
     }
+}
+
+TEST_F(LoopTest, AnEscapingErrorWithAStackIsLoggedWithThatStack) {
+    Loop::Post([] { throw TracedError("script failed", "stack traceback:\n\tMain.lua:3"); });
+    Frames(1);
+    auto records = log.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].type, LogType::Exception);
+    EXPECT_EQ(records[0].message, "script failed");
+    EXPECT_EQ(records[0].stackTrace, "stack traceback:\n\tMain.lua:3");
 }
 
 TEST_F(LoopTest, RejectsBadFrameTimesAndReentry) {

@@ -151,6 +151,29 @@ TEST_F(SceneTest, DestroyingFromADestroyMomentIsHandledTheSameFrame) {
     EXPECT_FALSE(b->IsAlive());
 }
 
+TEST_F(SceneTest, DestroyingAnAncestorFromADestroyMomentDeliversEachMomentOnce) {
+    // The child's OnDestroy destroys its parent at once, while the child is half torn down.
+    struct KillsParent : Recorder {
+        using Recorder::Recorder;
+        void OnDestroy() override {
+            Recorder::OnDestroy();
+            Object::DestroyImmediate(transform()->parent()->gameObject());
+        }
+    };
+    auto parent = GameObject::New("parent");
+    auto child = Child("child", parent);
+    parent->AddComponent<Recorder>(j, "p");
+    child->AddComponent<KillsParent>(j, "k");
+    child->AddComponent<Recorder>(j, "c");
+    j.Clear();
+    Object::DestroyImmediate(child);
+    EXPECT_THAT(j.lines, ElementsAre("k.OnDisable", "c.OnDisable", "k.OnDestroy", "p.OnDisable", "p.OnDestroy",
+                                     "c.OnDestroy"));
+    EXPECT_FALSE(parent->IsAlive());
+    EXPECT_FALSE(child->IsAlive());
+    EXPECT_EQ(GameObject::Find("parent"), nullptr);
+}
+
 TEST_F(SceneTest, NonSceneObjectsCanBeDestroyedToo) {
     auto obj = std::make_shared<Object>("plain");
     Object::Destroy(obj);
