@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "Scenes.h"
 #include "core/Main.h"
 #include "core/log/LogUtil.h"
+#include "devtools/TestServer.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Loop.h"
@@ -27,12 +30,14 @@ struct Options {
     bool realtime = false;
     std::string platform = "Android";
     std::string scene;
+    int echoPort = 0;
 };
 
 void Usage() {
     std::fprintf(stderr,
                  "usage: vantor-player [--content DIR] [--data DIR] [--frames N] [--dt S] [--fixed-dt S]\n"
-                 "                     [--realtime] [--platform NAME] [--scene NAME]\n"
+                 "                     [--realtime] [--platform NAME] [--scene NAME] [--echo-port N]\n"
+                 "--echo-port N: a TCP echo peer on 127.0.0.1:N while the frames run\n"
                  "platforms: Android IPhonePlayer WindowsPlayer OSXPlayer WebGLPlayer WindowsEditor\n"
                  "           OSXEditor LinuxPlayer LinuxEditor\n");
 }
@@ -93,7 +98,11 @@ int main(int argc, char** argv) {
         } else if (a == "--realtime") o.realtime = true;
         else if (a == "--platform") o.platform = value("--platform");
         else if (a == "--scene") o.scene = value("--scene");
-        else if (a == "--help" || a == "-h") {
+        else if (a == "--echo-port") {
+            if (!ParseNumber(value("--echo-port"), num) || num < 1 || num > 65535 || num != static_cast<int>(num))
+                return Fail("--echo-port needs a port 1 .. 65535");
+            o.echoPort = static_cast<int>(num);
+        } else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
         } else {
@@ -127,6 +136,16 @@ int main(int argc, char** argv) {
         if (starting && r.type == Engine::LogType::Exception && startError.empty()) startError = r.message;
     });
 
+    // Echoes every byte it receives; up before the first frame, closed after quit.
+    std::unique_ptr<TestServer> echo;
+    if (o.echoPort > 0) {
+        try {
+            echo = std::make_unique<TestServer>(o.echoPort);
+        } catch (const std::exception& e) {
+            return Fail(std::string("cannot start the echo peer: ") + e.what());
+        }
+    }
+
     if (!o.scene.empty()) {
         auto& scenes = PlayerScenes();
         auto it = scenes.find(o.scene);
@@ -152,6 +171,7 @@ int main(int argc, char** argv) {
     }
     while (!Engine::Loop::hasQuit() && (o.frames < 0 || frame < o.frames)) runFrame();
     if (!Engine::Loop::hasQuit()) Engine::Loop::Quit();
+    if (echo) echo->Close();
     std::fprintf(stderr, "vantor-player: %ld frames; log file %s\n", frame, LogUtil::GetLogPath("").c_str());
     return 0;
 }

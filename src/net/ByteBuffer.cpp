@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/log/LogUtil.h"
 #include "net/NetError.h"
-#include "platform/engine/PlatformLog.h"
 
 namespace Pelorin {
 namespace {
@@ -68,7 +68,7 @@ void ByteBuffer::WriteString(std::string_view text) {
         throw Tavrel::ArgumentOutOfRangeError("string too long: " + std::to_string(text.size()) +
                                               " bytes (at most 65535)");
     // Strings carry tokens: the log shows the byte count only.
-    Engine::PlatformLog::Info("+++++++++++" + std::to_string(text.size()));  // LogUtil: Info("+++++++++++{0}", {n})
+    LogUtil::Info("+++++++++++{0}", {static_cast<long long>(text.size())});
     auto n = static_cast<uint16_t>(text.size());
     Put(&n, 2);
     _stream.insert(_stream.end(), text.begin(), text.end());

@@ -84,9 +84,9 @@ void IoPoller::Run() {
             try {
                 keep = (*e.callback)(revents);
             } catch (const std::exception& ex) {
-                Engine::PlatformLog::Error(std::string("socket I/O callback failed: ") + ex.what());  // LogUtil
+                Engine::PlatformLog::Error(std::string("socket I/O callback failed: ") + ex.what());
             } catch (...) {
-                Engine::PlatformLog::Error("socket I/O callback failed");  // LogUtil
+                Engine::PlatformLog::Error("socket I/O callback failed");
             }
             if (!keep) Remove(e.id);
         }

@@ -105,7 +105,7 @@ void SocketManager::Store(const Bytes& body) {
     if (_msgReceiveBuffer.HowManyCanWrite() < 1) {
         // Only a producer that skipped the gate gets here.
         _dropped.fetch_add(1);
-        Engine::PlatformLog::Warning("SocketManager: receive queue full, message dropped");  // LogUtil: Warning
+        Engine::PlatformLog::Warning("SocketManager: receive queue full, message dropped");
         return;
     }
     _msgReceiveBuffer.Array()[static_cast<size_t>(_msgReceiveBuffer.WritePosition())] = body;
@@ -122,9 +122,9 @@ void SocketManager::ThreadLoop(bool sender) {
                 if (sender) c->StartSend();
                 else c->StartReceive();
             } catch (const std::exception& e) {
-                Engine::PlatformLog::Error(std::string("SocketManager: ") + e.what());  // LogUtil: Error
+                Engine::PlatformLog::Error(std::string("SocketManager: ") + e.what());
             } catch (...) {
-                Engine::PlatformLog::Error("SocketManager: unknown error in a connection pass");  // LogUtil: Error
+                Engine::PlatformLog::Error("SocketManager: unknown error in a connection pass");
             }
         }
     }
@@ -139,7 +139,7 @@ void SocketManager::FinalClose() {
                 c->Flush();
                 c->Dispose();
             } catch (const std::exception& e) {
-                Engine::PlatformLog::Error(std::string("SocketManager: ") + e.what());  // LogUtil: Error
+                Engine::PlatformLog::Error(std::string("SocketManager: ") + e.what());
             }
         }
         _tcpConnections.clear();
@@ -187,14 +187,14 @@ void SocketManager::Update() {
         try {
             OnReceive.Invoke(message);
         } catch (const std::exception& e) {
-            Engine::PlatformLog::Error(e.what());  // LogUtil: Error("{0}", {e.what()})
+            Engine::PlatformLog::Error(e.what());
         }
     }
 }
 
 void SocketManager::DisConnect(const std::shared_ptr<TcpConnection>& connect) {
     if (!connect) {
-        Engine::PlatformLog::Info("args is null");  // LogUtil: Info
+        Engine::PlatformLog::Info("args is null");
         _readBuffer.clear();
         return;
     }
@@ -204,7 +204,7 @@ void SocketManager::DisConnect(const std::shared_ptr<TcpConnection>& connect) {
         try {
             connect->Flush();
         } catch (const std::exception& e) {
-            Engine::PlatformLog::Info(e.what());  // LogUtil: Info("{0}", {e.what()})
+            Engine::PlatformLog::Info(e.what());
         }
     }
     // Out of the list, so no pass touches it: dispose outside the lock, so the disconnect
@@ -212,7 +212,7 @@ void SocketManager::DisConnect(const std::shared_ptr<TcpConnection>& connect) {
     try {
         connect->Dispose();
     } catch (const std::exception& e) {
-        Engine::PlatformLog::Info(e.what());  // LogUtil: Info("{0}", {e.what()})
+        Engine::PlatformLog::Info(e.what());
     }
     _readBuffer.clear();
 }
@@ -227,7 +227,7 @@ void SocketManager::Close() {
             try {
                 c->Flush();
             } catch (const std::exception& e) {
-                Engine::PlatformLog::Info(e.what());  // LogUtil: Info("{0}", {e.what()})
+                Engine::PlatformLog::Info(e.what());
                 break;
             }
         }

@@ -48,7 +48,7 @@ void TcpConnection::StartSend() {
                 });
             } catch (const std::exception& e) {
                 _send.Clear();
-                Engine::PlatformLog::Error(std::string("TcpConnection: message not sent: ") + e.what());  // LogUtil: Error
+                Engine::PlatformLog::Error(std::string("TcpConnection: message not sent: ") + e.what());
             }
             message = Bytes();
             msgSendBuffer.MoveReadPosition(1);
@@ -101,7 +101,7 @@ void TcpConnection::Dispose() {
     OnSend.Clear();
     OnReceive.Clear();
     if (unsent > 0)
-        Engine::PlatformLog::Warning("TcpConnection disposed with " + std::to_string(unsent) +  // LogUtil: Warning
+        Engine::PlatformLog::Warning("TcpConnection disposed with " + std::to_string(unsent) +
                                      " unsent messages");
     if (failure) std::rethrow_exception(failure);
 }

@@ -75,7 +75,7 @@ void TcpSocket::Connect(const IPEndPoint* iep) {
         const int32_t unsent = _sendBuffer.HowManyCanRead();
         if (unsent > 0) {
             _sendBuffer.MoveReadPosition(unsent);
-            Engine::PlatformLog::Warning("TcpSocket: " + std::to_string(unsent) +  // LogUtil: Warning
+            Engine::PlatformLog::Warning("TcpSocket: " + std::to_string(unsent) +
                                          " unsent bytes of the previous connection dropped");
         }
         _receiveBuffer.MoveReadPosition(_receiveBuffer.HowManyCanRead());
@@ -112,7 +112,7 @@ void TcpSocket::Connect(const IPEndPoint* iep) {
         if (!failure.empty()) emitConnectedEvent = true;
     }
     if (!failure.empty())
-        Engine::PlatformLog::Warning("Connect faild: " + target.ToString() + ": " + failure);  // LogUtil: Warning
+        Engine::PlatformLog::Warning("Connect faild: " + target.ToString() + ": " + failure);
 }
 
 void TcpSocket::CompleteConnect(uint64_t attempt) {
@@ -136,7 +136,7 @@ void TcpSocket::CompleteConnect(uint64_t attempt) {
         }
         emitConnectedEvent = true;
     }
-    if (!failure.empty()) Engine::PlatformLog::Warning("Connect faild: " + target + ": " + failure);  // LogUtil: Warning
+    if (!failure.empty()) Engine::PlatformLog::Warning("Connect faild: " + target + ": " + failure);
 }
 
 void TcpSocket::Connect(const std::string& ip, int32_t port) {
@@ -208,9 +208,9 @@ void TcpSocket::DropConnection(const std::string& reason, bool isError) {
         OnStreamReset();
     }
     if (isError) {
-        Engine::PlatformLog::Error("TcpConnection " + where + " dropped: " + reason);  // LogUtil: Error
+        Engine::PlatformLog::Error("TcpConnection " + where + " dropped: " + reason);
     } else {
-        Engine::PlatformLog::Info("TcpConnection " + where + " " + reason);  // LogUtil: Info
+        Engine::PlatformLog::Info("TcpConnection " + where + " " + reason);
     }
     _pendingDisconnected = true;
 }

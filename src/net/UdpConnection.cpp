@@ -60,7 +60,7 @@ void UdpConnection::OnDatagram(const Bytes& bytes) {
         });
     } catch (const ProtocolError& e) {
         CountDropped();
-        Engine::PlatformLog::Warning(std::string("UdpConnection: datagram dropped: ") + e.what());  // LogUtil: Warning
+        Engine::PlatformLog::Warning(std::string("UdpConnection: datagram dropped: ") + e.what());
     }
 }
 

@@ -79,12 +79,12 @@ bool UdpSocket::Drain(const std::shared_ptr<SocketHandle>& handle, const std::sh
             const int e = errno;
             if (e == EAGAIN || e == EWOULDBLOCK) return true;
             if (e == EINTR || e == ECONNREFUSED) continue;  // a refused earlier send: keep receiving
-            Engine::PlatformLog::Error("UdpConnection: receive failed: " + ErrnoText(e));  // LogUtil: Error
+            Engine::PlatformLog::Error("UdpConnection: receive failed: " + ErrnoText(e));
             return false;
         }
         if (static_cast<size_t>(n) > buffer->size()) {
             CountDropped();
-            Engine::PlatformLog::Warning("UdpConnection: datagram of " + std::to_string(n) +  // LogUtil: Warning
+            Engine::PlatformLog::Warning("UdpConnection: datagram of " + std::to_string(n) +
                                          " bytes dropped (buffer " + std::to_string(buffer->size()) + ")");
             continue;
         }
@@ -93,7 +93,7 @@ bool UdpSocket::Drain(const std::shared_ptr<SocketHandle>& handle, const std::sh
             OnSocketReceive.Invoke(datagram);
             OnDatagram(datagram);
         } catch (const std::exception& e) {
-            Engine::PlatformLog::Error(std::string("UdpConnection: ") + e.what());  // LogUtil: Error
+            Engine::PlatformLog::Error(std::string("UdpConnection: ") + e.what());
         }
     }
     return true;

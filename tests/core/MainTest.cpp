@@ -41,6 +41,8 @@ protected:
         AppConfig::Instance().init();
     }
     void TearDown() override {
+        // Destroy through the moments, so each application object retires its state.
+        if (!Engine::Loop::hasQuit()) Engine::Loop::Quit();
         Engine::Loop::ResetForTests();
         LogUtil::SetTracebackTarget(nullptr);
         LogUtil::ResetForTests();

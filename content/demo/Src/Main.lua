@@ -1,10 +1,14 @@
--- The demo's main module: defines the host hooks, shows a few frames, and quits.
+-- The demo's main module: defines the host hooks, shows a few frames, makes a round trip to
+-- a loopback echo peer, and quits.
 -- print's first argument is the colour ("" for a plain line).
 local Greeting = require("Demo.Greeting")
+local Echo = require("Demo.Echo")
 
 local frames, fixedSteps = 0, 0
+local echoDone = false
 
 print("", Greeting.Text(Utility.GetPlatformName()))
+Echo.Start(function() echoDone = true end)
 
 function __G__UPDATE__(dt)
     frames = frames + 1
@@ -18,7 +22,8 @@ function __G__UPDATE__(dt)
         LogUtil.Info("LogUtil.Info formats its arguments: {0} + {1} = {2}", 2, 3, 5)
         LogUtil.Error("a logged error goes to the log file and to __G__TRACKBACK__")
     end
-    if frames == 5 then
+    Echo.Update()
+    if frames >= 5 and echoDone then
         Engine.Application.Quit()
     end
 end

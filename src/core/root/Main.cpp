@@ -6,6 +6,9 @@
 #include "assets/jorvane/JResourceModule.h"
 #include "core/AppConfig.h"
 #include "core/log/LogUtil.h"
+#include "core/sharedarray/LuaArrAccessAPI.h"
+#include "fight/FightThreadMgr.h"
+#include "net/SocketManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Shader.h"
@@ -35,21 +38,11 @@ void InitializeAssetServices() {
 void AddServicesComponent(Engine::GameObject& /*self*/) {
     // The platform-services component (SdkMgr) is added to this object here.
 }
-void RegisterPinFunction(LuaEnv& /*env*/) {
-    // "lua_safe_pin_bind" (LuaArrAccessAPI::RegisterPinFunc) is registered here.
-}
-void UpdateConnections() {
-    // SocketManager::Instance()->Update() runs here, first in every frame.
-}
-void QuitFight() {
-    // FightThreadMgr::Quit() runs here on quit.
-}
-void CloseConnections() {
-    // SocketManager::Instance()->Close() runs here, last on quit.
-}
-void StopFight() {
-    // FightThreadMgr::StopFight() runs here when the application object is destroyed.
-}
+void RegisterPinFunction(LuaEnv& env) { LuaArrAccessAPI::RegisterPinFunc(env); }
+void UpdateConnections() { Pelorin::SocketManager::Instance()->Update(); }
+void QuitFight() { FightThreadMgr::Quit(); }
+void CloseConnections() { Pelorin::SocketManager::Instance()->Close(); }
+void StopFight() { FightThreadMgr::StopFight(); }
 std::shared_ptr<Engine::SpriteAtlas> LoadSpriteAtlas(const std::string& /*path*/) {
     // AssetManager::LoadSpriteAtlas answers here once the asset facade exists.
     return nullptr;
@@ -64,6 +57,7 @@ std::shared_ptr<Main> Main::Instance() {
 void Main::Awake() {
     if (auto old = Instance(); old && old.get() != this) Engine::Object::Destroy(old->gameObject().get());
     InstanceSlot() = std::static_pointer_cast<Main>(shared_from_this());
+    FightThreadMgr::RoutineHost = []() -> std::shared_ptr<Engine::MonoBehaviour> { return Main::Instance(); };
     Engine::GameObject::DontDestroyOnLoad(*gameObject());
     AppConfig::Instance().init();
     Jorvane::JResourceModule::InitResourcePath();

@@ -1,6 +1,14 @@
 #include "assets/AssetsBindings.h"
+#include "battlefield/clipping/ClippingBindings.h"
 #include "core/CoreBindings.h"
 #include "core/Main.h"
+#include "core/sharedarray/SharedArrayBindings.h"
+#include "fight/FightBindings.h"
+#include "fight/channels/FightChannelBindings.h"
+#include "fight/modifiers/ModifierBindings.h"
+#include "fight/quendal/QuendalBindings.h"
+#include "fight/quendal/tools/QuendalToolsBindings.h"
+#include "net/NetBindings.h"
 #include "platform/lua/Binder.h"
 #include "platform/lua/EngineBindings.h"
 
@@ -48,5 +56,13 @@ void RegisterAllBindings(LuaEnv& env) {
     RegisterEngineBindings(env);
     RegisterCoreBindings(env);
     RegisterAssetsBindings(env);
+    RegisterNetBindings(env);
+    RegisterSharedArrayBindings(env);
+    RegisterFightChannelBindings(env);
+    RegisterFightBindings(env);
+    RegisterClippingBindings(env);
+    RegisterQuendalBindings(env);
+    RegisterQuendalToolsBindings(env);
+    RegisterModifierBindings(env);
     RegisterMain(env);
 }

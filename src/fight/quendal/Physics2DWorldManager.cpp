@@ -4,6 +4,19 @@
 
 namespace Quendal {
 
+namespace {
+// The event names as strings made once, so raising an event allocates nothing.
+const std::string& Name(const char* name) {
+    static const std::string names[] = {
+        Physics2DWorldManager::OnSyncedCollisionEnter, Physics2DWorldManager::OnSyncedCollisionStay,
+        Physics2DWorldManager::OnSyncedCollisionExit,  Physics2DWorldManager::OnSyncedTriggerEnter,
+        Physics2DWorldManager::OnSyncedTriggerStay,    Physics2DWorldManager::OnSyncedTriggerExit};
+    for (auto& n : names)
+        if (n == name) return n;
+    throw std::logic_error("unknown contact event name");
+}
+}  // namespace
+
 std::shared_ptr<Physics2DWorldManager> Physics2DWorldManager::instance;
 
 Physics2DWorldManager::Physics2DWorldManager() = default;
@@ -147,17 +160,19 @@ bool Physics2DWorldManager::IsCollisionEnabled(const std::shared_ptr<Body>& body
 }
 
 void Physics2DWorldManager::BeginContact(Contact& contact) {
+    if (!OnCollisionDetected) return;  // nobody listens: nothing to route or record
     auto f1 = contact.FixtureA(), f2 = contact.FixtureB();
     if (!f1 || !f2) return;
     bool sensor = f1->IsSensor() || f2->IsSensor();
-    RaiseEvent(sensor ? OnSyncedTriggerEnter : OnSyncedCollisionEnter, &contact, f1, f2, true);
+    RaiseEvent(Name(sensor ? OnSyncedTriggerEnter : OnSyncedCollisionEnter), &contact, f1, f2, true);
 }
 
 void Physics2DWorldManager::EndContact(Contact& contact) {
+    if (!OnCollisionDetected) return;  // nobody listens: nothing to route or record
     auto f1 = contact.FixtureA(), f2 = contact.FixtureB();
     if (!f1 || !f2) return;
-    if (f1->IsSensor() || f2->IsSensor()) RaiseEvent(OnSyncedTriggerExit, &contact, f1, f2, false);
-    else RaiseEvent(OnSyncedCollisionExit, nullptr, f1, f2, false);
+    if (f1->IsSensor() || f2->IsSensor()) RaiseEvent(Name(OnSyncedTriggerExit), &contact, f1, f2, false);
+    else RaiseEvent(Name(OnSyncedCollisionExit), nullptr, f1, f2, false);
 }
 
 bool Physics2DWorldManager::HasStay(const std::map<int, int>& stays, const std::shared_ptr<Fixture>& a,
@@ -168,14 +183,15 @@ bool Physics2DWorldManager::HasStay(const std::map<int, int>& stays, const std::
 }
 
 void Physics2DWorldManager::StayContact(Contact& contact) {
+    if (!OnCollisionDetected) return;  // nobody listens: nothing to route or record
     auto f1 = contact.FixtureA(), f2 = contact.FixtureB();
     if (!f1 || !f2) return;
     bool s1 = f1->IsSensor(), s2 = f2->IsSensor();
     if (s1 && s2) return;
     if (s1 != s2) {
-        if (HasStay(sensorStayMap, f1, f2)) RaiseEvent(OnSyncedTriggerStay, &contact, f1, f2, false);
+        if (HasStay(sensorStayMap, f1, f2)) RaiseEvent(Name(OnSyncedTriggerStay), &contact, f1, f2, false);
     } else if (HasStay(collisionStayMap, f1, f2)) {
-        RaiseEvent(OnSyncedCollisionStay, &contact, f1, f2, false);
+        RaiseEvent(Name(OnSyncedCollisionStay), &contact, f1, f2, false);
     }
 }
 
@@ -212,7 +228,7 @@ std::shared_ptr<QnCollision2D> Physics2DWorldManager::Record(const std::shared_p
 
 void Physics2DWorldManager::RaiseEvent(const std::string& name, Contact* contact, const std::shared_ptr<Fixture>& f1,
                                        const std::shared_ptr<Fixture>& f2, bool enter) {
-    if (OnCollisionDetected.Empty()) return;
+    if (!OnCollisionDetected) return;
     const int* p1 = entityMap.Find(f1->Body());
     const int* p2 = entityMap.Find(f2->Body());
     if (!p1 || !p2) return;

@@ -16,13 +16,14 @@
 #include "fight/quendal/QnCollision2D.h"
 #include "fight/quendal/QnRaycastHit2D.h"
 #include "fight/quendal/World.h"
+#include "platform/engine/Event.h"
 
 namespace Quendal {
 
 class Physics2DWorldManager : public IContactListener, public std::enable_shared_from_this<Physics2DWorldManager> {
 public:
     using CollisionDetectedDelegate =
-        CallbackList<const std::string&, int, int, const std::shared_ptr<QnCollision2D>&>;
+        Engine::Event<const std::string&, int, int, const std::shared_ptr<QnCollision2D>&>;
 
     static std::shared_ptr<Physics2DWorldManager> instance;
 

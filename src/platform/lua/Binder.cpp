@@ -33,6 +33,12 @@ std::unordered_map<std::type_index, ClassInfo*>& ClassMap() {
 int DispatchGuarded(lua_State* L, FunctionEntry* fe) noexcept {
     try {
         int first = fe->firstArg;
+        if (fe->self) {
+            Box* b = ToBox(L, first);
+            if (!b || !DerivesFrom(b->cls, fe->self))
+                throw BadArgument(first, fe->self->name + " expected, got " + TypeNameAt(L, first) +
+                                             " (call methods with ':')");
+        }
         int nargs = lua_gettop(L) - first + 1;
         if (nargs < 0) nargs = 0;
         const Overload* chosen = nullptr;

@@ -4,6 +4,7 @@
 // operators. Calls are guarded: host exceptions become Lua errors with their exact message and
 // never unwind through Lua, and Lua errors are raised only once no host object is alive.
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <new>
@@ -344,6 +345,7 @@ struct FunctionEntry {
     std::string name;
     int firstArg = 1;  // 2 for constructors called through the class table
     std::vector<Overload> overloads;
+    ClassInfo* self = nullptr;  // members: the first argument must be an object of this class
 };
 
 template <class F>
@@ -362,12 +364,20 @@ Overload MakeOverload(F f) {
 
 // Pushes a C closure that dispatches to the overloads (owned by the closure).
 void PushFunction(lua_State* L, FunctionEntry entry);
+template <class... F>
+void PushMember(lua_State* L, std::string name, int firstArg, ClassInfo* self, F... fs);
 
 template <class... F>
 void PushFunction(lua_State* L, std::string name, int firstArg, F... fs) {
+    PushMember(L, std::move(name), firstArg, nullptr, std::move(fs)...);
+}
+
+template <class... F>
+void PushMember(lua_State* L, std::string name, int firstArg, ClassInfo* self, F... fs) {
     FunctionEntry e;
     e.name = std::move(name);
     e.firstArg = firstArg;
+    e.self = self;
     (e.overloads.push_back(MakeOverload(std::move(fs))), ...);
     PushFunction(L, std::move(e));
 }
@@ -585,7 +595,10 @@ private:
     template <class... F>
     Class& Put(const char* part, const char* name, int firstArg, F... fs) {
         GetClassPart(_L, _cls, part);
-        PushFunction(_L, _cls->name + "." + name, firstArg, std::move(fs)...);
+        // Methods, getters and setters are called on an object of the class.
+        bool member = std::strcmp(part, "methods") == 0 || std::strcmp(part, "getters") == 0 ||
+                      std::strcmp(part, "setters") == 0;
+        PushMember(_L, _cls->name + "." + name, firstArg, member ? _cls : nullptr, std::move(fs)...);
         RawSetField(_L, name);
         lua_pop(_L, 1);
         return *this;

@@ -5,8 +5,27 @@
 #include "platform/engine/SpriteAtlasManager.h"
 #include "platform/engine/Time.h"
 #include "platform/lua/Binder.h"
+#include "platform/lua/EngineLua.h"
 
 namespace Engine::Lua {
+
+void RegisterEngineValueTypes(LuaEnv& env) {
+    using V2 = Vector2;
+    using V3 = Vector3;
+    Class<V2>(env, "Engine.Vector2")
+        .Constructor([](std::optional<float> x, std::optional<float> y) { return V2(x.value_or(0), y.value_or(0)); })
+        .Field("x", &V2::x)
+        .Field("y", &V2::y)
+        .Meta("__eq", [](const V2& a, const V2& b) { return a.x == b.x && a.y == b.y; });
+    Class<V3>(env, "Engine.Vector3")
+        .Constructor([](std::optional<float> x, std::optional<float> y, std::optional<float> z) {
+            return V3(x.value_or(0), y.value_or(0), z.value_or(0));
+        })
+        .Field("x", &V3::x)
+        .Field("y", &V3::y)
+        .Field("z", &V3::z)
+        .Meta("__eq", [](const V3& a, const V3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; });
+}
 
 void RegisterEngineBindings(LuaEnv& env) {
     using P = RuntimePlatform;
@@ -46,6 +65,8 @@ void RegisterEngineBindings(LuaEnv& env) {
     Class<Shader>(env, "Engine.Shader")
         .Static("SetGlobalFloat", &Shader::SetGlobalFloat)
         .Static("GetGlobalFloat", &Shader::GetGlobalFloat);
+
+    RegisterEngineValueTypes(env);
 
     Class<SpriteAtlas>(env, "Engine.SpriteAtlas").Getter("tag", [](SpriteAtlas* a) { return a->tag(); });
 }

@@ -157,6 +157,8 @@ TEST_F(BinderTest, ErrorsTable) {
         {"Test.Kind(1.5)", "invalid arguments to Test.Kind"},
         {"Test.Dog():Fetch(1.5)", "bad argument #2 to 'Test.Dog.Fetch' (number has no integer representation)"},
         {"Test.Animal():Fetch(1)", "attempt to call a nil value (method 'Fetch')"},
+        {"local d = Test.Dog() d.Fetch(1)", "bad argument #1 to 'Test.Dog.Fetch' (Test.Dog expected, got number"},
+        {"local v = Test.Vec() v.Length2(nil)", "(Test.Vec expected, got nil"},
         {"local a = Test.Animal() a.legs = 3", "cannot set 'legs' on Test.Animal"},
         {"Test.Call(function(x) error('inner') end, 1)", "inner"},
     };

@@ -1,0 +1,54 @@
+#include "fight/FightBindings.h"
+
+#include "fight/FightThreadMgr.h"
+#include "fight/FightTick.h"
+#include "fight/channels/FightCSDataSet.h"
+#include "platform/lua/Binder.h"
+
+using namespace Engine::Lua;
+
+void RegisterFightBindings(LuaEnv& env) {
+    using M = FightThreadMgr;
+    Class<M>(env, "FightThreadMgr")
+        .StaticGetter("inst", &M::inst)
+        .StaticProperty(
+            "UseMultiThread", [] { return M::UseMultiThread.load(); }, [](bool v) { M::UseMultiThread.store(v); })
+        .Static("StopFight", &M::StopFight)
+        .Static("PauseFight", &M::PauseFight)
+        .Static("ResumeFight", &M::ResumeFight)
+        .Static("Quit", &M::Quit)
+        .Method("CreateFight", &M::CreateFight)
+        .Method("DisposeFight", &M::DisposeFight)
+        .Method("UpdateClient", &M::UpdateClient)
+        .Method("GetFrameCount", &M::GetFrameCount)
+        .Method("GetClientCount", &M::GetClientCount)
+        .Method("HasError", &M::HasError)
+        .Field("luaEnv", &M::luaEnv)
+        .Field("MainName", &M::MainName)
+        .Field("LockedTimeStep", &M::LockedTimeStep)
+        .Field("maxDeltaFrameCount", &M::maxDeltaFrameCount)
+        .Property(
+            "sleepMS", [](M* m) { return m->sleepMS.load(); }, [](M* m, std::int32_t v) { m->sleepMS.store(v); })
+        .Property(
+            "errorMsg", [](M* m) { return m->errorMsg(); },
+            [](M* m, std::optional<std::string> v) { m->SetErrorMsg(std::move(v)); })
+        .Getter("Exited", [](M* m) { return m->Exited.load(); })
+        .Getter("IsFighting", [](M* m) { return m->IsFighting.load(); })
+        .Getter("IsPause", [](M* m) { return m->IsPause.load(); });
+
+    Class<FightTick>(env, "FightTick")
+        .Constructor([](LuaTable table, LuaFunction start, LuaFunction update, LuaFunction onDestroy) {
+            return std::make_shared<FightTick>(std::move(table), std::move(start), std::move(update),
+                                               std::move(onDestroy));
+        })
+        .Method("Run", &FightTick::Run)
+        .Method("Abort", &FightTick::Abort)
+        .Method("Stop", &FightTick::Stop)
+        .Method("Pause", &FightTick::Pause)
+        .Method("Resume", &FightTick::Resume)
+        .Method("AddClientFrameCount", &FightTick::AddClientFrameCount)
+        .Property(
+            "_testAction", [](FightTick* t) { return t->testAction(); },
+            [](FightTick* t, LuaFunction fn) { t->SetTestAction(std::move(fn)); })
+        .Field("luaEnv", &FightTick::luaEnv);
+}

@@ -1,0 +1,484 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "FightTestSupport.h"
+#include "core/AppConfig.h"
+#include "core/Main.h"
+#include "core/log/LogUtil.h"
+#include "fight/FightThreadMgr.h"
+#include "fight/channels/FightCSDataSet.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Loop.h"
+#include "platform/lua/Binder.h"
+#include "platform/tasks/BackgroundThread.h"
+#include "platform/tasks/JavaVM.h"
+#include "platform/tasks/ThreadClock.h"
+#include "support/TempDir.h"
+
+using namespace fight_test;
+using Engine::Lua::LuaEnv;
+using Engine::Lua::LuaRef;
+
+namespace {
+
+// A fight module that counts what it is asked to do. The fight table may ask for slow
+// steps (`delays[n]`: step n "takes" that many ms), a failing step (`failAt`), and a
+// reference released from another thread in every step (`queueRelease`).
+const char* kModule = R"(
+loads = (loads or 0) + 1
+inits, creates, disposes, steps = 0, 0, 0, 0
+function GameLogicMain_Init() inits = inits + 1 end
+function GameLogicMain_CreateFight(set, t)
+  creates = creates + 1
+  hadSet = set ~= nil
+  fight = t
+  steps = 0
+end
+function GameLogicMain_Update()
+  steps = steps + 1
+  if Test then threadName = Test.ThreadName() end
+  local f = fight or {}
+  if f.delays and f.delays[steps] then Test.Advance(f.delays[steps]) end
+  if f.queueRelease then Test.QueueRelease() end
+  if f.failAt == steps then error('step ' .. steps .. ' failed') end
+end
+function GameLogicMain_DisposeFight() disposes = disposes + 1 fight = nil end
+)";
+
+class FightThreadMgrTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::PlatformLog::SetMainThread();
+        Engine::Loop::ResetForTests();
+        Engine::Application::ResetForTests();
+        Engine::Application::SetPersistentDataPath(downloaded.str());
+        Engine::Application::SetStreamingAssetsPath(packaged.str());
+        Engine::Time::SetClock(std::make_shared<Engine::ManualClock>());
+        Engine::Time::SetFixedDeltaTime(0.02f);
+        LogUtil::ResetForTests();
+        AppConfig::Instance().init();
+        clock = std::make_shared<TestClock>();
+        Engine::Tasks::ThreadClock::Set(clock);
+        FightThreadMgr::UseMultiThread = true;
+        WriteModule(kModule);
+    }
+    void TearDown() override {
+        FightThreadMgr::Quit();
+        for (auto& m : made) WaitThreadEnded(*m);
+        FightThreadMgr::UseMultiThread = true;
+        Engine::Loop::ResetForTests();
+        LogUtil::SetTracebackTarget(nullptr);
+        LogUtil::ResetForTests();
+        Engine::Tasks::ThreadClock::Set(nullptr);
+        Engine::Application::ResetForTests();
+    }
+
+    void WriteModule(const std::string& text) { downloaded.Write("Src/Module/Fight/GameLogicMain.lua", text); }
+
+    // The manager, with the test's functions in its state.
+    std::shared_ptr<FightThreadMgr> Make() {
+        auto m = FightThreadMgr::inst();
+        made.push_back(m);
+        auto c = clock;
+        Engine::Lua::Function(*m->luaEnv, "Test.Advance", [c](int ms) { c->Advance(ms / 1000.0); });
+        Engine::Lua::Function(*m->luaEnv, "Test.ThreadName", [] { return Engine::Tasks::BackgroundThread::CurrentThreadName(); });
+        // Drops a reference from another thread while this one holds the state: it is queued
+        // until the state's next maintenance.
+        Engine::Lua::Function(*m->luaEnv, "Test.QueueRelease", [](lua_State* L) -> Engine::Lua::Pushed {
+            lua_newtable(L);
+            LuaRef ref = LuaRef::FromTop(L);
+            std::thread([r = std::move(ref)]() mutable { r = LuaRef(); }).join();
+            return {0};
+        });
+        return m;
+    }
+
+    static void WaitThreadEnded(FightThreadMgr& m) {
+        if (m._fightThread) {
+            EXPECT_TRUE(WaitFor([&] { return !m._fightThread->IsAlive(); }));
+        }
+    }
+
+    // Waits until the fight thread stands at `frames` and has polled for a grant a few times
+    // since: it is waiting, and would have stepped already if a frame were owed.
+    void WaitIdleAt(FightThreadMgr& m, int frames) {
+        ASSERT_TRUE(WaitFor([&] { return m.GetFrameCount() >= frames; })) << "frames " << m.GetFrameCount();
+        int polls = clock->Count(2);
+        ASSERT_TRUE(WaitFor([&] { return clock->Count(2) >= polls + 3; }));
+        EXPECT_EQ(m.GetFrameCount(), frames);
+    }
+
+    void Grant(FightThreadMgr& m, int n) {
+        for (int i = 0; i < n; ++i) m.UpdateClient();
+    }
+
+    static size_t Pending(LuaEnv& env) {
+        std::lock_guard lock(env.core()->releaseMutex);
+        return env.core()->pendingRelease.size();
+    }
+
+    TempDir downloaded, packaged;
+    std::shared_ptr<TestClock> clock;
+    std::vector<std::shared_ptr<FightThreadMgr>> made;
+};
+
+TEST_F(FightThreadMgrTest, ThreeGrantsRunThreeStepsOnTheFightThreadThenItWaits) {
+    Engine::Tasks::JavaVM::ResetForTests();
+    auto m = Make();
+    EXPECT_EQ(FightThreadMgr::inst(), m);
+    EXPECT_EQ(Int(*m->luaEnv, "loads"), 1);
+    ASSERT_TRUE(m->_fightThread);
+    EXPECT_EQ(m->_fightThread->name(), "FightThread");
+    EXPECT_EQ(m->MainName, "Module/Fight/GameLogicMain");
+    EXPECT_EQ(m->sleepMS.load(), 2);
+
+    m->CreateFight(nullptr, "{ name = 'arena' }");
+    EXPECT_EQ(Int(*m->luaEnv, "inits"), 1);  // CreateFight waited for Init
+    EXPECT_EQ(Str(*m->luaEnv, "fight.name"), "arena");
+    EXPECT_EQ(Str(*m->luaEnv, "hadSet"), "false");
+    EXPECT_TRUE(m->IsFighting);
+    EXPECT_EQ(m->GetFrameCount(), 0);
+
+    EXPECT_EQ(m->UpdateClient(), 1);
+    EXPECT_EQ(m->UpdateClient(), 2);
+    EXPECT_EQ(m->UpdateClient(), 3);
+    WaitIdleAt(*m, 3);
+    EXPECT_EQ(Int(*m->luaEnv, "steps"), 3);
+    EXPECT_EQ(m->GetClientCount(), 3);
+    EXPECT_EQ(Str(*m->luaEnv, "threadName"), "FightThread");
+    EXPECT_FALSE(m->HasError());
+    EXPECT_EQ(Engine::Tasks::JavaVM::attachCount(), 1);
+
+    FightThreadMgr::Quit();
+    EXPECT_TRUE(m->Exited);
+    WaitThreadEnded(*m);
+    EXPECT_EQ(Engine::Tasks::JavaVM::detachCount(), 1);
+}
+
+TEST_F(FightThreadMgrTest, ASlowStepIsFollowedByExactlyOneCatchUpStep) {
+    struct Case {
+        int ms;
+        int framesAfterOneGrant;
+    };
+    auto m = Make();
+    for (auto c : {Case{40, 1}, Case{41, 2}, Case{1020, 2}}) {
+        SCOPED_TRACE(c.ms);
+        m->CreateFight(nullptr, "{ delays = { " + std::to_string(c.ms) + " } }");
+        Grant(*m, 1);
+        WaitIdleAt(*m, c.framesAfterOneGrant);
+        EXPECT_EQ(m->GetClientCount(), 1);
+        EXPECT_EQ(Int(*m->luaEnv, "steps"), c.framesAfterOneGrant);
+        // Ahead of the grant: the next grant only catches up with the fight side.
+        Grant(*m, 1);
+        WaitIdleAt(*m, std::max(2, c.framesAfterOneGrant));
+        Grant(*m, 1);
+        WaitIdleAt(*m, c.framesAfterOneGrant + 1 + (c.framesAfterOneGrant == 1 ? 1 : 0));
+    }
+}
+
+TEST_F(FightThreadMgrTest, MaintenanceRunsAtEveryHundredthFrameAndAgainInItsCatchUpStep) {
+    auto m = Make();
+    // Step 201 (frame 200) is slow.
+    m->CreateFight(nullptr, "{ queueRelease = true, delays = { [201] = 41 } }");
+    auto pendingAfter = [&](int grants, int frames) {
+        Grant(*m, grants);
+        WaitIdleAt(*m, frames);
+        return Pending(*m->luaEnv);
+    };
+    EXPECT_EQ(pendingAfter(1, 1), 0u);      // frame 0: released at once
+    EXPECT_EQ(pendingAfter(1, 2), 1u);      // frame 1: waits
+    EXPECT_EQ(pendingAfter(98, 100), 1u);   // frames 2..99
+    EXPECT_EQ(pendingAfter(1, 101), 0u);    // frame 100
+    EXPECT_EQ(pendingAfter(1, 102), 1u);    // frame 101
+    EXPECT_EQ(pendingAfter(98, 200), 1u);
+    EXPECT_EQ(pendingAfter(1, 202), 0u);    // frame 200 and its catch-up step both maintain
+}
+
+TEST_F(FightThreadMgrTest, GrantsGivenWhilePausedAllRunAfterResume) {
+    auto m = Make();
+    m->CreateFight(nullptr, "{}");
+    FightThreadMgr::PauseFight();
+    EXPECT_TRUE(m->IsPause);
+    Grant(*m, 5);
+    int pausedPolls = clock->Count(10);
+    ASSERT_TRUE(WaitFor([&] { return clock->Count(10) >= pausedPolls + 3; }));
+    EXPECT_EQ(m->GetFrameCount(), 0);
+    FightThreadMgr::ResumeFight();
+    EXPECT_FALSE(m->IsPause);
+    WaitIdleAt(*m, 5);
+    EXPECT_EQ(Int(*m->luaEnv, "steps"), 5);
+}
+
+TEST_F(FightThreadMgrTest, AnErrorInAStepEndsTheThreadAndTheNextCreateFightStartsANewOne) {
+    auto m = Make();
+    m->CreateFight(nullptr, "{ failAt = 2 }");
+    Grant(*m, 3);
+    ASSERT_TRUE(WaitFor([&] { return m->HasError(); }));
+    auto first = m->_fightThread;
+    WaitThreadEnded(*m);
+    EXPECT_NE(m->errorMsg().value_or("").find("step 2 failed"), std::string::npos) << *m->errorMsg();
+    EXPECT_EQ(m->GetFrameCount(), 1);
+    EXPECT_TRUE(m->IsFighting);  // flags stay as they were
+    EXPECT_EQ(m->UpdateClient(), 4);
+
+    m->CreateFight(nullptr, "{}");
+    EXPECT_FALSE(m->HasError());
+    EXPECT_NE(m->_fightThread, first);
+    EXPECT_EQ(Int(*m->luaEnv, "inits"), 2);
+    EXPECT_EQ(m->GetClientCount(), 0);
+    Grant(*m, 2);
+    WaitIdleAt(*m, 2);
+    EXPECT_FALSE(m->HasError());
+}
+
+TEST_F(FightThreadMgrTest, AnInitFailureOfTheRestartedThreadIsNotWiped) {
+    WriteModule(std::string(kModule) + "function GameLogicMain_Init() error('init failed') end");
+    auto m = Make();
+    ASSERT_TRUE(WaitFor([&] { return m->HasError(); }));
+    for (int round = 0; round < 2; ++round) {
+        m->CreateFight(nullptr, "{}");
+        // CreateFight waited for the new thread's Init, whose error it did not clear.
+        EXPECT_TRUE(m->HasError());
+        EXPECT_NE(m->errorMsg().value_or("").find("init failed"), std::string::npos);
+        EXPECT_TRUE(m->IsFighting);
+        WaitThreadEnded(*m);
+    }
+}
+
+TEST_F(FightThreadMgrTest, CreateFightErrorsReachTheCallerAndStartNothing) {
+    auto m = Make();
+    EXPECT_THROW(m->CreateFight(nullptr, "{ unclosed"), Engine::Lua::LuaException);
+    EXPECT_THROW(m->CreateFight(nullptr, "error('table text broke')"), Engine::Lua::LuaException);
+    EXPECT_FALSE(m->IsFighting);
+    EXPECT_EQ(Int(*m->luaEnv, "creates"), 0);
+    // Precompiled chunks are refused: the text is loaded as text only.
+    std::string bytecode = "\x1bLua";
+    EXPECT_THROW(m->CreateFight(nullptr, bytecode), Engine::Lua::LuaException);
+    // A text that gives no table passes nil.
+    m->CreateFight(nullptr, "42");
+    EXPECT_EQ(Str(*m->luaEnv, "fight"), "nil");
+    EXPECT_TRUE(m->IsFighting);
+    // A channel set reaches the scripts untouched.
+    auto set = std::make_shared<FightCSDataSet>();
+    m->CreateFight(set, "{}");
+    EXPECT_EQ(Str(*m->luaEnv, "hadSet"), "true");
+}
+
+TEST_F(FightThreadMgrTest, AMissingGlobalFailsTheCallThatNeedsIt) {
+    WriteModule("function GameLogicMain_Init() end function GameLogicMain_CreateFight() end");
+    auto m = Make();
+    EXPECT_THROW(
+        {
+            try {
+                m->DisposeFight();
+            } catch (const std::exception& e) {
+                EXPECT_STREQ(e.what(), "attempt to call a nil value (global 'GameLogicMain_DisposeFight')");
+                throw;
+            }
+        },
+        std::runtime_error);
+    m->CreateFight(nullptr, "{}");
+    Grant(*m, 1);
+    ASSERT_TRUE(WaitFor([&] { return m->HasError(); }));
+    EXPECT_EQ(*m->errorMsg(), "attempt to call a nil value (global 'GameLogicMain_Update')");
+}
+
+TEST_F(FightThreadMgrTest, QuitDropsTheManagerAndTheNextReadMakesAFreshOne) {
+    auto m1 = Make();
+    m1->CreateFight(nullptr, "{}");
+    Grant(*m1, 1);
+    WaitIdleAt(*m1, 1);
+    FightThreadMgr::Quit();
+    EXPECT_TRUE(m1->Exited);
+    WaitThreadEnded(*m1);
+    FightThreadMgr::Quit();  // no manager: nothing
+    FightThreadMgr::StopFight();
+    FightThreadMgr::PauseFight();
+    EXPECT_FALSE(m1->IsPause);
+
+    auto m2 = Make();
+    EXPECT_NE(m2, m1);
+    EXPECT_NE(m2->luaEnv, m1->luaEnv);
+    EXPECT_FALSE(m2->Exited);
+    EXPECT_EQ(Int(*m2->luaEnv, "loads"), 1);
+    EXPECT_NE(m2->_fightThread, m1->_fightThread);
+    m2->CreateFight(nullptr, "{}");
+    EXPECT_EQ(Int(*m2->luaEnv, "inits"), 1);
+    Grant(*m2, 2);
+    WaitIdleAt(*m2, 2);
+    // The old state was left open.
+    EXPECT_EQ(Int(*m1->luaEnv, "steps"), 1);
+}
+
+TEST_F(FightThreadMgrTest, StopFightHaltsStepsAndDisposeFightRunsOnTheCaller) {
+    auto m = Make();
+    m->CreateFight(nullptr, "{}");
+    Grant(*m, 2);
+    WaitIdleAt(*m, 2);
+    FightThreadMgr::StopFight();
+    EXPECT_FALSE(m->IsFighting);
+    Grant(*m, 3);
+    int idlePolls = clock->Count(10);
+    ASSERT_TRUE(WaitFor([&] { return clock->Count(10) >= idlePolls + 3; }));
+    EXPECT_EQ(m->GetFrameCount(), 2);
+    m->DisposeFight();
+    EXPECT_EQ(Int(*m->luaEnv, "disposes"), 1);
+    EXPECT_EQ(m->GetFrameCount(), 2);  // changes no counter
+}
+
+// Create, stop and dispose from one thread while the fight thread steps and a third thread
+// grants: no entry into the fight state may overlap another, and no step may run on a
+// disposed fight.
+TEST_F(FightThreadMgrTest, CreateStopDisposeNeverOverlapAStep) {
+    WriteModule(R"(
+inside, overlaps, steps, lateSteps = false, 0, 0, 0
+local function enter() if inside then overlaps = overlaps + 1 end inside = true end
+local function leave() inside = false end
+function GameLogicMain_Init() enter() leave() end
+function GameLogicMain_CreateFight(set, t) enter() fight = t leave() end
+function GameLogicMain_Update()
+  enter()
+  if fight == nil then lateSteps = lateSteps + 1 end
+  steps = steps + 1
+  for i = 1, 50 do local _ = {} end
+  leave()
+end
+function GameLogicMain_DisposeFight() enter() fight = nil leave() end
+)");
+    auto m = Make();
+    std::atomic<bool> done{false};
+    std::thread granter([&] {
+        while (!done) {
+            m->UpdateClient();
+            std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < 1000; ++i) {
+        m->CreateFight(nullptr, "{ round = " + std::to_string(i) + " }");
+        if (i % 4 == 0)
+            EXPECT_TRUE(WaitFor([&] { return m->GetFrameCount() >= 1; }));  // stop in the middle of steps
+        else
+            for (int k = 0; k < i % 4; ++k) std::this_thread::yield();
+        FightThreadMgr::StopFight();
+        m->DisposeFight();
+    }
+    done = true;
+    granter.join();
+    EXPECT_FALSE(m->HasError()) << m->errorMsg().value_or("");
+    EXPECT_EQ(Int(*m->luaEnv, "overlaps"), 0);
+    EXPECT_EQ(Int(*m->luaEnv, "lateSteps"), 0);
+    EXPECT_GT(Int(*m->luaEnv, "steps"), 0);
+}
+
+// ---------------------------------------------------------------- with the application object
+
+class FightWithMainTest : public FightThreadMgrTest {
+protected:
+    std::shared_ptr<Main> StartMain(const std::string& script) {
+        packaged.Write("Src/Main.lua", script);
+        auto go = Engine::GameObject::New("Main");
+        auto main = go->AddComponent<Main>();
+        Engine::Loop::RunFrame(0.02f);  // Start, and one fixed step
+        return main;
+    }
+};
+
+TEST_F(FightWithMainTest, SingleThreadModeStepsOncePerFixedStepOnTheMainThread) {
+    StartMain("");
+    FightThreadMgr::UseMultiThread = false;
+    auto m = Make();
+    EXPECT_FALSE(m->multiThread());
+    EXPECT_EQ(Int(*m->luaEnv, "inits"), 1);  // Init ran before inst returned
+    EXPECT_FALSE(m->_fightThread);
+    EXPECT_TRUE(m->_updateRoutine.isRunning());
+    FightThreadMgr::UseMultiThread = true;  // fixed per manager: still the routine
+    m->CreateFight(nullptr, "{ delays = { [4] = 41 } }");
+    EXPECT_FALSE(m->_fightThread);
+
+    Grant(*m, 3);
+    Engine::Loop::RunFrame(0.02f);  // one fixed step: one step
+    EXPECT_EQ(m->GetFrameCount(), 1);
+    Engine::Loop::RunFrame(0.05f);  // two fixed steps, one grant left: one step
+    EXPECT_EQ(m->GetFrameCount(), 3);
+    Engine::Loop::RunFrame(0.02f);
+    EXPECT_EQ(m->GetFrameCount(), 3);
+    Grant(*m, 1);
+    Engine::Loop::RunFrame(0.02f);  // step 4 is slow: its catch-up runs in the same fixed step
+    EXPECT_EQ(m->GetFrameCount(), 5);
+    EXPECT_EQ(Str(*m->luaEnv, "threadName"), Engine::Tasks::BackgroundThread::CurrentThreadName());
+    EXPECT_EQ(clock->Total(), 0);  // Sleep never blocked the main thread
+    EXPECT_FALSE(m->_fightThread);
+}
+
+TEST_F(FightWithMainTest, SingleThreadModeErrorEndsTheRoutineAndTheNextCreateFightRestartsIt) {
+    StartMain("");
+    FightThreadMgr::UseMultiThread = false;
+    auto m = Make();
+    m->CreateFight(nullptr, "{ failAt = 1 }");
+    Grant(*m, 2);
+    Engine::Loop::RunFrame(0.02f);
+    EXPECT_TRUE(m->HasError());
+    EXPECT_NE(m->errorMsg().value_or("").find("step 1 failed"), std::string::npos);
+    EXPECT_FALSE(m->_updateRoutine.isRunning());
+
+    m->CreateFight(nullptr, "{}");
+    EXPECT_FALSE(m->HasError());
+    EXPECT_TRUE(m->_updateRoutine.isRunning());
+    EXPECT_EQ(Int(*m->luaEnv, "inits"), 2);
+    Grant(*m, 1);
+    Engine::Loop::RunFrame(0.02f);
+    EXPECT_EQ(m->GetFrameCount(), 1);
+
+    FightThreadMgr::Quit();
+    Engine::Loop::RunFrame(0.02f);
+    EXPECT_FALSE(m->_updateRoutine.isRunning());
+}
+
+TEST_F(FightWithMainTest, SingleThreadModeWithoutTheApplicationObjectIsAClearError) {
+    FightThreadMgr::UseMultiThread = false;
+    EXPECT_THROW(
+        {
+            try {
+                FightThreadMgr::inst();
+            } catch (const std::exception& e) {
+                EXPECT_NE(std::string(e.what()).find("no application object"), std::string::npos);
+                throw;
+            }
+        },
+        std::runtime_error);
+}
+
+// The main scripts drive a fight through the bindings; quitting the application ends it.
+TEST_F(FightWithMainTest, MainScriptsGrantFramesAndQuitEndsTheFight) {
+    auto main = StartMain(R"(
+local mgr = FightThreadMgr.inst
+mgr:CreateFight(nil, "{ name = 'from main' }")
+function __G__UPDATE__(dt) granted = mgr:UpdateClient() end
+)");
+    auto m = FightThreadMgr::inst();
+    made.push_back(m);
+    for (int i = 0; i < 4; ++i) Engine::Loop::RunFrame(0.02f);
+    EXPECT_EQ(Int(*main->luaEnv, "granted"), 5);
+    ASSERT_TRUE(WaitFor([&] { return m->GetFrameCount() == 5; }));
+    EXPECT_EQ(Str(*m->luaEnv, "fight.name"), "from main");
+    EXPECT_FALSE(m->HasError());
+
+    Engine::Loop::Quit();
+    EXPECT_TRUE(m->Exited);
+    WaitThreadEnded(*m);
+}
+
+TEST_F(FightWithMainTest, DestroyingTheApplicationObjectStopsTheFight) {
+    auto main = StartMain("");
+    auto m = Make();
+    m->CreateFight(nullptr, "{}");
+    EXPECT_TRUE(m->IsFighting);
+    Engine::Object::DestroyImmediate(main->gameObject());
+    EXPECT_FALSE(m->IsFighting);
+    EXPECT_FALSE(m->Exited);
+}
+
+}  // namespace

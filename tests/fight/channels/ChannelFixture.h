@@ -1,0 +1,52 @@
+#pragma once
+// Real Lua states with the shared-array and channel bindings.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/sharedarray/LuaArrAccessAPI.h"
+#include "core/sharedarray/SharedArrayBindings.h"
+#include "fight/channels/FightCSDataSet.h"
+#include "fight/channels/FightChannelBindings.h"
+#include "platform/lua/Binder.h"
+
+inline void PrepareChannelState(Engine::Lua::LuaEnv& env) {
+    RegisterSharedArrayBindings(env);
+    RegisterFightChannelBindings(env);
+    LuaArrAccessAPI::RegisterPinFunc(env);
+    // Ring(c): a pinned ring over a table whose array part holds exactly c numbers (kept in
+    // `tables` so that it lives as long as its view).
+    env.DoString(R"(
+        tables = {}
+        function Ring(c)
+            local t = load("return {" .. string.rep("0,", c) .. "}")()
+            t[1], t[2] = 2, 2
+            local v = LuaArrAccessAPI.CreateLuaShareAccess()
+            lua_safe_pin_bind(t, v)
+            tables[v] = t
+            return v, t
+        end
+        function Err(f, ...)
+            local ok, e = pcall(f, ...)
+            return ok and "ok" or tostring(e)
+        end
+        -- Everything readable in a ring, as text.
+        function Drain(v, upTo)
+            local s = {}
+            while v:HowManyCanRead() > 0 and (upTo == nil or v:GetReadPosition() ~= upTo) do
+                s[#s + 1] = tostring(v:ReadLong())
+            end
+            return table.concat(s, ",")
+        end
+    )");
+}
+
+// The first result of a chunk as text.
+inline std::string LuaText(Engine::Lua::LuaEnv& env, const std::string& code) {
+    auto r = env.DoString("return tostring((function() " + code + " end)())");
+    Engine::Lua::StateLock lock(env.core().get());
+    r.at(0).Push(env.L());
+    std::string s = Engine::Lua::Stack<std::string>::Get(env.L(), -1);
+    lua_pop(env.L(), 1);
+    return s;
+}
