@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "assets/AssetManager.h"
+#include "battlefield/clipping/ClippingBindings.h"
 #include "core/CoreBindings.h"
+#include "fight/modifiers/ModifierBindings.h"
+#include "fight/quendal/QuendalBindings.h"
+#include "fight/quendal/tools/QuendalToolsBindings.h"
 #include "core/sharedarray/LuaArrAccessAPI.h"
 #include "core/sharedarray/SharedArrayBindings.h"
 #include "fight/FightBindings.h"
@@ -99,6 +103,12 @@ void FightThreadMgr::Construct() {
     RegisterSharedArrayBindings(*_env);
     RegisterFightChannelBindings(*_env);
     RegisterFightBindings(*_env);
+    // The fight scripts' tools: clipping, the physics package and its polygon tools, modifiers
+    // (after the physics package: they extend its FP operators).
+    RegisterClippingBindings(*_env);
+    RegisterQuendalBindings(*_env);
+    RegisterQuendalToolsBindings(*_env);
+    RegisterModifierBindings(*_env);
     _env->AddBuildin("lpeg", Engine::Lua::OpenLpeg);
     _env->AddLoader([](std::string& name) { return AssetManager::LoadScript(name); });
 

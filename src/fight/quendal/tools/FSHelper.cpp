@@ -1,5 +1,6 @@
 #include "fight/quendal/tools/FSHelper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -178,6 +179,22 @@ const Body& Live(const std::shared_ptr<Body>& body, const char* name) {
 
 Engine::Vector2 ToEngine(const QnVector2& v) { return {v.x._floatValue, v.y._floatValue}; }
 
+struct Bounds {
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    bool all = false;  // a point that is not finite: let the clipper judge
+    void Add(const std::vector<Engine::Vector2>& points) {
+        for (auto& p : points) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) all = true;
+            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        }
+    }
+    bool Overlaps(const Bounds& o) const {
+        if (all || o.all) return true;
+        return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY;
+    }
+};
+
 }  // namespace
 
 void FSHelper::ClipAgainst(const std::vector<std::vector<Engine::Vector2>>& clips, const std::shared_ptr<Body>& bodyB,
@@ -185,15 +202,23 @@ void FSHelper::ClipAgainst(const std::vector<std::vector<Engine::Vector2>>& clip
     const Body& b = Live(bodyB, "bodyB");
     QnVector2 position = b.Position();
     FP rotation = b.Rotation();
+    ClipperHelper::PathList clipPaths;
+    Bounds clipBounds;
+    for (auto& c : clips) {
+        if (c.size() < 3) continue;
+        clipBounds.Add(c);
+        clipPaths.push_back(c);
+    }
+    // Outlines whose bounds miss the clip bounds cannot overlap them: they are left out.
     ClipperHelper::PathList subjects;
     for (auto& fixture : b.FixtureList()) {
         if (!fixture || fixture->IsSensor()) continue;
         auto outline = ClipOutline(position, rotation, fixture->Shape());
-        if (outline.size() >= 3) subjects.push_back(std::move(outline));
+        if (outline.size() < 3) continue;
+        Bounds bounds;
+        bounds.Add(outline);
+        if (bounds.Overlaps(clipBounds)) subjects.push_back(std::move(outline));
     }
-    ClipperHelper::PathList clipPaths;
-    for (auto& c : clips)
-        if (c.size() >= 3) clipPaths.push_back(c);
     ClipperHelper::PathList intersections;
     if (!subjects.empty() && !clipPaths.empty()) intersections = ClipperHelper::clip(subjects, clipPaths);
     GetClipPosition(intersections, ToEngine(startPos), ToEngine(position), hitPoint);

@@ -1,0 +1,54 @@
+-- The main state's side of the demo fight: sets up the channels over pinned tables, creates
+-- the fight, grants one frame per update, sends a number each frame and reads back the
+-- world records the fight thread wrote.
+local FightDemo = {}
+
+local pinned = {}  -- the tables behind the views must stay referenced
+local set, manager
+local lastStep, lastSum = 0, 0
+
+-- A ring table: its array part is sized by the constructor, both positions start at 2.
+local function NewView(capacity)
+    local t = load("return {2, 2" .. string.rep(", 0", capacity - 2) .. "}")()
+    local view = LuaArrAccessAPI.CreateLuaShareAccess()
+    lua_safe_pin_bind(t, view)
+    pinned[#pinned + 1] = t
+    return view
+end
+
+function FightDemo.Start()
+    set = FightCSDataSet()
+    for _, channel in ipairs({set.inputData, set.worldData, set.eventData, set.transformData}) do
+        channel.send = NewView(64)
+        channel.receive = NewView(64)
+    end
+    manager = FightThreadMgr.inst
+    manager:CreateFight(set, "{ name = 'demo fight' }")
+end
+
+function FightDemo.Update(frame)
+    if not set then return end
+    set.inputData.send:WriteLong(frame)
+    set:CommitToFightThread()
+    manager:UpdateClient()
+    local world = set.worldData.receive
+    local published = set:GetMainThreadWritePos()
+    while world:GetReadPosition() ~= published do
+        lastStep = world:ReadLong()
+        lastSum = world:ReadLong()
+    end
+    if manager:HasError() then
+        print("", "fight error: " .. tostring(manager.errorMsg))
+    end
+    return lastStep, lastSum
+end
+
+function FightDemo.Stop()
+    if not set then return end
+    FightThreadMgr.StopFight()
+    manager:DisposeFight()
+    set = nil
+    return lastStep, lastSum
+end
+
+return FightDemo
