@@ -1,14 +1,17 @@
 -- The demo's main module: defines the host hooks, shows a few frames, makes a round trip to
--- a loopback echo peer, and quits.
+-- a loopback echo peer, runs a fight on its own thread for a second, and quits.
 -- print's first argument is the colour ("" for a plain line).
 local Greeting = require("Demo.Greeting")
 local Echo = require("Demo.Echo")
+local FightDemo = require("Demo.FightDemo")
 
 local frames, fixedSteps = 0, 0
 local echoDone = false
+local fightFrames = 60
 
 print("", Greeting.Text(Utility.GetPlatformName()))
 Echo.Start(function() echoDone = true end)
+FightDemo.Start()
 
 function __G__UPDATE__(dt)
     frames = frames + 1
@@ -23,7 +26,17 @@ function __G__UPDATE__(dt)
         LogUtil.Error("a logged error goes to the log file and to __G__TRACKBACK__")
     end
     Echo.Update()
-    if frames >= 5 and echoDone then
+    if frames <= fightFrames then
+        local step, sum = FightDemo.Update(frames)
+        if frames % 15 == 0 then
+            print("", string.format("frame %d: the fight thread has run %d steps; the inputs it received add up to %d",
+                frames, step, sum))
+        end
+        if frames == fightFrames then
+            FightDemo.Stop()
+        end
+    end
+    if frames >= fightFrames and echoDone then
         Engine.Application.Quit()
     end
 end
