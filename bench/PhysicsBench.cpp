@@ -35,6 +35,9 @@ void operator delete[](void* p) noexcept { Release(p); }
 void operator delete(void* p, std::size_t) noexcept { Release(p); }
 void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 
+// Every allocation of the bench program so far, for the other benches' counters.
+long long BenchAllocationCount() { return gAllocations.load(std::memory_order_relaxed); }
+
 using namespace Quendal;
 
 namespace {

@@ -6,6 +6,7 @@
 #include "assets/AssetManager.h"
 #include "battlefield/clipping/ClippingBindings.h"
 #include "core/CoreBindings.h"
+#include "fight/helpers/FightHelperBindings.h"
 #include "fight/modifiers/ModifierBindings.h"
 #include "fight/quendal/QuendalBindings.h"
 #include "fight/quendal/tools/QuendalToolsBindings.h"
@@ -109,6 +110,7 @@ void FightThreadMgr::Construct() {
     RegisterQuendalBindings(*_env);
     RegisterQuendalToolsBindings(*_env);
     RegisterModifierBindings(*_env);
+    RegisterFightHelperBindings(*_env);
     _env->AddBuildin("lpeg", Engine::Lua::OpenLpeg);
     _env->AddLoader([](std::string& name) { return AssetManager::LoadScript(name); });
 

@@ -5,6 +5,7 @@
 #include "core/sharedarray/SharedArrayBindings.h"
 #include "fight/FightBindings.h"
 #include "fight/channels/FightChannelBindings.h"
+#include "fight/helpers/FightHelperBindings.h"
 #include "fight/modifiers/ModifierBindings.h"
 #include "fight/quendal/QuendalBindings.h"
 #include "fight/quendal/tools/QuendalToolsBindings.h"
@@ -64,5 +65,6 @@ void RegisterAllBindings(LuaEnv& env) {
     RegisterQuendalBindings(env);
     RegisterQuendalToolsBindings(env);
     RegisterModifierBindings(env);
+    RegisterFightHelperBindings(env);
     RegisterMain(env);
 }
