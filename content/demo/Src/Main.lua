@@ -1,5 +1,6 @@
 -- The demo's main module: defines the host hooks, shows a few frames, makes a round trip to
--- a loopback echo peer, runs a fight on its own thread for a second, and quits.
+-- a loopback echo peer, runs a fight on its own thread (a shell fired over a terrain that it
+-- cuts a crater into), and quits.
 -- print's first argument is the colour ("" for a plain line).
 local Greeting = require("Demo.Greeting")
 local Echo = require("Demo.Echo")
@@ -7,7 +8,7 @@ local FightDemo = require("Demo.FightDemo")
 
 local frames, fixedSteps = 0, 0
 local echoDone = false
-local fightFrames = 60
+local fightFrames = 75
 
 print("", Greeting.Text(Utility.GetPlatformName()))
 Echo.Start(function() echoDone = true end)
@@ -27,10 +28,13 @@ function __G__UPDATE__(dt)
     end
     Echo.Update()
     if frames <= fightFrames then
-        local step, sum = FightDemo.Update(frames)
+        local step, sum, shell = FightDemo.Update(frames)
         if frames % 15 == 0 then
             print("", string.format("frame %d: the fight thread has run %d steps; the inputs it received add up to %d",
                 frames, step, sum))
+            if shell then
+                print("", string.format("  the shell is at (%.2f, %.2f)", shell.x, shell.y))
+            end
         end
         if frames == fightFrames then
             FightDemo.Stop()
