@@ -31,12 +31,6 @@ using namespace LuaArrMemory;
 
 namespace {
 constexpr LuaTableLayout L53 = kLua53TableLayout;
-
-int32_t CapacityOf(const void* table) {
-    uint32_t n = LoadU32(static_cast<const uint8_t*>(table) + L53.sizearrayOffset);
-    return n > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
-                                                                           : static_cast<int32_t>(n);
-}
 }  // namespace
 
 std::string LuaArrAccess64::ToString() const {
@@ -48,13 +42,6 @@ void LuaArrAccess64::OnGC() { TableRawPtr = nullptr; }
 bool LuaArrAccess64::IsValid() const { return TableRawPtr != nullptr; }
 
 int32_t LuaArrAccess64::GetArrayCapacity() const { return TableRawPtr ? CapacityOf(TableRawPtr) : 0; }
-
-LuaArrAccess64::ArrayPart LuaArrAccess64::GetArrayPart() const {
-    const auto* t = static_cast<const uint8_t*>(TableRawPtr);
-    return {static_cast<uint8_t*>(LoadPtr(t + L53.arrayOffset)), CapacityOf(t)};
-}
-
-uint8_t* LuaArrAccess64::Slot(int32_t i) const { return GetArrayPart().Slot(i); }
 
 int32_t LuaArrAccess64::GetInt(int32_t i) const {
     if (!TableRawPtr) return 0;

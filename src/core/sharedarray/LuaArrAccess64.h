@@ -36,7 +36,10 @@ public:
             return slots + static_cast<size_t>(i - 1) * kLua53TableLayout.slotSize;
         }
     };
-    ArrayPart GetArrayPart() const;
+    ArrayPart GetArrayPart() const {
+        const auto* t = static_cast<const uint8_t*>(TableRawPtr);
+        return {static_cast<uint8_t*>(LuaArrMemory::LoadPtr(t + kLua53TableLayout.arrayOffset)), CapacityOf(t)};
+    }
     static RawSlot LoadSlot(const uint8_t* slot) {
         int64_t w = LuaArrMemory::LoadWord(slot);
         return {w, LuaArrMemory::LoadTag(slot + kLua53TableLayout.tagOffset)};
@@ -47,6 +50,10 @@ public:
     }
 
 private:
+    static int32_t CapacityOf(const void* table) {
+        uint32_t n = LuaArrMemory::LoadU32(static_cast<const uint8_t*>(table) + kLua53TableLayout.sizearrayOffset);
+        return n > 0x7fffffffu ? 0x7fffffff : static_cast<int32_t>(n);
+    }
     // The slot of key i; throws LuaAdapterException outside 1..capacity. Bound view only.
-    uint8_t* Slot(int32_t i) const;
+    uint8_t* Slot(int32_t i) const { return GetArrayPart().Slot(i); }
 };

@@ -26,17 +26,25 @@ int32_t LuaArrAccessExtension::HowManyCanWrite(LuaArrAccess& v) {
     return static_cast<int32_t>(data - 1 - HowManyCanRead(v));
 }
 
+// Each move reads the capacity and both positions once.
 int32_t LuaArrAccessExtension::MoveReadPosition(LuaArrAccess& v, int32_t n) {
-    if (n < 0 || HowManyCanRead(v) < n) throw std::out_of_range(kReadError);
-    int32_t p = Advance(GetReadPosition(v), n, v.GetArrayCapacity());
-    SetReadPosition(v, p);
+    int32_t capacity = v.GetArrayCapacity();
+    int32_t r = v.GetInt(1), w = v.GetInt(2);
+    if (n < 0 || CanRead(r, w, capacity, Head()) < n) throw std::out_of_range(kReadError);
+    int32_t p = Advance(r, n, capacity);
+    v.SetInt(1, p);
     return p;
 }
 
 int32_t LuaArrAccessExtension::MoveWritePosition(LuaArrAccess& v, int32_t n) {
-    if (n < 0 || HowManyCanWrite(v) < n) throw std::out_of_range(kWriteError);
-    int32_t p = Advance(GetWritePosition(v), n, v.GetArrayCapacity());
-    SetWritePosition(v, p);
+    int32_t capacity = v.GetArrayCapacity();
+    int32_t r = v.GetInt(1), w = v.GetInt(2);
+    int32_t head = Head();
+    int64_t data = static_cast<int64_t>(capacity) - head;
+    int32_t canWrite = static_cast<int32_t>(data - 1 - CanRead(r, w, capacity, head));
+    if (n < 0 || canWrite < n) throw std::out_of_range(kWriteError);
+    int32_t p = Advance(w, n, capacity);
+    v.SetInt(2, p);
     return p;
 }
 
