@@ -12,6 +12,7 @@
 #include "net/NetBindings.h"
 #include "platform/lua/Binder.h"
 #include "platform/lua/EngineBindings.h"
+#include "platform/physics2d/Physics2DBindings.h"
 
 using namespace Engine::Lua;
 
@@ -55,6 +56,7 @@ void RegisterMain(LuaEnv& env) {
 
 void RegisterAllBindings(LuaEnv& env) {
     RegisterEngineBindings(env);
+    RegisterPhysics2DBindings(env);
     RegisterCoreBindings(env);
     RegisterAssetsBindings(env);
     RegisterNetBindings(env);

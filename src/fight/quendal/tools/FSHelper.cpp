@@ -8,6 +8,9 @@
 #include "fight/quendal/MathUtils.h"
 #include "fight/quendal/tools/Triangulate.h"
 #include "platform/engine/Transform.h"
+#include "platform/physics2d/BoxCollider2D.h"
+#include "platform/physics2d/CircleCollider2D.h"
+#include "platform/physics2d/PolygonCollider2D.h"
 
 namespace Quendal {
 
@@ -84,33 +87,101 @@ void FSHelper::SetVertices(int i, int x, int y) {
     vertices[static_cast<size_t>(i)] = QnVector2(FP(x) * FP::EN4, FP(y) * FP::EN4);
 }
 
+void FSHelper::AppendConvexShapes(const std::vector<QnVector2>& polygon, bool usePool,
+                                  std::vector<std::shared_ptr<PolygonShape>>& shapes) {
+    std::vector<Vertices> pieces =
+        Triangulate::ConvexPartition(Vertices(polygon), TriangulationAlgorithm::Bayazit, true, FP(0.001f));
+    shapes.reserve(shapes.size() + pieces.size());
+    for (auto& piece : pieces) {
+        std::shared_ptr<PolygonShape> shape = usePool ? polygonShapePool.Get() : std::make_shared<PolygonShape>();
+        try {
+            shape->Set(piece);
+        } catch (...) {
+            if (usePool) {
+                polygonShapePool.Return(shape);
+                for (auto& s : shapes) polygonShapePool.Return(s);
+            }
+            throw;
+        }
+        shapes.push_back(std::move(shape));
+    }
+}
+
 std::vector<std::shared_ptr<PolygonShape>> FSHelper::GetPolygonShapesByVerts(const std::vector<QnVector2>& verts,
                                                                              int count) {
     if (count < 0 || static_cast<size_t>(count) > verts.size())
         throw std::out_of_range("vertex count " + std::to_string(count) + " is outside 0.." +
                                 std::to_string(verts.size()));
     size_t n = count == 0 ? verts.size() : static_cast<size_t>(count);
-    Vertices polygon(std::vector<QnVector2>(verts.begin(), verts.begin() + static_cast<long>(n)));
-    std::vector<Vertices> pieces = Triangulate::ConvexPartition(polygon, TriangulationAlgorithm::Bayazit, true, FP(0.001f));
     std::vector<std::shared_ptr<PolygonShape>> shapes;
-    shapes.reserve(pieces.size());
-    for (auto& piece : pieces) {
-        std::shared_ptr<PolygonShape> shape = polygonShapePool.Get();
-        try {
-            shape->Set(piece);
-        } catch (...) {
-            polygonShapePool.Return(shape);
-            for (auto& s : shapes) polygonShapePool.Return(s);
-            throw;
-        }
-        shapes.push_back(std::move(shape));
-    }
+    AppendConvexShapes(std::vector<QnVector2>(verts.begin(), verts.begin() + static_cast<long>(n)), true, shapes);
     return shapes;
 }
 
 std::vector<std::shared_ptr<PolygonShape>> FSHelper::GetPolygonShapesByVerts(
     const std::array<QnVector2, VerticesCapacity>& verts, int count) {
     return GetPolygonShapesByVerts(std::vector<QnVector2>(verts.begin(), verts.end()), count);
+}
+
+namespace {
+
+bool FiniteVector(const Engine::Vector2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+QnVector2 ToQn(const Engine::Vector2& v) { return QnVector2(FP(v.x), FP(v.y)); }
+
+template <class C>
+const C& Collider(const std::shared_ptr<C>& collider) {
+    if (!collider) throw std::invalid_argument("collider is nil");
+    return *collider;
+}
+
+Engine::Vector2 CheckedOffset(const Engine::Collider2D& collider, const char* kind) {
+    Engine::Vector2 offset = collider.offset();
+    if (!FiniteVector(offset))
+        throw std::invalid_argument(std::string("the ") + kind + " collider's offset must be finite");
+    return offset;
+}
+
+}  // namespace
+
+std::shared_ptr<PolygonShape> FSHelper::GetBoxShape(const std::shared_ptr<Engine::BoxCollider2D>& collider) {
+    const Engine::BoxCollider2D& box = Collider(collider);
+    Engine::Vector2 size = box.size();
+    Engine::Vector2 offset = CheckedOffset(box, "box");
+    if (!FiniteVector(size)) throw std::invalid_argument("the box collider's size must be finite");
+    if (!(size.x > 0.0f) || !(size.y > 0.0f))
+        throw std::invalid_argument("the box collider's size must be greater than 0");
+    auto shape = std::make_shared<PolygonShape>();
+    shape->SetAsBox(FP(size.x * 0.5f), FP(size.y * 0.5f), ToQn(offset), FP::Zero);
+    return shape;
+}
+
+std::shared_ptr<CircleShape> FSHelper::GetCircleShape(const std::shared_ptr<Engine::CircleCollider2D>& collider,
+                                                      bool usePool) {
+    const Engine::CircleCollider2D& circle = Collider(collider);
+    float radius = circle.radius();
+    Engine::Vector2 offset = CheckedOffset(circle, "circle");
+    if (!std::isfinite(radius)) throw std::invalid_argument("the circle collider's radius must be finite");
+    if (!(radius > 0.0f))
+        throw std::invalid_argument("the circle collider's radius must be greater than 0");
+    std::shared_ptr<CircleShape> shape = usePool ? circleShapePool.Get() : std::make_shared<CircleShape>();
+    shape->SetOrigin(ToQn(offset), FP(radius));
+    return shape;
+}
+
+std::vector<std::shared_ptr<PolygonShape>> FSHelper::GetPolygonShape(
+    const std::shared_ptr<Engine::PolygonCollider2D>& collider, bool usePool) {
+    const Engine::PolygonCollider2D& polygon = Collider(collider);
+    Engine::Vector2 offset = CheckedOffset(polygon, "polygon");
+    std::vector<std::shared_ptr<PolygonShape>> shapes;
+    for (int i = 0, n = polygon.pathCount(); i < n; ++i) {
+        std::vector<Engine::Vector2> path = polygon.GetPath(i);
+        std::vector<QnVector2> points;
+        points.reserve(path.size());
+        for (auto& p : path) points.push_back(ToQn(p + offset));
+        AppendConvexShapes(points, usePool, shapes);
+    }
+    return shapes;
 }
 
 void FSHelper::ReturnShape(const std::shared_ptr<Shape>& shape) {

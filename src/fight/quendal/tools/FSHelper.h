@@ -15,6 +15,9 @@
 
 namespace Engine {
 class Transform;
+class BoxCollider2D;
+class CircleCollider2D;
+class PolygonCollider2D;
 }
 
 namespace Quendal {
@@ -53,6 +56,20 @@ public:
                                                                               int count = 0);
     static std::vector<std::shared_ptr<PolygonShape>> GetPolygonShapesByVerts(
         const std::array<QnVector2, VerticesCapacity>& verts, int count = 0);
+
+    // The engine's 2D colliders as shapes. A nil collider, or one whose size, radius or offset
+    // the solver could not take, throws std::invalid_argument.
+    // A new box of the collider's size (half extents size / 2) centred on its offset, angle 0.
+    static std::shared_ptr<PolygonShape> GetBoxShape(const std::shared_ptr<Engine::BoxCollider2D>& collider);
+    // A circle of the collider's radius at its offset (template and working geometry), new or
+    // from circleShapePool.
+    static std::shared_ptr<CircleShape> GetCircleShape(const std::shared_ptr<Engine::CircleCollider2D>& collider,
+                                                       bool usePool = false);
+    // Every path moved by the collider's offset and split like GetPolygonShapesByVerts: the
+    // pieces of all paths in path order, new or from polygonShapePool.
+    static std::vector<std::shared_ptr<PolygonShape>> GetPolygonShape(
+        const std::shared_ptr<Engine::PolygonCollider2D>& collider, bool usePool = false);
+
     // Polygon, circle and edge shapes go back to their pools; others are ignored.
     static void ReturnShape(const std::shared_ptr<Shape>& shape);
 
@@ -91,6 +108,11 @@ public:
     static void Sort(std::vector<Engine::Vector2>& points);
 
 private:
+    // Appends one polygon shape per convex piece of polygon (Bayazit, invalid pieces dropped,
+    // tolerance 0.001). When a shape cannot be set, every pooled shape in shapes goes back to
+    // the pool and the error propagates.
+    static void AppendConvexShapes(const std::vector<QnVector2>& polygon, bool usePool,
+                                   std::vector<std::shared_ptr<PolygonShape>>& shapes);
     // The outline used for clipping: a circle's 12 rim points without the centre.
     static std::vector<Engine::Vector2> ClipOutline(const QnVector2& pos, FP angle, const std::shared_ptr<Shape>& shape);
     static void ClipAgainst(const std::vector<std::vector<Engine::Vector2>>& clips,

@@ -8,6 +8,10 @@
 #include "fight/quendal/tools/Vertices.h"
 #include "platform/engine/Transform.h"
 #include "platform/lua/Binder.h"
+#include "platform/physics2d/BoxCollider2D.h"
+#include "platform/physics2d/CircleCollider2D.h"
+#include "platform/physics2d/Physics2DBindings.h"
+#include "platform/physics2d/PolygonCollider2D.h"
 
 using namespace Engine::Lua;
 using namespace Quendal;
@@ -43,6 +47,20 @@ std::vector<VerticesPtr> Partition(const Vertices& v, int algorithm, std::option
     out.reserve(pieces.size());
     for (auto& p : pieces) out.push_back(std::make_shared<Vertices>(std::move(p)));
     return out;
+}
+
+// Whether the engine's collider types are bound in this state (the main state binds them with
+// the engine's; elsewhere the collider conversions bring them).
+bool HasColliderTypes(LuaEnv& env) {
+    StateLock lock(env.core().get());
+    lua_State* L = env.L();
+    bool has = false;
+    if (lua_getglobal(L, "Engine") == LUA_TTABLE) {
+        has = lua_getfield(L, -1, "BoxCollider2D") == LUA_TTABLE;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return has;
 }
 
 template <class T>
@@ -134,6 +152,8 @@ void RegisterQuendalToolsBindings(LuaEnv& env) {
     RegisterPool<CircleShape>(env, "Quendal.Physics2D.Common.CircleShapePool");
     RegisterPool<EdgeShape>(env, "Quendal.Physics2D.Common.EdgeShapePool");
 
+    if (!HasColliderTypes(env)) Engine::Lua::RegisterPhysics2DBindings(env);
+
     using S = std::shared_ptr<Shape>;
     using B = std::shared_ptr<Body>;
     using F = std::shared_ptr<Fixture>;
@@ -150,6 +170,15 @@ void RegisterQuendalToolsBindings(LuaEnv& env) {
         .Static("GetPolygonShapesByVerts",
                 [](const Points& verts, std::optional<int> count) {
                     return FSHelper::GetPolygonShapesByVerts(verts, count.value_or(0));
+                })
+        .Static("GetBoxShape", &FSHelper::GetBoxShape)
+        .Static("GetCircleShape",
+                [](const std::shared_ptr<Engine::CircleCollider2D>& collider, std::optional<bool> usePool) {
+                    return FSHelper::GetCircleShape(collider, usePool.value_or(false));
+                })
+        .Static("GetPolygonShape",
+                [](const std::shared_ptr<Engine::PolygonCollider2D>& collider, std::optional<bool> usePool) {
+                    return FSHelper::GetPolygonShape(collider, usePool.value_or(false));
                 })
         .Static("ReturnShape", &FSHelper::ReturnShape)
         .Static("LocalTranslatedVec3",

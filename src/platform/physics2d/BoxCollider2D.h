@@ -1,0 +1,24 @@
+#pragma once
+// A rectangle of the given full size, centred on the collider's offset.
+#include "platform/physics2d/Collider2D.h"
+
+namespace Engine {
+
+class BoxCollider2D final : public Collider2D {
+public:
+    BoxCollider2D() = default;
+
+    Vector2 size() const {
+        CheckAlive();
+        return _size;
+    }
+    void SetSize(Vector2 value) {
+        CheckAlive();
+        _size = value;
+    }
+
+private:
+    Vector2 _size{1, 1};
+};
+
+}  // namespace Engine

@@ -1,0 +1,24 @@
+#pragma once
+// A circle of the given radius around the collider's offset.
+#include "platform/physics2d/Collider2D.h"
+
+namespace Engine {
+
+class CircleCollider2D final : public Collider2D {
+public:
+    CircleCollider2D() = default;
+
+    float radius() const {
+        CheckAlive();
+        return _radius;
+    }
+    void SetRadius(float value) {
+        CheckAlive();
+        _radius = value;
+    }
+
+private:
+    float _radius = 0.5f;
+};
+
+}  // namespace Engine
