@@ -1,11 +1,12 @@
 // The headless player: brings the application object up on a content folder and runs frames.
-#include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "Scenes.h"
@@ -66,13 +67,18 @@ bool ParseNumber(const char* text, double& out) {
     return end && *end == '\0' && end != text;
 }
 
+// Positive, at least min, and still finite and positive as a float.
+bool PositiveFloat(double v, double min) {
+    auto f = static_cast<float>(v);
+    return v > 0 && v >= min && std::isfinite(f) && f > 0;
+}
+
 int Fail(const std::string& message) {
     std::fprintf(stderr, "vantor-player: %s\n", message.c_str());
     return 1;
 }
-}  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -87,13 +93,15 @@ int main(int argc, char** argv) {
         if (a == "--content") o.content = value("--content");
         else if (a == "--data") o.data = value("--data");
         else if (a == "--frames") {
-            if (!ParseNumber(value("--frames"), num) || num < 0) return Fail("--frames needs a count");
+            if (!ParseNumber(value("--frames"), num) || !(num >= 1 && num <= 1e12) || num != std::floor(num))
+                return Fail("--frames needs a whole count of at least 1");
             o.frames = static_cast<long>(num);
         } else if (a == "--dt") {
-            if (!ParseNumber(value("--dt"), num) || !(num > 0)) return Fail("--dt needs seconds > 0");
+            if (!ParseNumber(value("--dt"), num) || !PositiveFloat(num, 0)) return Fail("--dt needs seconds > 0");
             o.dt = num;
         } else if (a == "--fixed-dt") {
-            if (!ParseNumber(value("--fixed-dt"), num) || !(num > 0)) return Fail("--fixed-dt needs seconds > 0");
+            if (!ParseNumber(value("--fixed-dt"), num) || !PositiveFloat(num, Engine::Time::kMinFixedDeltaTime))
+                return Fail("--fixed-dt needs seconds of at least 0.0001");
             o.fixedDt = num;
         } else if (a == "--realtime") o.realtime = true;
         else if (a == "--platform") o.platform = value("--platform");
@@ -129,11 +137,17 @@ int main(int argc, char** argv) {
     else Engine::Time::SetClock(std::make_shared<Engine::ManualClock>());
     Engine::Time::SetFixedDeltaTime(static_cast<float>(o.fixedDt));
 
-    // Start-up fails when an exception reaches the log before the first frame has finished.
-    std::atomic<bool> starting{true};
-    std::string startError;
-    int sink = Engine::PlatformLog::AddSink([&](const Engine::LogRecord& r) {
-        if (starting && r.type == Engine::LogType::Exception && startError.empty()) startError = r.message;
+    // Start-up fails when an exception reaches the log before the first frame has finished. The
+    // sink may be called from any thread, even after its removal, so it owns what it writes.
+    struct StartWatch {
+        std::mutex mutex;
+        bool starting = true;
+        std::string error;
+    };
+    auto watch = std::make_shared<StartWatch>();
+    int sink = Engine::PlatformLog::AddSink([watch](const Engine::LogRecord& r) {
+        std::lock_guard lock(watch->mutex);
+        if (watch->starting && r.type == Engine::LogType::Exception && watch->error.empty()) watch->error = r.message;
     });
 
     // Echoes every byte it receives; up before the first frame, closed after quit.
@@ -163,7 +177,12 @@ int main(int argc, char** argv) {
         if (o.realtime) Engine::Time::Sleep(o.dt);
     };
     runFrame();
-    starting = false;
+    std::string startError;
+    {
+        std::lock_guard lock(watch->mutex);
+        watch->starting = false;
+        startError = watch->error;
+    }
     Engine::PlatformLog::RemoveSink(sink);
     if (!startError.empty()) {
         Engine::Loop::Quit();
@@ -174,4 +193,13 @@ int main(int argc, char** argv) {
     if (echo) echo->Close();
     std::fprintf(stderr, "vantor-player: %ld frames; log file %s\n", frame, LogUtil::GetLogPath("").c_str());
     return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
 }

@@ -190,3 +190,17 @@ TEST_F(MainTest, MissingAtlasGetsNoAnswer) {
 }
 
 }  // namespace
+
+// The main state is never closed: a script cannot drop it from under itself.
+TEST_F(MainTest, ScriptsCannotReplaceTheMainState) {
+    auto m = Start(R"(
+ok, err = pcall(function() Main.Instance.luaEnv = nil end)
+same = rawequal(Main.Instance.luaEnv, Main.Instance.luaEnv)
+)");
+    auto r = m->RunLua("return tostring(ok) .. ',' .. tostring(err):match('cannot set.*') .. ',' .. tostring(same)");
+    ASSERT_TRUE(m->luaEnv);
+    lua_State* L = m->luaEnv->L();
+    r.at(0).Push(L);
+    EXPECT_STREQ(lua_tostring(L, -1), "false,cannot set 'luaEnv' on Main,true");
+    lua_pop(L, 1);
+}

@@ -39,7 +39,8 @@ void RegisterMain(LuaEnv& env) {
         .Field("_onApplicationFocus", &Main::_onApplicationFocus)
         .Field("isEditor", &Main::isEditor)
         .Field("MainName", &Main::MainName)
-        .Field("luaEnv", &Main::luaEnv)
+        // Read-only: the main state is never closed, least of all by a script running in it.
+        .Getter("luaEnv", [](const Main& m) { return m.luaEnv; })
         .StaticField("ExportData", &Main::ExportData)
         .Method("GC", &Main::GC)
         .Method("TriggerCleanup", &Main::TriggerCleanup)

@@ -119,7 +119,8 @@ std::string FormatNumber(double v, bool integral, int64_t iv, std::string_view s
         case 'D':
             if (!integral) throw FormatException("Format specifier was invalid.");
             {
-                std::string d = std::to_string(iv < 0 ? -iv : iv);
+                uint64_t magnitude = iv < 0 ? 0 - static_cast<uint64_t>(iv) : static_cast<uint64_t>(iv);
+                std::string d = std::to_string(magnitude);
                 while (static_cast<int>(d.size()) < prec) d.insert(0, "0");
                 return (iv < 0 ? "-" : "") + d;
             }
@@ -135,11 +136,13 @@ std::string FormatNumber(double v, bool integral, int64_t iv, std::string_view s
         case 'G':
         case 'R': return integral ? std::to_string(iv) : DoubleToString(v);
         case 'E': {
+            if (!integral && !std::isfinite(v)) return DoubleToString(v);
             char buf[64];
             std::snprintf(buf, sizeof buf, spec[0] == 'e' ? "%.*e" : "%.*E", prec < 0 ? 6 : prec,
                           integral ? static_cast<double>(iv) : v);
             std::string s = buf;  // printf gives e+NN; the formatter uses three exponent digits
             auto e = s.find_first_of("eE");
+            if (e == std::string::npos || e + 2 > s.size()) return s;
             std::string ex = s.substr(e + 2);
             while (ex.size() < 3) ex.insert(0, "0");
             return s.substr(0, e + 2) + ex;

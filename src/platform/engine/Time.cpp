@@ -93,8 +93,9 @@ float Time::deltaTime() {
 float Time::unscaledDeltaTime() { return static_cast<float>(Times().unscaledDeltaTime); }
 float Time::fixedDeltaTime() { return static_cast<float>(Times().fixedDeltaTime); }
 void Time::SetFixedDeltaTime(float seconds) {
-    if (!(seconds > 0) || !std::isfinite(seconds))
-        throw std::invalid_argument("Time::SetFixedDeltaTime: the step must be positive and finite");
+    // A step far below the frame time would never use up the frame's accumulated time.
+    if (!(seconds >= kMinFixedDeltaTime) || !std::isfinite(seconds))
+        throw std::invalid_argument("Time::SetFixedDeltaTime: the step must be finite and at least 0.0001 s");
     Times().fixedDeltaTime = seconds;
 }
 float Time::time() { return static_cast<float>(timeAsDouble()); }

@@ -67,7 +67,8 @@ public:
     // Scaled frame time; inside a fixed step, the fixed step length.
     static float deltaTime();
     static float unscaledDeltaTime();
-    // Fixed step length in scaled seconds (default 0.02); must be positive and finite.
+    // Fixed step length in scaled seconds (default 0.02); finite and at least kMinFixedDeltaTime.
+    static constexpr float kMinFixedDeltaTime = 0.0001f;
     static float fixedDeltaTime();
     static void SetFixedDeltaTime(float seconds);
     // Scaled time at the start of this frame; inside a fixed step, that step's time.

@@ -84,7 +84,7 @@ TEST_F(TimeTest, TimeValuesInsideAndOutsideTheFixedStep) {
 TEST_F(TimeTest, RejectsBadSettings) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    for (float bad : {0.0f, -0.02f, nan, inf}) EXPECT_THROW(Time::SetFixedDeltaTime(bad), std::invalid_argument);
+    for (float bad : {0.0f, -0.02f, 1e-30f, 0.00005f, nan, inf}) EXPECT_THROW(Time::SetFixedDeltaTime(bad), std::invalid_argument);
     for (float bad : {-1.0f, nan, inf}) EXPECT_THROW(Time::SetTimeScale(bad), std::invalid_argument);
     EXPECT_THROW(Time::SetClock(nullptr), std::invalid_argument);
     EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "platform/engine/StringFormat.h"
 
 using Engine::CompositeFormat;
@@ -31,6 +34,10 @@ TEST(StringFormat, CompositeCases) {
         {"{0}", {true}, "True"},
         {"{0}", {nullptr}, ""},
         {"{0}", {1e21}, "1E+21"},
+        {"{0:D}", {INT64_MIN}, "-9223372036854775808"},
+        {"{0:D3}", {-7}, "-007"},
+        {"{0:E2}", {12345.0}, "1.23E+004"},
+        {"{0:E}", {std::numeric_limits<double>::infinity()}, "Infinity"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.format);
