@@ -34,40 +34,49 @@ Body* FightHelper::FindBody(int32_t entityId) {
     return it->second.get();
 }
 
-void FightHelper::GetAllTransformData(LuaArrAccess& input, LuaArrAccess& output) {
+namespace {
+
+// Reads one FightTransformRequest and hands each entry's body to write, in request order.
+template <class Write>
+void ForEachRequested(const char* query, LuaArrAccess& input, Write write) {
     int32_t count = FightTransformRequest::ReadCount(input);
     for (int32_t i = 0; i < count; ++i) {
         FightTransformRequest::Entry e = FightTransformRequest::ReadEntry(input);
-        Body* body = FindBody(e.entityId);
-        if (!body) ThrowNoBody("GetAllTransformData", e.entityId);
-        QnVector2 pos = body->Position(), scale = body->Scale();
+        Body* body = FightHelper::FindBody(e.entityId);
+        if (!body) ThrowNoBody(query, e.entityId);
+        write(e, *body);
+    }
+}
+
+}  // namespace
+
+void FightHelper::GetAllTransformData(LuaArrAccess& input, LuaArrAccess& output) {
+    ForEachRequested("GetAllTransformData", input, [&](const FightTransformRequest::Entry& e, const Body& body) {
+        QnVector2 pos = body.Position(), scale = body.Scale();
         FightTransformRecord r;
         r.entityId = e.entityId;
         r.x = pos.x.RawValue();
         r.y = pos.y.RawValue();
         r.scaleX = scale.x.RawValue();
         r.scaleY = scale.y.RawValue();
-        r.angle = AngleItem(*body, e.angle);
+        r.angle = AngleItem(body, e.angle);
         r.Write(output);
-    }
+    });
 }
 
 void FightHelper::GetAllTransformAndVelocityData(LuaArrAccess& input, LuaArrAccess& output) {
-    int32_t count = FightTransformRequest::ReadCount(input);
-    for (int32_t i = 0; i < count; ++i) {
-        FightTransformRequest::Entry e = FightTransformRequest::ReadEntry(input);
-        Body* body = FindBody(e.entityId);
-        if (!body) ThrowNoBody("GetAllTransformAndVelocityData", e.entityId);
-        QnVector2 pos = body->Position(), velocity = body->LinearVelocity();
-        FightMotionRecord r;
-        r.entityId = e.entityId;
-        r.x = pos.x.RawValue();
-        r.y = pos.y.RawValue();
-        r.angle = AngleItem(*body, e.angle);
-        r.velocityX = velocity.x.RawValue();
-        r.velocityY = velocity.y.RawValue();
-        r.Write(output);
-    }
+    ForEachRequested("GetAllTransformAndVelocityData", input,
+                     [&](const FightTransformRequest::Entry& e, const Body& body) {
+                         QnVector2 pos = body.Position(), velocity = body.LinearVelocity();
+                         FightMotionRecord r;
+                         r.entityId = e.entityId;
+                         r.x = pos.x.RawValue();
+                         r.y = pos.y.RawValue();
+                         r.angle = AngleItem(body, e.angle);
+                         r.velocityX = velocity.x.RawValue();
+                         r.velocityY = velocity.y.RawValue();
+                         r.Write(output);
+                     });
 }
 
 bool FightHelper::GetDistance(int32_t entityId, LuaArrAccess& input, LuaArrAccess& output) {

@@ -1,29 +1,21 @@
 -- The main state's side of the demo fight: sets up the channels over pinned tables, creates
 -- the fight, grants one frame per update, sends a number each frame and reads back the
 -- world records the fight thread wrote, with one batch of body poses per fight step.
+local Rings = require("Demo.Rings")
+
 local FightDemo = {}
 
-local pinned = {}  -- the tables behind the views must stay referenced
 local set, manager
 local lastStep, lastSum = 0, 0
 local shellPose            -- the shell's last pose {x, y, angle}, nil once it has landed
 
 local RAW_ONE = 4294967296 -- a serialised value is the value times 2^32
 
--- A ring table: its array part is sized by the constructor, both positions start at 2.
-local function NewView(capacity)
-    local t = load("return {2, 2" .. string.rep(", 0", capacity - 2) .. "}")()
-    local view = LuaArrAccessAPI.CreateLuaShareAccess()
-    lua_safe_pin_bind(t, view)
-    pinned[#pinned + 1] = t
-    return view
-end
-
 function FightDemo.Start()
     set = FightCSDataSet()
     for _, channel in ipairs({set.inputData, set.worldData, set.eventData, set.transformData}) do
-        channel.send = NewView(64)
-        channel.receive = NewView(64)
+        channel.send = Rings.New(64)
+        channel.receive = Rings.New(64)
     end
     manager = FightThreadMgr.inst
     manager:CreateFight(set, "{ name = 'demo fight' }")
@@ -61,6 +53,7 @@ function FightDemo.Stop()
     if not set then return end
     FightThreadMgr.StopFight()
     manager:DisposeFight()
+    Rings.Release()
     set = nil
     return lastStep, lastSum
 end

@@ -4,6 +4,8 @@
 -- It also fires a shell over a hilly terrain made of convex pieces: the shell's pose goes to
 -- the main state through the transform channel every step, and where the shell lands a
 -- crater is cut out of the terrain.
+local Rings = require("Demo.Rings")
+
 local channels
 local step, sum = 0, 0
 
@@ -16,15 +18,6 @@ local manager, terrain, shell
 local surface          -- the terrain's top outline: {x, y} from left to right
 local landed, cratered
 local request          -- this state's own ring for the pose request
-local pinned = {}
-
-local function NewView(capacity)
-    local t = load("return {2, 2" .. string.rep(", 0", capacity - 2) .. "}")()
-    local view = LuaArrAccessAPI.CreateLuaShareAccess()
-    lua_safe_pin_bind(t, view)
-    pinned[#pinned + 1] = t
-    return view
-end
 
 -- The terrain outline, counter-clockwise: the flat bottom, then the surface right to left.
 local function Outline()
@@ -80,7 +73,7 @@ local function CreateWorld()
     end)
     print("", "shell fired from (-15, 4) at (9, 6) units/s")
 
-    request = NewView(16)
+    request = Rings.New(16)
     landed, cratered = false, false
 end
 
@@ -153,7 +146,6 @@ end
 function GameLogicMain_DisposeFight()
     print("", string.format("fight disposed after %d steps", step))
     Q.Physics2DWorldManager.instance = nil
-    request:OnGC()
-    pinned = {}
+    Rings.Release()
     channels, manager, terrain, shell, request = nil, nil, nil, nil, nil
 end
