@@ -73,15 +73,19 @@ void Pin(lua_State* L) {
     if (address) view->OnPin(const_cast<void*>(address));
 }
 
+// On failure the message is pushed once the handler has ended: a Lua error must not leave a
+// catch block.
 bool PinGuarded(lua_State* L) noexcept {
+    std::string error;
     try {
         Pin(L);
         return true;
     } catch (const std::exception& e) {
-        lua_pushstring(L, e.what());
+        error = e.what();
     } catch (...) {
-        lua_pushstring(L, "lua_safe_pin_bind: unknown host exception");
+        error = "lua_safe_pin_bind: unknown host exception";
     }
+    Engine::Lua::PushMessage(L, error);
     return false;
 }
 

@@ -28,9 +28,15 @@ std::unordered_map<std::type_index, ClassInfo*>& ClassMap() {
     return *m;
 }
 
+std::string BadArgumentMessage(int shown, const std::string& function, const char* why) {
+    return "bad argument #" + std::to_string(shown) + " to '" + function + "' (" + why + ")";
+}
+
 // ---- function closures (plain C frames: no host objects live across a Lua error)
 
+// Messages are pushed once the handler has ended: a Lua error must not leave a catch block.
 int DispatchGuarded(lua_State* L, FunctionEntry* fe) noexcept {
+    std::string error;
     try {
         int first = fe->firstArg;
         if (fe->self) {
@@ -55,13 +61,13 @@ int DispatchGuarded(lua_State* L, FunctionEntry* fe) noexcept {
         if (!chosen) throw std::runtime_error("invalid arguments to " + fe->name);
         return chosen->call(L, first, chosen->fn.get());
     } catch (const BadArgument& e) {
-        int shown = e.index - fe->firstArg + 1;
-        lua_pushfstring(L, "bad argument #%d to '%s' (%s)", shown, fe->name.c_str(), e.what());
+        error = BadArgumentMessage(e.index - fe->firstArg + 1, fe->name, e.what());
     } catch (const std::exception& e) {
-        lua_pushstring(L, e.what());
+        error = e.what();
     } catch (...) {
-        lua_pushstring(L, "unknown host exception");
+        error = "unknown host exception";
     }
+    PushMessage(L, error);
     return -1;
 }
 
@@ -218,31 +224,33 @@ int ClassNewIndex(lua_State* L) {
     return 0;
 }
 
+// Runs an event's add or remove; returns its result count, or -1 with the message on the stack.
+// `name` labels bad arguments (none: the plain message).
+int EventGuarded(lua_State* L, int (*op)(lua_State*, void*), void* event, const char* name) noexcept {
+    std::string error;
+    try {
+        return op(L, event);
+    } catch (const BadArgument& e) {
+        error = name ? BadArgumentMessage(e.index, name, e.what()) : e.what();
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "unknown host exception";
+    }
+    PushMessage(L, error);
+    return -1;
+}
+
 int EventAdd(lua_State* L) {
     auto* p = static_cast<EventProxy*>(luaL_checkudata(L, 1, kEventMetaKey));
-    int r;
-    {
-        r = -1;
-        try {
-            r = p->add(L, p->event);
-        } catch (const BadArgument& e) {
-            lua_pushfstring(L, "bad argument #%d to 'Add' (%s)", e.index, e.what());
-        } catch (const std::exception& e) {
-            lua_pushstring(L, e.what());
-        }
-    }
+    int r = EventGuarded(L, p->add, p->event, "Add");
     if (r < 0) return lua_error(L);
     return r;
 }
 
 int EventRemove(lua_State* L) {
     auto* p = static_cast<EventProxy*>(luaL_checkudata(L, 1, kEventMetaKey));
-    int r = -1;
-    try {
-        r = p->remove(L, p->event);
-    } catch (const std::exception& e) {
-        lua_pushstring(L, e.what());
-    }
+    int r = EventGuarded(L, p->remove, p->event, nullptr);
     if (r < 0) return lua_error(L);
     return r;
 }

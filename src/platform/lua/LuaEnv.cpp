@@ -133,6 +133,8 @@ void LuaRef::Push(lua_State* L) const {
         lua_pushnil(L);
         return;
     }
+    // The reference is an index into its own state's registry: elsewhere it names another value.
+    if (CoreOf(L) != _h->core.get()) throw LuaException("the value belongs to another Lua state", "");
     lua_rawgeti(L, LUA_REGISTRYINDEX, _h->ref);
 }
 
@@ -174,6 +176,40 @@ void ProtectedCall(lua_State* L, int nargs, int nresults) {
     throw LuaException(std::move(message), std::move(traceback));
 }
 
+void ReserveCallStack(lua_State* L, int nargs) {
+    // The function, the message handler and the temporaries of argument conversions.
+    if (!lua_checkstack(L, nargs + LUA_MINSTACK))
+        throw LuaException("stack overflow (no Lua stack space for the call)", "");
+}
+
+namespace {
+int PushMessageProtected(lua_State* L) {
+    const auto* text = static_cast<const std::string*>(lua_touserdata(L, 1));
+    lua_pushlstring(L, text->data(), text->size());
+    return 1;
+}
+}  // namespace
+
+void PushMessage(lua_State* L, const std::string& text) noexcept {
+    // Neither push allocates; Lua keeps spare slots beyond the checked size should the check fail.
+    lua_checkstack(L, 2);
+    lua_pushcfunction(L, PushMessageProtected);
+    lua_pushlightuserdata(L, const_cast<std::string*>(&text));
+    lua_pcall(L, 1, 1, 0);  // on failure the memory error message is the one value left
+}
+
+namespace {
+// Closes the state; references still held see it as closed.
+void CloseState(StateCore* core) {
+    StateLock lock(core);
+    lua_close(core->L);
+    core->L = nullptr;
+    core->env = nullptr;
+    std::lock_guard rl(core->releaseMutex);
+    core->pendingRelease.clear();
+}
+}  // namespace
+
 LuaEnv::LuaEnv() : _core(std::make_shared<StateCore>()) {
     lua_State* L = luaL_newstate();
     if (!L) throw std::runtime_error("cannot create Lua state");
@@ -192,17 +228,15 @@ LuaEnv::LuaEnv() : _core(std::make_shared<StateCore>()) {
         lua_pushcfunction(L, print);
         lua_setglobal(L, "print");
     }
-    for (auto& init : inits) init(*this);
+    try {
+        for (auto& init : inits) init(*this);
+    } catch (...) {
+        CloseState(_core.get());  // no destructor runs for a half-built state
+        throw;
+    }
 }
 
-LuaEnv::~LuaEnv() {
-    StateLock lock(_core.get());
-    lua_close(_core->L);
-    _core->L = nullptr;
-    _core->env = nullptr;
-    std::lock_guard rl(_core->releaseMutex);
-    _core->pendingRelease.clear();
-}
+LuaEnv::~LuaEnv() { CloseState(_core.get()); }
 
 std::vector<LuaRef> LuaEnv::DoString(std::string_view text, const std::string& chunkName) {
     StateLock lock(_core.get());

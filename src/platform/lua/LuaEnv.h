@@ -50,7 +50,8 @@ public:
     bool valid() const { return _h != nullptr; }
     explicit operator bool() const { return valid(); }
     int type() const;        // LUA_TNIL when not valid
-    void Push(lua_State* L) const;  // pushes nil when not valid
+    // Pushes nil when not valid; throws LuaException when L is not the reference's own state.
+    void Push(lua_State* L) const;
     lua_State* state() const;
     std::shared_ptr<StateCore> core() const;
     // Same Lua value (raw equality) as the other reference.
@@ -76,6 +77,14 @@ private:
 // Calls the function on the top of the stack (below its nargs arguments) protected, with a
 // traceback; throws LuaException on error. Leaves nresults (or all with LUA_MULTRET) on the stack.
 void ProtectedCall(lua_State* L, int nargs, int nresults);
+
+// Makes room for a call's function, its nargs arguments and their conversions; throws
+// LuaException when the stack cannot grow.
+void ReserveCallStack(lua_State* L, int nargs);
+
+// Pushes the text without raising: should the push run out of memory, Lua's memory error message
+// is pushed in its place, so no error longjmps over the caller's C++ objects.
+void PushMessage(lua_State* L, const std::string& text) noexcept;
 
 // Loader: given the module name (may be rewritten; the chunk is named after the result), returns
 // the script bytes, or nothing so that the next searcher is tried. Exceptions become Lua errors.

@@ -23,20 +23,17 @@ public:
         lua_State* L = core->L;
         DrainPendingReleases(core.get());
         int base = lua_gettop(L);
-        _ref.Push(L);
-        (Stack<Bare<A>>::Push(L, args), ...);
-        constexpr bool all = std::is_same_v<R, std::vector<LuaRef>>;
-        try {
-            ProtectedCall(L, sizeof...(A), all ? LUA_MULTRET : (std::is_void_v<R> ? 0 : 1));
-        } catch (...) {
-            lua_settop(L, base);
-            throw;
-        }
+        // Every path leaves the stack as it was, a failed argument conversion too.
         struct Restore {
             lua_State* s;
             int b;
             ~Restore() { lua_settop(s, b); }
         } restore{L, base};
+        ReserveCallStack(L, static_cast<int>(sizeof...(A)));
+        _ref.Push(L);
+        (Stack<Bare<A>>::Push(L, args), ...);
+        constexpr bool all = std::is_same_v<R, std::vector<LuaRef>>;
+        ProtectedCall(L, sizeof...(A), all ? LUA_MULTRET : (std::is_void_v<R> ? 0 : 1));
         if constexpr (all) {
             std::vector<LuaRef> out;
             for (int i = base + 1; i <= lua_gettop(L); ++i) out.emplace_back(L, i);

@@ -485,24 +485,17 @@ struct Stack<std::function<R(A...)>> {
             StateLock lock(core.get());
             lua_State* S = core->L;
             int base = lua_gettop(S);
+            // Every path leaves the stack as it was, a failed argument conversion too.
+            struct Restore {
+                lua_State* s;
+                int b;
+                ~Restore() { lua_settop(s, b); }
+            } restore{S, base};
+            ReserveCallStack(S, static_cast<int>(sizeof...(A)));
             fn.Push(S);
             (Stack<Bare<A>>::Push(S, args), ...);
-            try {
-                ProtectedCall(S, sizeof...(A), std::is_void_v<R> ? 0 : 1);
-            } catch (...) {
-                lua_settop(S, base);
-                throw;
-            }
-            if constexpr (std::is_void_v<R>) {
-                lua_settop(S, base);
-            } else {
-                struct Restore {
-                    lua_State* s;
-                    int b;
-                    ~Restore() { lua_settop(s, b); }
-                } restore{S, base};
-                return R(Stack<Bare<R>>::Get(S, -1));
-            }
+            ProtectedCall(S, sizeof...(A), std::is_void_v<R> ? 0 : 1);
+            if constexpr (!std::is_void_v<R>) return R(Stack<Bare<R>>::Get(S, -1));
         };
     }
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TFUNCTION || lua_type(L, idx) <= LUA_TNIL; }

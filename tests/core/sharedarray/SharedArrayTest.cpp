@@ -5,6 +5,7 @@
 #include "core/sharedarray/LuaAdapterException.h"
 #include "core/sharedarray/LuaArrAccess64.h"
 #include "core/sharedarray/LuaArrAccessExtension.h"
+#include "platform/lua/FailingAllocator.h"
 
 namespace {
 
@@ -70,6 +71,32 @@ TEST_F(SharedArrayTest, PinFunctionArguments) {
     EXPECT_EQ(Str("local a, v = Ring(4) local b = Table(6) lua_safe_pin_bind(b, v) local c = v:GetArrayCapacity() "
                   "v:OnGC() return c .. ' ' .. tostring(v:IsValid()) .. ' ' .. v.TableRawPtr"),
               "6 false 0");
+}
+
+// Lua raises its memory error while the refusal is pushed: the host's handler must have ended
+// by then, or the exception stays caught for ever.
+FailingAllocator* armOnPin = nullptr;
+
+TEST_F(SharedArrayTest, OutOfMemoryWhileRaisingAPinErrorLeavesNoHandlerOpen) {
+    lua_State* L = env.L();
+    FailingAllocator alloc(L);
+    armOnPin = &alloc;
+    // The pin function makes no Lua allocation before it raises: arm on entering it.
+    lua_sethook(
+        L,
+        [](lua_State* S, lua_Debug* ar) {
+            lua_getinfo(S, "f", ar);
+            if (lua_tocfunction(S, -1) == &LuaArrAccessAPI::PinFunction) armOnPin->Arm();
+            lua_pop(S, 1);
+        },
+        LUA_MASKCALL, 0);
+    std::string e = Str("return Err(lua_safe_pin_bind, Table(4), 5)");
+    lua_sethook(L, nullptr, 0, 0);
+    armOnPin = nullptr;
+    EXPECT_EQ(e, "not enough memory");
+    EXPECT_EQ(alloc.pending(), 0);
+    EXPECT_FALSE(std::current_exception());
+    EXPECT_EQ(Str("return Err(lua_safe_pin_bind, Table(4), 5)").rfind("lua_safe_pin_bind: invalid cast", 0), 0u);
 }
 
 TEST_F(SharedArrayTest, ToStringGivesTheBoundAddressInDecimal) {

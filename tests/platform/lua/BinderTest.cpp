@@ -3,6 +3,7 @@
 #include "platform/engine/Event.h"
 #include "platform/lua/Binder.h"
 #include "platform/lua/Builtins.h"
+#include "platform/lua/FailingAllocator.h"
 
 using namespace Engine::Lua;
 
@@ -209,6 +210,60 @@ TEST_F(BinderTest, EventsAddAndRemoveByFunctionValue) {
     Animal::OnBorn.Invoke("rex");
     EXPECT_EQ(Eval("return born"), "rex");
     Animal::OnBorn.Clear();
+}
+
+TEST_F(BinderTest, EventHostExceptionsOfAnyTypeAreLuaErrors) {
+    {
+        StateLock lock(env->core().get());
+        EventProxy odd;
+        odd.add = [](lua_State*, void*) -> int { throw 42; };
+        odd.remove = [](lua_State*, void*) -> int { throw 42; };
+        PushEventProxy(env->L(), std::move(odd));
+        lua_setglobal(env->L(), "odd");
+    }
+    EXPECT_EQ(Eval("local ok, e = pcall(function() odd:Add(print) end) return e"), "unknown host exception");
+    EXPECT_EQ(Eval("local ok, e = pcall(function() odd:Remove(print) end) return e"), "unknown host exception");
+    EXPECT_EQ(Eval("local ok, e = pcall(function() Test.Same().OnNoise:Add(5) end) return e"),
+              "bad argument #2 to 'Add' (function expected, got number)");
+}
+
+// Lua raises its memory error while the host error's message is pushed: the host's handler
+// must have ended by then, or the exception stays caught for ever.
+FailingAllocator* armOnThrow = nullptr;
+const char* const kLongHostMessage = "a host error whose message is too long for a short Lua string";
+
+TEST_F(BinderTest, OutOfMemoryWhileRaisingAHostErrorLeavesNoHandlerOpen) {
+    FailingAllocator alloc(env->L());
+    armOnThrow = &alloc;
+    Function(*env, "Test.ThrowArmed", []() -> int {
+        armOnThrow->Arm();
+        throw std::runtime_error(kLongHostMessage);
+    });
+    {
+        StateLock lock(env->core().get());
+        EventProxy armed;
+        armed.add = [](lua_State*, void*) -> int {
+            armOnThrow->Arm();
+            throw std::runtime_error(kLongHostMessage);
+        };
+        armed.remove = armed.add;
+        PushEventProxy(env->L(), std::move(armed));
+        lua_setglobal(env->L(), "armed");
+    }
+    for (const char* code : {"Test.ThrowArmed()", "armed:Add(print)", "armed:Remove(print)"}) {
+        SCOPED_TRACE(code);
+        try {
+            env->DoString(code);
+            ADD_FAILURE() << "no error";
+        } catch (const LuaException& e) {
+            EXPECT_EQ(std::string(e.what()), "not enough memory");
+        }
+        EXPECT_EQ(alloc.pending(), 0);
+        EXPECT_FALSE(std::current_exception());
+    }
+    EXPECT_EQ(Eval("local ok, e = pcall(Test.Throw) return e"), "exact host message");
+    EXPECT_EQ(lua_gettop(env->L()), 0);
+    armOnThrow = nullptr;
 }
 
 TEST_F(BinderTest, DestroyedObjectIsAClearError) {
