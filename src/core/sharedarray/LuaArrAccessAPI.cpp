@@ -51,8 +51,8 @@ int MakeProbe(lua_State* L) {
     return 1;
 }
 
-// Binds argument 2 to argument 1; throws on refusal or a bad view.
-void Pin(lua_State* L) {
+// Binds argument 2 to argument 1; throws on refusal or a bad view. The view, when bound.
+LuaArrAccess* Pin(lua_State* L) {
     std::string error = KnownLayoutError(L);
     if (!error.empty())
         throw LuaAdapterException("lua_safe_pin_bind refused: the table layout of the linked Lua does not match (" +
@@ -63,22 +63,37 @@ void Pin(lua_State* L) {
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("lua_safe_pin_bind: invalid cast of argument #2 (") + e.what() + ")");
     }
-    if (lua_type(L, 1) != LUA_TTABLE) return;
+    if (lua_type(L, 1) != LUA_TTABLE) return nullptr;
 #if LUA_VERSION_NUM >= 503
     // The LuaJIT layout read over a Lua 5.3 table would reach memory outside it.
     if (dynamic_cast<LuaJitArrAccess*>(view))
         throw LuaAdapterException("lua_safe_pin_bind: a LuaJitArrAccess view cannot bind a table of " LUA_RELEASE);
 #endif
     const void* address = lua_topointer(L, 1);
-    if (address) view->OnPin(const_cast<void*>(address));
+    if (!address) return nullptr;
+    view->OnPin(const_cast<void*>(address));
+    return view;
+}
+
+// The registry table of this state that keeps each bound view's table alive, keyed by the
+// view's address: a table collected under a bound view would leave it reading freed memory.
+const char kPinnedTables = 0;
+
+// Pushes the pinned-tables table, making it when absent. Raises Lua errors only.
+void PushPinnedTables(lua_State* L) {
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kPinnedTables) == LUA_TTABLE) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kPinnedTables);
 }
 
 // On failure the message is pushed once the handler has ended: a Lua error must not leave a
 // catch block.
-bool PinGuarded(lua_State* L) noexcept {
+bool PinGuarded(lua_State* L, LuaArrAccess*& bound) noexcept {
     std::string error;
     try {
-        Pin(L);
+        bound = Pin(L);
         return true;
     } catch (const std::exception& e) {
         error = e.what();
@@ -99,8 +114,24 @@ std::shared_ptr<LuaArrAccess> LuaArrAccessAPI::CreateLuaShareAccess() {
 }
 
 int LuaArrAccessAPI::PinFunction(lua_State* L) {
-    if (PinGuarded(L)) return 0;
-    return lua_error(L);  // the message is on the stack; no host object is alive here
+    LuaArrAccess* bound = nullptr;
+    if (!PinGuarded(L, bound)) return lua_error(L);  // the message is on the stack; no host object is alive here
+    if (bound) {
+        PushPinnedTables(L);
+        lua_pushvalue(L, 1);
+        lua_rawsetp(L, -2, bound);
+        lua_pop(L, 1);
+    }
+    return 0;
+}
+
+void LuaArrAccessAPI::ReleasePin(lua_State* L, const LuaArrAccess* view) noexcept {
+    // Clearing an existing key allocates nothing, so this raises no Lua error.
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kPinnedTables) == LUA_TTABLE) {
+        lua_pushnil(L);
+        lua_rawsetp(L, -2, view);
+    }
+    lua_pop(L, 1);
 }
 
 void LuaArrAccessAPI::RegisterPinFunc(Engine::Lua::LuaEnv& env) {

@@ -21,8 +21,11 @@ public:
     // global cannot be set.
     static void RegisterPinFunc(Engine::Lua::LuaEnv& env);
     // The body of "lua_safe_pin_bind": binds argument 2 (a view) to argument 1 when that is a
-    // table; anything but a view as argument 2 is an invalid-cast error.
+    // table; anything but a view as argument 2 is an invalid-cast error. The state keeps the
+    // bound table alive until the view is bound again or the scripts call its OnGC.
     static int PinFunction(lua_State* L);
+    // Lets the state collect the table it keeps for view (the scripts' OnGC). Call with the lock.
+    static void ReleasePin(lua_State* L, const LuaArrAccess* view) noexcept;
 
     // The start-up self-test: builds a table with a known array and reads and writes it through
     // `layout`. Empty when everything matched, else what did not. Call with the state's lock.

@@ -51,7 +51,11 @@ void ExtensionMethods(C& cls) {
 void RegisterSharedArrayBindings(LuaEnv& env) {
     auto view = Class<LuaArrAccess>(env, "LuaArrAccess");
     view.Method("ToString", &LuaArrAccess::ToString)
-        .Method("OnGC", &LuaArrAccess::OnGC)
+        .Method("OnGC",
+                [](LuaArrAccess& v, lua_State* L) {
+                    v.OnGC();
+                    LuaArrAccessAPI::ReleasePin(L, &v);
+                })
         .Method("AutoDetectArch", &LuaArrAccess::AutoDetectArch)
         .Method("IsValid", &LuaArrAccess::IsValid)
         .Method("GetArrayCapacity", &LuaArrAccess::GetArrayCapacity)

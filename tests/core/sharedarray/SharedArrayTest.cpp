@@ -99,6 +99,32 @@ TEST_F(SharedArrayTest, OutOfMemoryWhileRaisingAPinErrorLeavesNoHandlerOpen) {
     EXPECT_EQ(Str("return Err(lua_safe_pin_bind, Table(4), 5)").rfind("lua_safe_pin_bind: invalid cast", 0), 0u);
 }
 
+// A bound table the scripts dropped stays alive until its view is unbound or bound again.
+TEST_F(SharedArrayTest, TheStateKeepsABoundTableAliveUntilOnGC) {
+    EXPECT_EQ(Str(R"(
+        gone = setmetatable({}, {__mode = "k"})
+        v = LuaArrAccessAPI.CreateLuaShareAccess()
+        do
+            local t = {2, 2, 7, 0, 0, 0, 0, 0}
+            gone[t] = true
+            lua_safe_pin_bind(t, v)
+        end
+        collectgarbage() collectgarbage()
+        local kept = next(gone) ~= nil and v:GetArrayCapacity() == 8 and v:GetLong(3) == 7
+        do
+            local t = {2, 2, 0, 0}
+            lua_safe_pin_bind(t, v)            -- binding again lets the first table go
+            collectgarbage() collectgarbage()
+            local released = next(gone) == nil and v:GetArrayCapacity() == 4
+            kept = kept and released
+            gone[t] = true
+        end
+        v:OnGC()                               -- and so does unbinding
+        collectgarbage() collectgarbage()
+        return tostring(kept) .. tostring(next(gone) == nil) .. tostring(v:IsValid())
+    )"), "truetruefalse");
+}
+
 TEST_F(SharedArrayTest, ToStringGivesTheBoundAddressInDecimal) {
     auto r = Str("local t, v = Ring(4) return v:ToString() .. '|' .. v.TableRawPtr .. '|' .. "
                  "string.format('%d', tonumber(string.match(tostring(t), '0x%x+')))");
