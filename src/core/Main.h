@@ -1,10 +1,12 @@
 #pragma once
 // The application object: brings the system up in a fixed order, owns the main Lua state, runs
 // the main script module and forwards the engine's moments to the scripts' hooks.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/helpers/DelayedCall.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/SpriteAtlasManager.h"
 #include "platform/lua/LuaFunction.h"
@@ -34,6 +36,10 @@ public:
     int GetLuaMemory();
     void ReloadAllModule();
     void LuaTraceback(const std::string& text);
+    // A routine that waits the given seconds, then calls callback once (host code only).
+    Engine::Routine Do(std::function<void()> callback, float seconds) {
+        return DelayedCall(std::move(callback), seconds);
+    }
     static void OnAtlasRequested(const std::string& tag, const Engine::SpriteAtlasManager::Answer& answer);
 
     void Awake() override;

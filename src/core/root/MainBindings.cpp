@@ -6,6 +6,7 @@
 #include "fight/FightBindings.h"
 #include "fight/channels/FightChannelBindings.h"
 #include "fight/helpers/FightHelperBindings.h"
+#include "core/helpers/HelperBindings.h"
 #include "fight/modifiers/ModifierBindings.h"
 #include "fight/quendal/QuendalBindings.h"
 #include "fight/quendal/tools/QuendalToolsBindings.h"
@@ -59,6 +60,7 @@ void RegisterAllBindings(LuaEnv& env) {
     RegisterEngineBindings(env);
     RegisterPhysics2DBindings(env);
     RegisterCoreBindings(env);
+    RegisterHelperBindings(env);
     RegisterAssetsBindings(env);
     RegisterNetBindings(env);
     RegisterSharedArrayBindings(env);

@@ -1,0 +1,6 @@
+#include "core/helpers/DelayedCall.h"
+
+Engine::Routine DelayedCall(std::function<void()> callback, float seconds) {
+    co_await Engine::WaitForSeconds{seconds};
+    if (callback) callback();
+}

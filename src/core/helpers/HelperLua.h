@@ -1,0 +1,7 @@
+#pragma once
+// The helpers' value types as they cross into scripts (copied in and out).
+#include "core/helpers/DateTime.h"
+#include "platform/lua/Stack.h"
+
+template <>
+struct Engine::Lua::IsValueClass<Engine::DateTime> : std::true_type {};

@@ -1,0 +1,5 @@
+#pragma once
+// Marker types without members.
+
+struct ToString {};
+struct FromString {};
