@@ -14,6 +14,7 @@
 #include "platform/engine/Shader.h"
 #include "platform/engine/Time.h"
 #include "platform/lua/Builtins.h"
+#include "services/SdkMgr.h"
 
 using Engine::Lua::LuaEnv;
 using Engine::Lua::LuaFunction;
@@ -35,9 +36,7 @@ std::vector<std::shared_ptr<LuaEnv>>& RetiredStates() {
 void InitializeAssetServices() {
     // Version checks and the bundle manifest (AssetManager::Initialize) join here.
 }
-void AddServicesComponent(Engine::GameObject& /*self*/) {
-    // The platform-services component (SdkMgr) is added to this object here.
-}
+void AddServicesComponent(Engine::GameObject& self) { self.AddComponent<Vantor::Sdk::SdkMgr>(); }
 void RegisterPinFunction(LuaEnv& env) { LuaArrAccessAPI::RegisterPinFunc(env); }
 void UpdateConnections() { Pelorin::SocketManager::Instance()->Update(); }
 void QuitFight() { FightThreadMgr::Quit(); }

@@ -2,11 +2,11 @@
 #include "battlefield/clipping/ClippingBindings.h"
 #include "core/CoreBindings.h"
 #include "core/Main.h"
+#include "core/helpers/HelperBindings.h"
 #include "core/sharedarray/SharedArrayBindings.h"
 #include "fight/FightBindings.h"
 #include "fight/channels/FightChannelBindings.h"
 #include "fight/helpers/FightHelperBindings.h"
-#include "core/helpers/HelperBindings.h"
 #include "fight/modifiers/ModifierBindings.h"
 #include "fight/quendal/QuendalBindings.h"
 #include "fight/quendal/tools/QuendalToolsBindings.h"
@@ -14,6 +14,7 @@
 #include "platform/lua/Binder.h"
 #include "platform/lua/EngineBindings.h"
 #include "platform/physics2d/Physics2DBindings.h"
+#include "services/ServicesBindings.h"
 
 using namespace Engine::Lua;
 
@@ -63,6 +64,7 @@ void RegisterAllBindings(LuaEnv& env) {
     RegisterHelperBindings(env);
     RegisterAssetsBindings(env);
     RegisterNetBindings(env);
+    RegisterServicesBindings(env);
     RegisterSharedArrayBindings(env);
     RegisterFightChannelBindings(env);
     RegisterFightBindings(env);

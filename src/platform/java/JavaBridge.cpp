@@ -4,7 +4,12 @@
 #include <deque>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Loop.h"
+#include "platform/engine/PlatformLog.h"
 #include "platform/java/AndroidAssetAccess.h"
+#include "platform/java/AndroidPlayer.h"
+#include "platform/java/AndroidUtil.h"
 
 namespace Engine::Java {
 namespace {
@@ -14,6 +19,7 @@ struct Registry {
     std::map<std::string, std::shared_ptr<FakeJavaClass>, std::less<>> classes;
     std::map<std::string, int, std::less<>> handlesCreated;
     std::deque<JavaCall> calls;
+    std::deque<JavaMessage> messages;
 };
 
 // The call record keeps the latest calls only, so a long run does not grow without bound.
@@ -23,8 +29,8 @@ std::atomic<bool> g_unavailable{false};
 std::atomic<std::uint64_t> g_session{1};
 
 void InstallDefaults(Registry& r) {
-    auto access = AndroidAssetAccess::MakeClass();
-    r.classes[access->name()] = access;
+    for (auto cls : {AndroidAssetAccess::MakeClass(), AndroidPlayer::MakeClass(), AndroidUtil::MakeClass()})
+        r.classes[cls->name()] = cls;
 }
 
 // Never destroyed: threads still running at exit may make calls.
@@ -63,6 +69,75 @@ JavaValue FakeJavaClass::CallStatic(const std::string& method, const std::vector
         fn = it->second;
     }
     return fn(args);
+}
+
+void FakeJavaClass::SetStaticField(const std::string& field, JavaValue value) {
+    std::lock_guard lock(_mutex);
+    _fields[field] = std::move(value);
+}
+
+JavaValue FakeJavaClass::GetStaticField(const std::string& field) const {
+    std::lock_guard lock(_mutex);
+    auto it = _fields.find(field);
+    if (it == _fields.end())
+        throw JavaException("java.lang.NoSuchFieldError: no static field \"" + field + "\" in class " + _name);
+    return it->second;
+}
+
+void FakeJavaClass::SetConstructor(Constructor fn) {
+    std::lock_guard lock(_mutex);
+    _constructor = std::move(fn);
+}
+
+JavaObject FakeJavaClass::New(const std::vector<JavaValue>& args) const {
+    Constructor fn;
+    {
+        std::lock_guard lock(_mutex);
+        fn = _constructor;
+    }
+    if (!fn) throw JavaException("java.lang.NoSuchMethodError: no constructor in class " + _name);
+    auto obj = fn(args);
+    if (!obj) throw JavaException("java.lang.InstantiationException: " + _name);
+    return obj;
+}
+
+FakeJavaObject::FakeJavaObject(std::string className) : _className(std::move(className)) {}
+
+void FakeJavaObject::SetMethod(const std::string& method, Method fn) {
+    std::lock_guard lock(_mutex);
+    _methods[method] = std::move(fn);
+}
+
+bool FakeJavaObject::HasMethod(const std::string& method) const {
+    std::lock_guard lock(_mutex);
+    return _methods.count(method) != 0;
+}
+
+JavaValue FakeJavaObject::Call(const std::string& method, const std::vector<JavaValue>& args) {
+    Method fn;
+    {
+        std::lock_guard lock(_mutex);
+        auto it = _methods.find(method);
+        if (it == _methods.end()) {
+            throw JavaException("java.lang.NoSuchMethodError: no method \"" + method + "\" in class " +
+                                _className);
+        }
+        fn = it->second;
+    }
+    return fn(*this, args);
+}
+
+void FakeJavaObject::SetField(const std::string& field, JavaValue value) {
+    std::lock_guard lock(_mutex);
+    _fields[field] = std::move(value);
+}
+
+JavaValue FakeJavaObject::GetField(const std::string& field) const {
+    std::lock_guard lock(_mutex);
+    auto it = _fields.find(field);
+    if (it == _fields.end())
+        throw JavaException("java.lang.NoSuchFieldError: no field \"" + field + "\" in class " + _className);
+    return it->second;
 }
 
 bool JavaBridge::IsAvailable() {
@@ -123,6 +198,7 @@ void JavaBridge::ResetForTests() {
         r.classes.clear();
         r.handlesCreated.clear();
         r.calls.clear();
+        r.messages.clear();
         InstallDefaults(r);
     }
     g_unavailable = false;
@@ -136,14 +212,58 @@ void JavaBridge::NoteHandleCreated(const std::string& className) {
 }
 
 void JavaBridge::Record(const std::string& className, const std::string& method,
-                        const std::vector<JavaValue>& args) {
+                        const std::vector<JavaValue>& args, JavaCallKind kind) {
     auto& r = R();
     std::lock_guard lock(r.mutex);
     if (r.calls.size() >= kMaxRecordedCalls) r.calls.pop_front();
-    r.calls.push_back(JavaCall{className, method, args});
+    r.calls.push_back(JavaCall{className, method, args, kind, std::this_thread::get_id()});
+}
+
+namespace {
+void Deliver(std::uint64_t session, const JavaMessage& m) {
+    if (session != JavaBridge::session()) return;
+    auto go = GameObject::Find(m.objectName);
+    if (!go) {
+        PlatformLog::Warning("SendMessage: no object named \"" + m.objectName + "\" for \"" + m.method + "\"");
+        return;
+    }
+    bool taken = false;
+    for (auto& c : go->GetComponents<Component>()) {
+        if (!c->IsAlive()) continue;
+        if (auto* receiver = dynamic_cast<JavaMessageReceiver*>(c.get()))
+            taken = receiver->ReceiveJavaMessage(m.method, m.text) || taken;
+    }
+    if (!taken)
+        PlatformLog::Warning("SendMessage: \"" + m.method + "\" has no receiver on \"" + m.objectName + "\"");
+}
+}  // namespace
+
+void JavaBridge::SendMessage(std::string objectName, std::string method, std::string text) {
+    JavaMessage m{std::move(objectName), std::move(method), std::move(text)};
+    {
+        auto& r = R();
+        std::lock_guard lock(r.mutex);
+        if (r.messages.size() >= kMaxRecordedCalls) r.messages.pop_front();
+        r.messages.push_back(m);
+    }
+    Loop::Post([session = session(), m = std::move(m)] { Deliver(session, m); });
+}
+
+std::vector<JavaMessage> JavaBridge::SentMessages() {
+    auto& r = R();
+    std::lock_guard lock(r.mutex);
+    return std::vector<JavaMessage>(r.messages.begin(), r.messages.end());
+}
+
+void JavaBridge::ClearSentMessages() {
+    auto& r = R();
+    std::lock_guard lock(r.mutex);
+    r.messages.clear();
 }
 
 namespace detail {
+JavaValue ToJava(const AndroidJavaObject& v) { return ToJava(v.object()); }
+
 void WrongResultType(const std::string& method, const char* wanted) {
     throw JavaException("java.lang.ClassCastException: result of \"" + method + "\" is not " + wanted);
 }
@@ -171,6 +291,43 @@ JavaValue AndroidJavaClass::CallStaticValue(const std::string& method, const std
     if (!cls) throw JavaException("java.lang.NoClassDefFoundError: " + _className);
     JavaBridge::Record(_className, method, args);
     return cls->CallStatic(method, args);
+}
+
+JavaValue AndroidJavaClass::GetStaticValue(const std::string& field) const {
+    if (!IsValid()) throw JavaException("java bridge: stale handle of class " + _className);
+    auto cls = JavaBridge::FindClass(_className);
+    if (!cls) throw JavaException("java.lang.NoClassDefFoundError: " + _className);
+    JavaBridge::Record(_className, field, {}, JavaCallKind::GetStatic);
+    return cls->GetStaticField(field);
+}
+
+JavaObject AndroidJavaObject::Construct(const std::string& className, const std::vector<JavaValue>& args) {
+    if (!JavaBridge::IsAvailable()) {
+        throw JavaException(std::string("Java bridge is not available on ") +
+                            RuntimePlatformName(Application::platform()));
+    }
+    auto fake = JavaBridge::FindClass(className);
+    if (!fake) throw JavaException("java.lang.ClassNotFoundException: " + className);
+    JavaBridge::Record(className, "<init>", args, JavaCallKind::New);
+    return fake->New(args);
+}
+
+AndroidJavaObject::AndroidJavaObject(JavaObject object) : _object(std::move(object)), _session(JavaBridge::session()) {
+    if (!JavaBridge::IsAvailable()) {
+        throw JavaException(std::string("Java bridge is not available on ") +
+                            RuntimePlatformName(Application::platform()));
+    }
+    if (!_object) throw JavaException("java.lang.NullPointerException: null object");
+}
+
+const std::string& AndroidJavaObject::className() const { return _object->className(); }
+
+bool AndroidJavaObject::IsValid() const { return _session == JavaBridge::session() && JavaBridge::IsAvailable(); }
+
+JavaValue AndroidJavaObject::CallValue(const std::string& method, const std::vector<JavaValue>& args) const {
+    if (!IsValid()) throw JavaException("java bridge: stale handle of an object of class " + className());
+    JavaBridge::Record(className(), method, args, JavaCallKind::Instance);
+    return _object->Call(method, args);
 }
 
 }  // namespace Engine::Java

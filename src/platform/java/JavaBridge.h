@@ -1,7 +1,10 @@
 #pragma once
 // Headless Java bridge: a registry of fake Java classes reached by name, static calls by
 // method name, and class handles that fail to be created where no Java VM would be (any
-// platform but Android, or while the bridge is switched off).
+// platform but Android, or while the bridge is switched off). Fake classes may also have
+// static fields and a constructor; the objects they make have fields and instance methods.
+// String messages from the Java side to a named engine object are queued and delivered on
+// the main thread during the next frame (SendMessage).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -18,9 +22,23 @@
 namespace Engine::Java {
 
 using JavaBytes = std::vector<std::uint8_t>;
+
+class FakeJavaObject;
+// A Java object (null when empty).
+using JavaObject = std::shared_ptr<FakeJavaObject>;
+
+// A java.lang.Runnable made on the engine side; equal when it is the same runnable.
+struct JavaRunnable {
+    std::shared_ptr<const std::function<void()>> run;
+    static JavaRunnable Make(std::function<void()> fn) {
+        return JavaRunnable{std::make_shared<const std::function<void()>>(std::move(fn))};
+    }
+    bool operator==(const JavaRunnable&) const = default;
+};
+
 // A value crossing the bridge; std::monostate is Java null (and the result of a void method).
-using JavaValue =
-    std::variant<std::monostate, bool, std::int32_t, std::int64_t, float, double, std::string, JavaBytes>;
+using JavaValue = std::variant<std::monostate, bool, std::int32_t, std::int64_t, float, double, std::string,
+                               JavaBytes, JavaObject, JavaRunnable>;
 
 // A Java-side failure: a missing class or method, a wrong result type, or an exception
 // thrown by the fake method.
@@ -42,17 +60,77 @@ public:
     // Throws JavaException for an unknown method.
     JavaValue CallStatic(const std::string& method, const std::vector<JavaValue>& args) const;
 
+    // Static fields; reading one that was never set throws JavaException.
+    void SetStaticField(const std::string& field, JavaValue value);
+    JavaValue GetStaticField(const std::string& field) const;
+
+    // The constructor ("new"); without one, New throws JavaException.
+    using Constructor = std::function<JavaObject(const std::vector<JavaValue>& args)>;
+    void SetConstructor(Constructor fn);
+    JavaObject New(const std::vector<JavaValue>& args) const;
+
 private:
     std::string _name;
     mutable std::mutex _mutex;
     std::map<std::string, StaticMethod, std::less<>> _methods;
+    std::map<std::string, JavaValue, std::less<>> _fields;
+    Constructor _constructor;
 };
 
-// One static call as the bridge saw it.
+// An object of a fake class: fields and instance methods by name. Thread-safe.
+class FakeJavaObject : public std::enable_shared_from_this<FakeJavaObject> {
+public:
+    using Method = std::function<JavaValue(FakeJavaObject& self, const std::vector<JavaValue>& args)>;
+
+    explicit FakeJavaObject(std::string className);
+    const std::string& className() const { return _className; }
+
+    void SetMethod(const std::string& method, Method fn);
+    bool HasMethod(const std::string& method) const;
+    // Throws JavaException for an unknown method.
+    JavaValue Call(const std::string& method, const std::vector<JavaValue>& args);
+
+    void SetField(const std::string& field, JavaValue value);
+    // Throws JavaException for a field that was never set.
+    JavaValue GetField(const std::string& field) const;
+
+private:
+    std::string _className;
+    mutable std::mutex _mutex;
+    std::map<std::string, Method, std::less<>> _methods;
+    std::map<std::string, JavaValue, std::less<>> _fields;
+};
+
+enum class JavaCallKind {
+    Static,     // a static method
+    GetStatic,  // a static field read (method is the field's name)
+    New,        // a constructor (method is "<init>")
+    Instance,   // an instance method (className is the object's class)
+};
+
+// One call as the bridge saw it.
 struct JavaCall {
     std::string className;
     std::string method;
     std::vector<JavaValue> args;
+    JavaCallKind kind = JavaCallKind::Static;
+    std::thread::id thread{};  // the calling thread
+};
+
+// A string message from the Java side to a named engine object.
+struct JavaMessage {
+    std::string objectName;
+    std::string method;
+    std::string text;
+    bool operator==(const JavaMessage&) const = default;
+};
+
+// A component that takes messages from the Java side (see JavaBridge::SendMessage).
+class JavaMessageReceiver {
+public:
+    virtual ~JavaMessageReceiver() = default;
+    // Runs the named method with the text; false when there is no method of that name.
+    virtual bool ReceiveJavaMessage(const std::string& method, const std::string& text) = 0;
 };
 
 class JavaBridge {
@@ -81,11 +159,23 @@ public:
     // a new session.
     static void ResetForTests();
 
-    // Used by AndroidJavaClass.
+    // Queues a message for the engine object of that name; callable from any thread. In the
+    // posted-call phase of the next frame, on the main thread, the first active object of that
+    // name hands it to each of its components that is a JavaMessageReceiver. A message to no
+    // such object, or that no receiver takes, is dropped with a warning; messages still
+    // queued when the bridge session ends are dropped.
+    static void SendMessage(std::string objectName, std::string method, std::string text);
+    // The messages sent, in order (the latest 100000).
+    static std::vector<JavaMessage> SentMessages();
+    static void ClearSentMessages();
+
+    // Used by the handles.
     static void NoteHandleCreated(const std::string& className);
     static void Record(const std::string& className, const std::string& method,
-                       const std::vector<JavaValue>& args);
+                       const std::vector<JavaValue>& args, JavaCallKind kind = JavaCallKind::Static);
 };
+
+class AndroidJavaObject;
 
 namespace detail {
 template <class T>
@@ -111,6 +201,21 @@ JavaValue ToJava(T v) {
 }
 inline JavaValue ToJava(float v) { return v; }
 inline JavaValue ToJava(double v) { return v; }
+inline JavaValue ToJava(std::nullptr_t) { return std::monostate{}; }
+inline JavaValue ToJava(const JavaObject& v) {
+    if (!v) return std::monostate{};
+    return v;
+}
+inline JavaValue ToJava(const JavaRunnable& v) { return v; }
+JavaValue ToJava(const AndroidJavaObject& v);
+
+template <class... Args>
+std::vector<JavaValue> Pack(Args&&... args) {
+    std::vector<JavaValue> list;
+    list.reserve(sizeof...(Args));
+    (list.push_back(ToJava(std::forward<Args>(args))), ...);
+    return list;
+}
 
 [[noreturn]] void WrongResultType(const std::string& method, const char* wanted);
 
@@ -121,6 +226,8 @@ constexpr const char* JavaTypeName() {
     else if constexpr (std::is_same_v<R, float>) return "float";
     else if constexpr (std::is_same_v<R, std::string>) return "String";
     else if constexpr (std::is_same_v<R, JavaBytes>) return "byte[]";
+    else if constexpr (std::is_same_v<R, JavaObject>) return "Object";
+    else if constexpr (std::is_same_v<R, JavaRunnable>) return "Runnable";
     else return "an unsupported type";
 }
 
@@ -128,6 +235,10 @@ template <class R>
 R FromJava(JavaValue&& v, const std::string& method) {
     if constexpr (std::is_same_v<R, JavaValue>) {
         return std::move(v);
+    } else if constexpr (std::is_same_v<R, JavaObject>) {
+        if (std::holds_alternative<std::monostate>(v)) return nullptr;
+        if (auto* o = std::get_if<JavaObject>(&v)) return std::move(*o);
+        WrongResultType(method, "Object");
     } else if constexpr (IsOptional<R>::value) {
         if (std::holds_alternative<std::monostate>(v)) return std::nullopt;
         return FromJava<typename R::value_type>(std::move(v), method);
@@ -173,8 +284,51 @@ public:
         }
     }
 
+    // Reads a static field; R as for CallStatic (JavaObject gives null as an empty pointer).
+    JavaValue GetStaticValue(const std::string& field) const;
+    template <class R>
+    R GetStatic(const std::string& field) const {
+        return detail::FromJava<R>(GetStaticValue(field), field);
+    }
+
 private:
     std::string _className;
+    std::uint64_t _session;
+};
+
+// A handle of a Java object (a global reference in the VM).
+class AndroidJavaObject {
+public:
+    // Constructs a new object of the class: JavaException as for AndroidJavaClass, when the
+    // class has no constructor, or from the constructor itself.
+    template <class... Args>
+    explicit AndroidJavaObject(const std::string& className, Args&&... args)
+        : AndroidJavaObject(Construct(className, detail::Pack(std::forward<Args>(args)...))) {}
+    // A handle of an object the Java side handed over (a call result or a field); throws
+    // JavaException for null or where no Java VM is.
+    explicit AndroidJavaObject(JavaObject object);
+
+    const std::string& className() const;
+    const JavaObject& object() const { return _object; }
+    // False once the bridge session it was made in has ended or the bridge is unavailable.
+    bool IsValid() const;
+
+    JavaValue CallValue(const std::string& method, const std::vector<JavaValue>& args) const;
+    // Calls an instance method; R as for AndroidJavaClass::CallStatic.
+    template <class R = void, class... Args>
+    R Call(const std::string& method, Args&&... args) const {
+        JavaValue result = CallValue(method, detail::Pack(std::forward<Args>(args)...));
+        if constexpr (std::is_void_v<R>) {
+            return;
+        } else {
+            return detail::FromJava<R>(std::move(result), method);
+        }
+    }
+
+private:
+    static JavaObject Construct(const std::string& className, const std::vector<JavaValue>& args);
+
+    JavaObject _object;
     std::uint64_t _session;
 };
 
