@@ -3,16 +3,19 @@
 #include "core/CoreBindings.h"
 #include "core/Main.h"
 #include "core/helpers/HelperBindings.h"
+#include "core/scene/SceneBindings.h"
 #include "core/sharedarray/SharedArrayBindings.h"
 #include "fight/FightBindings.h"
 #include "fight/channels/FightChannelBindings.h"
 #include "fight/helpers/FightHelperBindings.h"
+#include "fight/helpers/PhysicsSceneBindings.h"
 #include "fight/modifiers/ModifierBindings.h"
 #include "fight/quendal/QuendalBindings.h"
 #include "fight/quendal/tools/QuendalToolsBindings.h"
 #include "net/NetBindings.h"
 #include "platform/lua/Binder.h"
 #include "platform/lua/EngineBindings.h"
+#include "platform/lua/EngineSceneBindings.h"
 #include "platform/physics2d/Physics2DBindings.h"
 #include "services/ServicesBindings.h"
 
@@ -59,6 +62,7 @@ void RegisterMain(LuaEnv& env) {
 
 void RegisterAllBindings(LuaEnv& env) {
     RegisterEngineBindings(env);
+    Engine::Lua::RegisterEngineSceneBindings(env);
     RegisterPhysics2DBindings(env);
     RegisterCoreBindings(env);
     RegisterHelperBindings(env);
@@ -73,5 +77,7 @@ void RegisterAllBindings(LuaEnv& env) {
     RegisterQuendalToolsBindings(env);
     RegisterModifierBindings(env);
     RegisterFightHelperBindings(env);
+    RegisterSceneBindings(env);
+    RegisterPhysicsSceneBindings(env);
     RegisterMain(env);
 }

@@ -87,6 +87,16 @@ public:
         return out;
     }
 
+    // The same into `out`, which is emptied first (its storage is reused).
+    template <class T>
+    void GetComponentsInChildren(bool includeInactive, std::vector<std::shared_ptr<T>>& out) const {
+        out.clear();
+        VisitComponentsInChildren(includeInactive, [&](const std::shared_ptr<Component>& c) {
+            if (auto p = std::dynamic_pointer_cast<T>(c)) out.push_back(std::move(p));
+            return false;
+        });
+    }
+
     // Keeps a root object (and its children) alive across Loop::LoadScene. On a child it
     // logs a warning and does nothing.
     static void DontDestroyOnLoad(GameObject& obj);

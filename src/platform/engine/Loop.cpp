@@ -6,9 +6,14 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineInternal.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/LayerMask.h"
+#include "platform/engine/RenderSettings.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Screen.h"
 #include "platform/engine/Shader.h"
 #include "platform/engine/SpriteAtlasManager.h"
+#include "platform/engine/Texture.h"
 #include "platform/engine/Time.h"
 
 namespace Engine {
@@ -561,6 +566,11 @@ void Loop::ResetForTests() {
     System::ResetForTests();
     Haptics::ResetForTests();
     Application::ClearQuitRequest();
+    LayerMask::ResetForTests();
+    Screen::ResetForTests();
+    Input::ResetForTests();
+    RenderSettings::ResetForTests();
+    RenderTexture::ResetForTests();
 }
 
 }  // namespace Engine

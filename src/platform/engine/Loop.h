@@ -79,7 +79,8 @@ public:
     static void LoadScene(const std::function<void()>& build = {});
 
     // Destroys every object at once without calling them, stops every routine, and clears
-    // delayed and posted calls, hooks, time, shader globals, atlas handlers and counters.
+    // delayed and posted calls, hooks, time, shader globals, atlas handlers and counters, and
+    // restores the layer names, the screen, input, render settings and the active render texture.
     // Execution orders are kept.
     static void ResetForTests();
 

@@ -73,6 +73,68 @@ Quaternion Quaternion::Normalize(Quaternion q) {
     return {q.x / m, q.y / m, q.z / m, q.w / m};
 }
 
+namespace {
+// The rotation with the orthonormal columns right, up and forward.
+Quaternion FromBasis(Vector3 r, Vector3 u, Vector3 f) {
+    double m00 = r.x, m01 = u.x, m02 = f.x;
+    double m10 = r.y, m11 = u.y, m12 = f.y;
+    double m20 = r.z, m21 = u.z, m22 = f.z;
+    double trace = m00 + m11 + m22;
+    double x, y, z, w;
+    if (trace > 0) {
+        double s = std::sqrt(trace + 1.0) * 2;
+        w = 0.25 * s;
+        x = (m21 - m12) / s;
+        y = (m02 - m20) / s;
+        z = (m10 - m01) / s;
+    } else if (m00 > m11 && m00 > m22) {
+        double s = std::sqrt(1.0 + m00 - m11 - m22) * 2;
+        w = (m21 - m12) / s;
+        x = 0.25 * s;
+        y = (m01 + m10) / s;
+        z = (m02 + m20) / s;
+    } else if (m11 > m22) {
+        double s = std::sqrt(1.0 + m11 - m00 - m22) * 2;
+        w = (m02 - m20) / s;
+        x = (m01 + m10) / s;
+        y = 0.25 * s;
+        z = (m12 + m21) / s;
+    } else {
+        double s = std::sqrt(1.0 + m22 - m00 - m11) * 2;
+        w = (m10 - m01) / s;
+        x = (m02 + m20) / s;
+        y = (m12 + m21) / s;
+        z = 0.25 * s;
+    }
+    return Quaternion::Normalize(
+        {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), static_cast<float>(w)});
+}
+}  // namespace
+
+Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
+    Vector3 a = from.normalized(), b = to.normalized();
+    if (a.sqrMagnitude() == 0 || b.sqrMagnitude() == 0) return identity();
+    float d = Vector3::Dot(a, b);
+    if (d < -0.999999f) {
+        // Opposite: half a turn about any axis perpendicular to a.
+        Vector3 axis = Vector3::Cross(Vector3::right(), a);
+        if (axis.sqrMagnitude() < 1e-6f) axis = Vector3::Cross(Vector3::up(), a);
+        return AngleAxis(180, axis);
+    }
+    Vector3 c = Vector3::Cross(a, b);
+    return Normalize({c.x, c.y, c.z, 1 + d});
+}
+
+Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 upwards) {
+    Vector3 f = forward.normalized();
+    if (f.sqrMagnitude() == 0) return identity();
+    Vector3 r = Vector3::Cross(upwards, f);
+    if (r.sqrMagnitude() < 1e-12f) return FromToRotation(Vector3::forward(), f);
+    r = r.normalized();
+    Vector3 u = Vector3::Cross(f, r);
+    return FromBasis(r, u, f);
+}
+
 Vector3 Quaternion::eulerAngles() const {
     Quaternion q = Normalize(*this);
     double x = q.x, y = q.y, z = q.z, w = q.w;

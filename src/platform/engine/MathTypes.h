@@ -103,6 +103,12 @@ struct Quaternion {
     static Quaternion AngleAxis(float degrees, Vector3 axis);
     static Quaternion Inverse(Quaternion q);
     static Quaternion Normalize(Quaternion q);  // identity when the length is below 1e-6
+    // The rotation whose forward (+z) axis is `forward` and whose up (+y) axis is as near to
+    // `upwards` as it can be. A zero forward gives the identity; an up along the forward the
+    // shortest turn from +z to forward.
+    static Quaternion LookRotation(Vector3 forward, Vector3 upwards = Vector3::up());
+    // The shortest rotation that turns direction `from` onto direction `to`.
+    static Quaternion FromToRotation(Vector3 from, Vector3 to);
     static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 
     // Degrees, each in [0, 360).

@@ -3,10 +3,12 @@
 #include <cxxabi.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <typeinfo>
 
 #include "platform/engine/EngineInternal.h"
+#include "platform/engine/Loop.h"
 #include "platform/engine/Transform.h"
 
 namespace Engine {
@@ -51,6 +53,20 @@ void Object::Destroy(Object* obj) {
     if (!obj || !obj->_alive) return;
     CheckDestroyable(obj);
     detail::World::Get().QueueDestroy(*obj);
+}
+
+void Object::Destroy(Object* obj, float seconds) {
+    if (std::isnan(seconds)) throw std::invalid_argument("Destroy: the delay is NaN");
+    if (!obj || !obj->_alive) return;
+    CheckDestroyable(obj);
+    if (!(seconds > 0)) {
+        Destroy(obj);
+        return;
+    }
+    auto self = obj->weak_from_this().lock();
+    if (!self) throw std::invalid_argument("Destroy: the object is not owned by a std::shared_ptr");
+    std::weak_ptr<Object> weak = self;
+    Loop::CallLater(seconds, [weak] { Destroy(weak.lock()); }, self);
 }
 
 void Object::DestroyImmediate(Object* obj) {

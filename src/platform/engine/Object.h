@@ -40,6 +40,10 @@ public:
     static void Destroy(Object* obj);
     static void Destroy(const std::shared_ptr<Object>& obj) { Destroy(obj.get()); }
     static void Destroy(std::nullptr_t) {}
+    // Destroys the object `seconds` of scaled time from now (at once, at the end of the frame,
+    // when not above 0); nothing happens when it is gone by then. NaN throws invalid_argument.
+    static void Destroy(Object* obj, float seconds);
+    static void Destroy(const std::shared_ptr<Object>& obj, float seconds) { Destroy(obj.get(), seconds); }
     // Destroys the object now, running its disable and destroy moments before returning.
     static void DestroyImmediate(Object* obj);
     static void DestroyImmediate(const std::shared_ptr<Object>& obj) { DestroyImmediate(obj.get()); }

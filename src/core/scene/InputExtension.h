@@ -1,0 +1,12 @@
+#pragma once
+// The pointer position without its z.
+#include "platform/engine/Input.h"
+
+class InputExtension {
+public:
+    // x and y of the pointer in screen pixels.
+    static void GetMousePosition(Engine::Vector2& position) {
+        Engine::Vector3 p = Engine::Input::mousePosition();
+        position = {p.x, p.y};
+    }
+};

@@ -1,0 +1,56 @@
+#include "fight/helpers/PhysicsSceneBindings.h"
+
+#include "core/scene/SceneBindings.h"
+#include "core/scene/SceneLua.h"
+#include "fight/helpers/PhysicsSceneHelpers.h"
+#include "fight/quendal/QuendalBindings.h"
+#include "fight/quendal/QuendalLua.h"
+#include "platform/lua/Binder.h"
+
+using namespace Engine::Lua;
+using Engine::Component;
+using Engine::Rect;
+using Quendal::Body;
+using Quendal::QnVector2;
+using SceneLua::Same;
+using SceneLua::TransformOf;
+
+namespace {
+// Whether the global `name` (inside the global table `ns` when given) is a table.
+bool HasGlobal(LuaEnv& env, const char* ns, const char* name) {
+    StateLock lock(env.core().get());
+    lua_State* L = env.L();
+    int pushed = 1;
+    int type = lua_getglobal(L, ns ? ns : name);
+    if (ns && type == LUA_TTABLE) {
+        type = lua_getfield(L, -1, name);
+        pushed = 2;
+    }
+    bool has = (!ns || pushed == 2) && type == LUA_TTABLE;
+    lua_pop(L, pushed);
+    return has;
+}
+}  // namespace
+
+void RegisterPhysicsSceneBindings(LuaEnv& env) {
+    if (!HasGlobal(env, nullptr, "TransformExtension")) RegisterSceneBindings(env);
+    if (!HasGlobal(env, "Quendal", "QnVector2")) RegisterQuendalBindings(env);
+
+    SceneLua::BindPosition(env, [](Component& c, const QnVector2& p) {
+        PhysicsSceneHelpers::Position(TransformOf(c), p);
+        return Same(c);
+    });
+    SceneLua::BindLocalPosition(env, [](Component& c, const QnVector2& p) {
+        PhysicsSceneHelpers::LocalPosition(TransformOf(c), p);
+        return Same(c);
+    });
+    SceneLua::BindRectOverlaps(
+        env,
+        [](const Rect& a, const Rect& localB, const Body& body, const Engine::Transform& transformB) {
+            return PhysicsSceneHelpers::RectOverlaps(a, localB, body, transformB);
+        },
+        [](float ax, float ay, float aw, float ah, float bx, float by, float bw, float bh, const Body& body,
+           const Engine::Transform& transformB) {
+            return PhysicsSceneHelpers::RectOverlaps(ax, ay, aw, ah, bx, by, bw, bh, body, transformB);
+        });
+}

@@ -1,0 +1,92 @@
+#pragma once
+// Cameras do the projection maths only; nothing is drawn. A camera looks along its transform's
+// forward (+z) axis; its transform's scale plays no part. Its pixel size is the screen's.
+// Screen points are in pixels from the bottom-left corner, with the distance in front of the
+// camera as z.
+#include <memory>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/MathTypes.h"
+
+namespace Engine {
+
+class Camera final : public Behaviour {
+public:
+    Camera() = default;
+
+    // The first camera, in creation order, that is enabled on an active object tagged
+    // "MainCamera"; null when there is none.
+    static std::shared_ptr<Camera> main();
+
+    bool orthographic() const {
+        CheckAlive();
+        return _orthographic;
+    }
+    void SetOrthographic(bool value) {
+        CheckAlive();
+        _orthographic = value;
+    }
+    // Half the view's height in world units (orthographic).
+    float orthographicSize() const {
+        CheckAlive();
+        return _orthographicSize;
+    }
+    void SetOrthographicSize(float value) {
+        CheckAlive();
+        _orthographicSize = value;
+    }
+    // The vertical field of view in degrees (perspective).
+    float fieldOfView() const {
+        CheckAlive();
+        return _fieldOfView;
+    }
+    void SetFieldOfView(float degrees) {
+        CheckAlive();
+        _fieldOfView = degrees;
+    }
+    float nearClipPlane() const {
+        CheckAlive();
+        return _near;
+    }
+    void SetNearClipPlane(float value) {
+        CheckAlive();
+        _near = value;
+    }
+    float farClipPlane() const {
+        CheckAlive();
+        return _far;
+    }
+    void SetFarClipPlane(float value) {
+        CheckAlive();
+        _far = value;
+    }
+
+    int pixelWidth() const;
+    int pixelHeight() const;
+    float aspect() const;  // pixelWidth / pixelHeight
+
+    Vector3 ScreenToWorldPoint(Vector3 screen) const;
+    // x, y in pixels and z the distance in front of the camera.
+    Vector3 WorldToScreenPoint(Vector3 world) const;
+    Vector3 ScreenToViewportPoint(Vector3 screen) const;
+    Vector3 ViewportToScreenPoint(Vector3 viewport) const;
+
+    // World to camera space, with the camera looking along -z there.
+    Matrix4x4 worldToCameraMatrix() const;
+    Matrix4x4 cameraToWorldMatrix() const { return worldToCameraMatrix().inverse(); }
+    // Clip space from -1 to 1 on every axis.
+    Matrix4x4 projectionMatrix() const;
+
+private:
+    // Half the view's extent at one unit in front of the camera (perspective) or in world
+    // units (orthographic).
+    Vector2 HalfExtent() const;
+
+    bool _orthographic = false;
+    float _orthographicSize = 5;
+    float _fieldOfView = 60;
+    float _near = 0.3f;
+    float _far = 1000;
+};
+
+}  // namespace Engine

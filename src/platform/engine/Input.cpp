@@ -1,0 +1,15 @@
+#include "platform/engine/Input.h"
+
+namespace Engine {
+namespace {
+Vector2& Pointer() {
+    static Vector2 p;
+    return p;
+}
+}  // namespace
+
+Vector3 Input::mousePosition() { return {Pointer().x, Pointer().y, 0}; }
+void Input::SetMousePosition(Vector2 position) { Pointer() = position; }
+void Input::ResetForTests() { Pointer() = {}; }
+
+}  // namespace Engine

@@ -1,0 +1,159 @@
+// The engine's scene types as scripts see them, in a real Lua state.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "EngineTestSupport.h"
+#include "platform/engine/Selectable.h"
+#include "platform/lua/EngineSceneBindings.h"
+#include "platform/lua/EngineSceneLua.h"
+
+using namespace Engine;
+using namespace EngineTest;
+
+namespace {
+
+class EngineSceneScripts : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        Lua::RegisterEngineSceneBindings(env);
+    }
+    void Run(const std::string& code) {
+        try {
+            env.DoString(code);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    // The message of the error the code raises ("" when it raises none).
+    std::string ErrorOf(const std::string& code) {
+        try {
+            env.DoString(code);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "";
+    }
+    template <class T>
+    void SetGlobal(const char* name, const std::shared_ptr<T>& value) {
+        Lua::StateLock lock(env.core().get());
+        Lua::Stack<std::shared_ptr<T>>::Push(env.L(), value);
+        lua_setglobal(env.L(), name);
+    }
+    Lua::LuaEnv env;
+};
+
+TEST_F(EngineSceneScripts, ComponentsAreFoundAndAddedByTheirType) {
+    Run(R"(
+        local go = Engine.GameObject("hero")
+        assert(go.name == "hero" and go.activeSelf and go.layer == 0)
+        local cam = go:AddComponent(Engine.Camera)
+        assert(rawequal(go:GetComponent(Engine.Camera), cam))
+        assert(rawequal(go:GetComponent(Engine.Behaviour), cam), "found by a base type")
+        assert(rawequal(cam:GetComponent(Engine.Transform), go.transform))
+        assert(go:GetComponent(Engine.Animator) == nil)
+        assert(cam.enabled and cam.gameObject == go and cam.name == "hero")
+        cam.enabled = false
+        assert(not cam.isActiveAndEnabled)
+    )");
+    EXPECT_NE(ErrorOf("Engine.GameObject():AddComponent(Engine.Renderer)")
+                  .find("a component of type 'Engine.Renderer' cannot be added"),
+              std::string::npos);
+    EXPECT_NE(ErrorOf("Engine.GameObject():AddComponent(Engine.Transform)").find("cannot be added"), std::string::npos);
+    EXPECT_NE(ErrorOf("Engine.GameObject():GetComponent('Camera')").find("a component type expected, got string"),
+              std::string::npos);
+    EXPECT_NE(ErrorOf("Engine.GameObject():GetComponent(Engine.Vector3)").find("a component type expected"),
+              std::string::npos);
+}
+
+TEST_F(EngineSceneScripts, TransformsAndValueTypes) {
+    Run(R"(
+        local a, b = Engine.GameObject("a"), Engine.GameObject("b")
+        b.transform.parent = a.transform
+        a.transform.position = Engine.Vector3(1, 2, 3)
+        a.transform.localScale = Engine.Vector3(2, 2, 2)
+        b.transform.localPosition = Engine.Vector3(1, 0, 0)
+        assert(b.transform.position == Engine.Vector3(3, 2, 3))
+        assert(rawequal(a.transform:Find("b"), b.transform) and a.transform.childCount == 1)
+        local q = Engine.Quaternion.Euler(0, 0, 90)
+        local v = q * Engine.Vector3(1, 0, 0)
+        assert(math.abs(v.x) < 1e-6 and math.abs(v.y - 1) < 1e-6)
+        local m = a.transform.localToWorldMatrix
+        assert(m.m03 == 1 and m.m13 == 2 and m.m00 == 2)
+        m.m03 = 7
+        assert(m.m03 == 7)
+        local r = Engine.Rect(1, 2, 3, 4)
+        assert(r.xMax == 4 and r.yMax == 6 and r == Engine.Rect(1, 2, 3, 4))
+        local bounds = Engine.Bounds(Engine.Vector3(0, 0, 0), Engine.Vector3(2, 4, 0))
+        assert(bounds.max == Engine.Vector3(1, 2, 0))
+        local c = Engine.Color(1, 0.5, 0)
+        assert(c.a == 1 and Engine.Color32(1, 2, 3, 4).a == 4)
+    )");
+}
+
+TEST_F(EngineSceneScripts, DestroyedObjectsAreAClearError) {
+    Run(R"(
+        go = Engine.GameObject("doomed")
+        Engine.Object.DestroyImmediate(go)
+        Engine.Object.Destroy(go)   -- already gone: nothing happens
+        Engine.Object.Destroy(nil)
+    )");
+    EXPECT_NE(ErrorOf("go:SetActive(true)").find("has been destroyed"), std::string::npos);
+    Run("later = Engine.GameObject('later'); Engine.Object.Destroy(later, 0.05)");
+    Frames(2);
+    Run("assert(later.activeSelf)");
+    Frames(2);
+    EXPECT_NE(ErrorOf("return later.activeSelf").find("has been destroyed"), std::string::npos);
+}
+
+TEST_F(EngineSceneScripts, CamerasScreenTexturesAndTheUi) {
+    Run(R"(
+        local go = Engine.GameObject("cam")
+        go.tag = "MainCamera"
+        local cam = go:AddComponent(Engine.Camera)
+        cam.orthographic = true
+        go.transform.position = Engine.Vector3(0, 0, -10)
+        assert(rawequal(Engine.Camera.main, cam))
+        assert(Engine.Screen.width == 1920 and Engine.Screen.safeArea.height == 1080)
+        local w = cam:ScreenToWorldPoint(Engine.Vector3(960, 540, 10))
+        assert(math.abs(w.x) < 1e-4 and math.abs(w.y) < 1e-4)
+
+        local t = Engine.Texture2D(4, 2, Engine.TextureFormat.RGBAFloat, false)
+        assert(t.width == 4 and t.mipmapCount == 1 and t.format == Engine.TextureFormat.RGBAFloat)
+        t:SetPixel(1, 1, Engine.Color(0.25, 0, 0, 1))
+        assert(t:GetPixel(1, 1).r == 0.25)
+        local rt = Engine.RenderTexture(4, 2, 24)
+        Engine.RenderTexture.active = rt
+        assert(rawequal(Engine.RenderTexture.active, rt))
+
+        local panel = Engine.UiObject()
+        panel.x, panel.y = 10, 20
+        local p = panel:LocalToGlobal(Engine.Vector2(1, 2))
+        assert(p.x == 11 and p.y == 22)
+        assert(Engine.Selectable.Transition.None == 0 and Engine.StringComparison.OrdinalIgnoreCase == 5)
+        assert(Engine.LayerMask.NameToLayer("UI") == 5)
+        local ok, colour = Engine.ColorUtility.TryParseHtmlString("#FF0000")
+        assert(ok and colour.r == 1)
+    )");
+}
+
+TEST_F(EngineSceneScripts, ToggleEventsTakeScriptFunctions) {
+    auto toggle = GameObject::New("t")->AddComponent<Toggle>();
+    SetGlobal("toggle", toggle);
+    Run(R"(
+        seen = {}
+        function onChange(v) seen[#seen + 1] = v end
+        toggle.onValueChanged:Add(onChange)
+        toggle.isOn = true
+        toggle:SetIsOnWithoutNotify(false)  -- no event
+        toggle.isOn = false                 -- no change, no event
+        toggle.isOn = true
+        toggle.onValueChanged:Remove(onChange)
+        toggle.isOn = false
+        assert(#seen == 2 and seen[1] == true and seen[2] == true)
+        assert(toggle.interactable and toggle.transition == Engine.Selectable.Transition.ColorTint)
+    )");
+}
+
+}  // namespace
