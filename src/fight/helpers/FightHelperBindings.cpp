@@ -25,20 +25,6 @@ using BE = BodyExtensions;
 
 namespace {
 
-// Whether the global `name` (inside the global table `ns` when given) is a table.
-bool HasGlobal(LuaEnv& env, const char* ns, const char* name) {
-    StateLock lock(env.core().get());
-    lua_State* L = env.L();
-    int pushed = 1;
-    int type = lua_getglobal(L, ns ? ns : name);
-    if (ns && type == LUA_TTABLE) {
-        type = lua_getfield(L, -1, name);
-        pushed = 2;
-    }
-    bool has = (!ns || pushed == 2) && type == LUA_TTABLE;
-    lua_pop(L, pushed);
-    return has;
-}
 
 // User data set from a script keeps the script's own value, so the scripts read it back.
 void KeepScriptValue(std::any& slot, lua_State* L, int index, const std::optional<std::string>& value) {
@@ -171,9 +157,9 @@ void RegisterChangeMotionHelper(LuaEnv& env) {
 }  // namespace
 
 void RegisterFightHelperBindings(LuaEnv& env) {
-    if (!HasGlobal(env, nullptr, "LuaArrAccess")) RegisterSharedArrayBindings(env);
-    if (!HasGlobal(env, "Quendal", "Body")) RegisterQuendalBindings(env);
-    if (!HasGlobal(env, nullptr, "GameModifier")) RegisterModifierBindings(env);
+    if (!HasTypeTable(env, "LuaArrAccess")) RegisterSharedArrayBindings(env);
+    if (!HasTypeTable(env, "Quendal.Body")) RegisterQuendalBindings(env);
+    if (!HasTypeTable(env, "GameModifier")) RegisterModifierBindings(env);
 
     RegisterBodyExtensions(env);
     RegisterFightHelper(env);

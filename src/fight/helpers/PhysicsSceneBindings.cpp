@@ -15,26 +15,9 @@ using Quendal::QnVector2;
 using SceneLua::Same;
 using SceneLua::TransformOf;
 
-namespace {
-// Whether the global `name` (inside the global table `ns` when given) is a table.
-bool HasGlobal(LuaEnv& env, const char* ns, const char* name) {
-    StateLock lock(env.core().get());
-    lua_State* L = env.L();
-    int pushed = 1;
-    int type = lua_getglobal(L, ns ? ns : name);
-    if (ns && type == LUA_TTABLE) {
-        type = lua_getfield(L, -1, name);
-        pushed = 2;
-    }
-    bool has = (!ns || pushed == 2) && type == LUA_TTABLE;
-    lua_pop(L, pushed);
-    return has;
-}
-}  // namespace
-
 void RegisterPhysicsSceneBindings(LuaEnv& env) {
-    if (!HasGlobal(env, nullptr, "TransformExtension")) RegisterSceneBindings(env);
-    if (!HasGlobal(env, "Quendal", "QnVector2")) RegisterQuendalBindings(env);
+    if (!HasTypeTable(env, "TransformExtension")) RegisterSceneBindings(env);
+    if (!HasTypeTable(env, "Quendal.QnVector2")) RegisterQuendalBindings(env);
 
     SceneLua::BindPosition(env, [](Component& c, const QnVector2& p) {
         PhysicsSceneHelpers::Position(TransformOf(c), p);

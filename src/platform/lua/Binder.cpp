@@ -490,4 +490,24 @@ void Enum(LuaEnv& env, const std::string& fullName, std::initializer_list<std::p
     lua_pop(L, 1);
 }
 
+bool HasTypeTable(LuaEnv& env, const std::string& fullName) {
+    StateLock lock(env.core().get());
+    lua_State* L = env.L();
+    int top = lua_gettop(L);
+    lua_pushglobaltable(L);
+    bool found = true;
+    for (size_t start = 0;;) {
+        size_t dot = fullName.find('.', start);
+        std::string part = fullName.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (lua_getfield(L, -1, part.c_str()) != LUA_TTABLE) {
+            found = false;
+            break;
+        }
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    lua_settop(L, top);
+    return found;
+}
+
 }  // namespace Engine::Lua

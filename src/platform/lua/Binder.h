@@ -625,4 +625,8 @@ void Function(LuaEnv& env, const std::string& fullName, F... fs) {
     lua_pop(L, 1);
 }
 
+// Whether the state has a table at the dotted global path ("Quendal.Body", "LuaArrAccess"):
+// how one folder's bindings see that another folder's are already registered.
+bool HasTypeTable(LuaEnv& env, const std::string& fullName);
+
 }  // namespace Engine::Lua

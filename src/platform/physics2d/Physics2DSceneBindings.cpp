@@ -11,25 +11,9 @@
 
 namespace Engine::Lua {
 
-namespace {
-// Whether Engine[name] is a table.
-bool HasEngineType(LuaEnv& env, const char* name) {
-    StateLock lock(env.core().get());
-    lua_State* L = env.L();
-    int pushed = 1;
-    bool has = false;
-    if (lua_getglobal(L, "Engine") == LUA_TTABLE) {
-        has = lua_getfield(L, -1, name) == LUA_TTABLE;
-        pushed = 2;
-    }
-    lua_pop(L, pushed);
-    return has;
-}
-}  // namespace
-
 void RegisterPhysics2DSceneBindings(LuaEnv& env) {
-    if (!HasEngineType(env, "GameObject")) RegisterEngineSceneBindings(env);
-    if (!HasEngineType(env, "Collider2D")) RegisterPhysics2DBindings(env);
+    if (!HasTypeTable(env, "Engine.GameObject")) RegisterEngineSceneBindings(env);
+    if (!HasTypeTable(env, "Engine.Collider2D")) RegisterPhysics2DBindings(env);
 
     Class<Collider2D>(env, "Engine.Collider2D").Base<Behaviour>();
     Class<Rigidbody2D>(env, "Engine.Rigidbody2D")

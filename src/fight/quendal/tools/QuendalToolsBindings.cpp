@@ -49,19 +49,6 @@ std::vector<VerticesPtr> Partition(const Vertices& v, int algorithm, std::option
     return out;
 }
 
-// Whether the engine's collider types are bound in this state (the main state binds them with
-// the engine's; elsewhere the collider conversions bring them).
-bool HasColliderTypes(LuaEnv& env) {
-    StateLock lock(env.core().get());
-    lua_State* L = env.L();
-    bool has = false;
-    if (lua_getglobal(L, "Engine") == LUA_TTABLE) {
-        has = lua_getfield(L, -1, "BoxCollider2D") == LUA_TTABLE;
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    return has;
-}
 
 template <class T>
 void RegisterPool(LuaEnv& env, const char* name) {
@@ -152,7 +139,7 @@ void RegisterQuendalToolsBindings(LuaEnv& env) {
     RegisterPool<CircleShape>(env, "Quendal.Physics2D.Common.CircleShapePool");
     RegisterPool<EdgeShape>(env, "Quendal.Physics2D.Common.EdgeShapePool");
 
-    if (!HasColliderTypes(env)) Engine::Lua::RegisterPhysics2DBindings(env);
+    if (!HasTypeTable(env, "Engine.BoxCollider2D")) Engine::Lua::RegisterPhysics2DBindings(env);
 
     using S = std::shared_ptr<Shape>;
     using B = std::shared_ptr<Body>;
