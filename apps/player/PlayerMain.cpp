@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Scenes.h"
+#include "assets/Updater.h"
 #include "core/Main.h"
 #include "core/log/LogUtil.h"
 #include "devtools/TestServer.h"
@@ -169,6 +170,8 @@ int Run(int argc, char** argv) {
         auto go = Engine::GameObject::New("Main");
         go->AddComponent<Main>();
     }
+    // The first scene is built: the asset cache's unloading starts.
+    Updater::InitializeOnLoad();
 
     long frame = 0;
     auto runFrame = [&]() {

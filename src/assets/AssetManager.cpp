@@ -6,10 +6,14 @@
 #include <system_error>
 
 #include "assets/FileHelper.h"
+#include "assets/Versions.h"
 #include "assets/JorvaneAndroidPlugin.h"
 #include "assets/Lz4Frame.h"
 #include "assets/PathManager.h"
 #include "core/Utility.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/AssetBundle.h"
+#include "platform/engine/PlatformLog.h"
 
 namespace {
 
@@ -60,4 +64,60 @@ std::optional<std::string> AssetManager::LoadScript(std::string& name) {
         return FileHelper::ReadAllBytesInApp(PathManager::GetPlayerDataPath(plain));
     }
     return std::nullopt;
+}
+
+void AssetManager::Clear() {
+    Versions::Clear();
+    Engine::AssetBundle::UnloadAllAssetBundles(false);
+}
+
+bool AssetManager::CheckResVersion() {
+    const std::string app = Engine::Application::version();
+    const auto& manifest = Versions::Manifest;
+    // A downloaded manifest that exists but cannot be read is damaged content: fail, so the
+    // downloaded content goes and the packaged manifest is read.
+    if (!Versions::DownloadedManifestUnreadable()) {
+        if (!manifest) return true;
+        if (manifest->version && (manifest->version->empty() || *manifest->version == app)) return true;
+    }
+    const std::string version = manifest && manifest->version ? *manifest->version : std::string();
+    Engine::PlatformLog::Info("CheckResVersion false!  Versions.Manifest.version:" + version +
+                              ",Application.version:" + app);
+    return false;
+}
+
+bool AssetManager::CheckLuaVersion() {
+    const std::string app = Engine::Application::version();
+    std::string text;
+    bool found = false, damaged = false;
+    try {
+        std::string name = "Version";
+        if (auto bytes = LoadScript(name)) {
+            text = std::move(*bytes);
+            found = true;
+        }
+    } catch (const std::exception& e) {
+        // A damaged "Version" must not stop the start-up: it fails the check, which deletes it.
+        Engine::PlatformLog::Warning(std::string("CheckLuaVersion: ") + e.what());
+        damaged = true;
+    }
+    // Content without any "Version" script has nothing to check: deleting the downloaded
+    // content could not make it pass, so it passes.
+    if (!found && !damaged)
+        Engine::PlatformLog::Warning("CheckLuaVersion: no \"Version\" script; the script version is not checked");
+    // A substring test, as the content expects; a version-0 script passes every check.
+    const bool ok = (!found && !damaged) || (found && (text.find(app + ".") != std::string::npos ||
+                                                       text.find("local Version = \"0\"") != std::string::npos));
+    Engine::PlatformLog::Info(std::string("CheckLuaVersion ") + (ok ? "True" : "False") + "!  Lua Version:" + text +
+                              ",Application.version:" + app);
+    return ok;
+}
+
+void AssetManager::Initialize() {
+    Clear();
+    Versions::Initialize();
+    if (CheckResVersion() && CheckLuaVersion()) return;
+    Engine::PlatformLog::Info("Versions.ClearDownload");
+    Versions::ClearDownload();
+    Versions::Initialize();
 }

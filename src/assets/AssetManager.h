@@ -13,4 +13,17 @@ public:
     // std::runtime_error for a packed file that does not decode, a file that cannot be
     // read, or packaged files that cannot be reached.
     static std::optional<std::string> LoadScript(std::string& name);
+
+    // The start-up check: clears the asset services, reads the manifest, and when the
+    // resource or the script version disagrees with the application's version deletes the
+    // downloaded content and reads the packaged manifest.
+    static void Initialize();
+    // True when there is no manifest, its version is "" or equals the application's version,
+    // and a downloaded manifest was not unreadable; otherwise logs and returns false.
+    static bool CheckResVersion();
+    // True when the script "Version" holds the application's version followed by "." or the
+    // version-0 line; logs the outcome either way. A script that cannot be loaded fails.
+    static bool CheckLuaVersion();
+    // Empties the asset caches and unloads every engine bundle, keeping loaded objects.
+    static void Clear();
 };

@@ -1,5 +1,6 @@
 #include "assets/AssetsBindings.h"
 
+#include "assets/AssetCacheBindings.h"
 #include "assets/AssetManager.h"
 #include "assets/FileHelper.h"
 #include "assets/JorvaneAndroidPlugin.h"
@@ -57,4 +58,6 @@ void RegisterAssetsBindings(LuaEnv& env) {
         .StaticGetter("Instance", &JResourceModule::Instance)
         .StaticGetter("BuildPlatformName", &JResourceModule::BuildPlatformName)
         .Static("InitResourcePath", &JResourceModule::InitResourcePath);
+
+    RegisterAssetCacheBindings(env);
 }

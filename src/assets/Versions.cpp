@@ -2,7 +2,23 @@
 
 #include <filesystem>
 
+#include "assets/Asset.h"
+#include "assets/ManifestAsset.h"
 #include "assets/PathManager.h"
+
+namespace {
+bool g_downloadedUnreadable = false;
+}
+
+void Versions::Initialize() {
+    auto reader = ManifestAsset::Creator("manifest.json");
+    reader->Load();
+    Manifest = reader->asset;
+    isBuiltIn = reader->isBuiltIn;
+    g_downloadedUnreadable = reader->readFailed && !reader->isBuiltIn;
+}
+
+void Versions::Clear() { Asset::ClearCache(); }
 
 void Versions::ClearDownload() {
     try {
@@ -13,4 +29,24 @@ void Versions::ClearDownload() {
     } catch (...) {
         // Reports nothing, as callers expect; the remaining folders stay.
     }
+}
+
+bool Versions::Contains(const std::string& path) { return Manifest && Manifest->Contains(path); }
+
+bool Versions::GetDependencies(const std::string& path, std::vector<std::string>& names) {
+    if (Contains(path)) {
+        names = Manifest->GetDependencies(path);
+        return true;
+    }
+    names.clear();
+    return false;
+}
+
+bool Versions::DownloadedManifestUnreadable() { return g_downloadedUnreadable; }
+
+void Versions::ResetForTests() {
+    isBuiltIn = false;
+    Manifest = nullptr;
+    SimulationMode = false;
+    g_downloadedUnreadable = false;
 }

@@ -33,9 +33,7 @@ std::vector<std::shared_ptr<LuaEnv>>& RetiredStates() {
 
 // The subsystems that join the start-up and the frame. Each call below is the one place
 // where its subsystem is wired in.
-void InitializeAssetServices() {
-    // Version checks and the bundle manifest (AssetManager::Initialize) join here.
-}
+void InitializeAssetServices() { AssetManager::Initialize(); }
 void AddServicesComponent(Engine::GameObject& self) { self.AddComponent<Vantor::Sdk::SdkMgr>(); }
 void RegisterPinFunction(LuaEnv& env) { LuaArrAccessAPI::RegisterPinFunc(env); }
 void UpdateConnections() { Pelorin::SocketManager::Instance()->Update(); }

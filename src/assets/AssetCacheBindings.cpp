@@ -1,0 +1,127 @@
+#include "assets/AssetCacheBindings.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets/Asset.h"
+#include "assets/AssetManager.h"
+#include "assets/Bundle.h"
+#include "assets/BundledAsset.h"
+#include "assets/Loadable.h"
+#include "assets/Manifest2.h"
+#include "assets/ManifestAsset.h"
+#include "assets/Updater.h"
+#include "assets/Versions.h"
+#include "platform/engine/AssetBundle.h"
+#include "platform/lua/Binder.h"
+
+using namespace Engine::Lua;
+
+void RegisterAssetCacheBindings(LuaEnv& env) {
+    using Engine::AssetBundle;
+    Class<AssetBundle>(env, "Engine.AssetBundle")
+        .Base<Engine::Object>()
+        .Static("LoadFromFile",
+                [](const std::string& path, std::optional<lua_Integer> crc, std::optional<lua_Integer> offset) {
+                    if (crc.value_or(0) < 0 || offset.value_or(0) < 0)
+                        throw std::invalid_argument("LoadFromFile: crc and offset must not be negative");
+                    return AssetBundle::LoadFromFile(path, static_cast<uint32_t>(crc.value_or(0)),
+                                                     static_cast<uint64_t>(offset.value_or(0)));
+                })
+        .Static("GetAllLoadedAssetBundles", &AssetBundle::GetAllLoadedAssetBundles)
+        .Static("UnloadAllAssetBundles", &AssetBundle::UnloadAllAssetBundles)
+        .Method("LoadAsset", [](AssetBundle* self, const std::string& name, std::optional<std::string> type) {
+            return self->LoadAsset(name, type.value_or(AssetBundle::AnyType));
+        })
+        .Method("Contains", &AssetBundle::Contains)
+        .Method("GetAllAssetNames", &AssetBundle::GetAllAssetNames)
+        .Method("Unload", &AssetBundle::Unload);
+
+    // A loadable's counter, kept alive by its loadable.
+    Class<Reference>(env, "Reference")
+        .Field("count", &Reference::count)
+        .Getter("unused", [](Reference* r) { return r->unused(); })
+        .Method("Retain", &Reference::Retain)
+        .Method("Release", &Reference::Release);
+
+    Class<Loadable>(env, "Loadable")
+        .Getter("refer",
+                [](Loadable* self) { return std::shared_ptr<Reference>(self->shared_from_this(), &self->refer); })
+        .Field("path", &Loadable::path)
+        .Field("unusedTime", &Loadable::unusedTime)
+        .StaticField("WaitUnloadTime", &Loadable::WaitUnloadTime)
+        .Method("Load", [](Loadable* self) { self->Load(); })
+        .Method("Unload", [](Loadable* self) { self->Unload(); })
+        .Method("CanUnload", [](Loadable* self) { return self->CanUnload(); })
+        .Method("Retain", &Loadable::Retain)
+        .Method("Release", &Loadable::Release)
+        .Getter("IsUsing", [](Loadable* self) { return self->IsUsing(); });
+
+    Class<Bundle>(env, "Bundle")
+        .Base<Loadable>()
+        .Getter("assetBundle", [](Bundle* self) { return self->assetBundle; })
+        .StaticGetter("Pool", [] { return Bundle::Pool(); })
+        .Static("GetActualPath", &Bundle::GetActualPath);
+
+    Class<BundledAsset>(env, "BundledAsset")
+        .Base<Loadable>()
+        .Getter("dependencies", [](BundledAsset* self) { return self->dependencies; })
+        .Field("type", &BundledAsset::type)
+        .Getter("asset", [](BundledAsset* self) { return self->asset; })
+        .Getter("assetBundle", [](BundledAsset* self) { return self->assetBundle(); })
+        .StaticGetter("Pool", [] { return BundledAsset::Pool(); });
+
+    Class<Asset>(env, "Asset")
+        .StaticGetter("Cache", [] { return Asset::Cache(); })
+        .StaticGetter("BundleCache", [] { return Asset::BundleCache(); })
+        .StaticGetter("Unused", [] {
+            const auto& q = Asset::Unused();
+            return std::vector<std::shared_ptr<Loadable>>(q.begin(), q.end());
+        })
+        .Static("Load", [](const std::string& path, std::optional<std::string> type) {
+            return Asset::Load(path, type.value_or(Engine::AssetBundle::AnyType));
+        })
+        .Static("ReleaseBundledAsset", &Asset::ReleaseBundledAsset)
+        .Static("LoadBundle", &Asset::LoadBundle)
+        .Static("UnloadUnusedBundles", &Asset::UnloadUnusedBundles)
+        .Static("AddUnused", [](std::shared_ptr<Loadable> loadable) { Asset::AddUnused(loadable); })
+        .Static("ClearCache", &Asset::ClearCache);
+
+    Class<Updater>(env, "Updater")
+        .Base<Engine::MonoBehaviour>()
+        .Field("_maxUpdateTimeSlice", &Updater::_maxUpdateTimeSlice)
+        .StaticGetter("maxUpdateTimeSlice", [] { return Updater::maxUpdateTimeSlice; })
+        .StaticGetter("_realtimeSinceUpdateStartup", [] { return Updater::_realtimeSinceUpdateStartup; })
+        .StaticGetter("busy", &Updater::busy)
+        .Static("InitializeOnLoad", &Updater::InitializeOnLoad);
+
+    Class<Manifest2>(env, "Manifest2")
+        .Field("version", &Manifest2::version)
+        .Getter("nameWithBundles", [](Manifest2* self) { return self->nameWithBundles; })
+        .Method("Contains", &Manifest2::Contains)
+        .Method("GetDependencies", [](Manifest2* self, std::optional<std::string> path) {
+            return path ? self->GetDependencies(*path) : std::vector<std::string>{};
+        });
+
+    Class<ManifestAsset>(env, "ManifestAsset")
+        .Base<Loadable>()
+        .Getter("asset", [](ManifestAsset* self) { return self->asset; })
+        .Getter("isBuiltIn", [](ManifestAsset* self) { return self->isBuiltIn; });
+
+    Class<Versions>(env, "Versions")
+        .StaticGetter("isBuiltIn", [] { return Versions::isBuiltIn; })
+        .StaticGetter("Manifest", [] { return Versions::Manifest; })
+        .StaticField("SimulationMode", &Versions::SimulationMode)
+        .Static("Initialize", &Versions::Initialize)
+        .Static("Clear", &Versions::Clear)
+        .Static("Contains", &Versions::Contains)
+        .Static("GetDependencies", [](const std::string& path, std::vector<std::string>& names) {
+            return Versions::GetDependencies(path, names);
+        });
+
+    Class<AssetManager>(env, "AssetManager")
+        .Static("Initialize", &AssetManager::Initialize)
+        .Static("CheckResVersion", &AssetManager::CheckResVersion)
+        .Static("CheckLuaVersion", &AssetManager::CheckLuaVersion);
+}

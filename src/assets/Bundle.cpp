@@ -1,0 +1,30 @@
+#include "assets/Bundle.h"
+
+#include <algorithm>
+
+#include "assets/PathManager.h"
+#include "core/Utility.h"
+
+std::vector<std::shared_ptr<Bundle>>& Bundle::Pool() {
+    static auto* pool = new std::vector<std::shared_ptr<Bundle>>;
+    return *pool;
+}
+
+std::string Bundle::GetActualPath(const std::string& name) {
+    return PathManager::GetActualPath("Res/" + PathManager::PlatformName() + "/" + name);
+}
+
+void Bundle::Load() {
+    assetBundle = Engine::AssetBundle::LoadFromFile(GetActualPath(path), 0, static_cast<uint64_t>(Utility::offsetBundle));
+}
+
+void Bundle::Unload() {
+    if (assetBundle) {
+        assetBundle->Unload(true);
+        assetBundle = nullptr;
+    }
+    Loadable::Unload();
+    auto self = std::static_pointer_cast<Bundle>(shared_from_this());
+    auto& pool = Pool();
+    if (std::find(pool.begin(), pool.end(), self) == pool.end()) pool.push_back(self);
+}

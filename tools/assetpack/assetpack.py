@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Writes content for the asset services: bundle files and the bundle manifest.
+
+  assetpack.py bundle OUT [--kind KIND] NAME=FILE ...
+      A bundle file: the 89-byte packed-file prefix (zeros), then the bundle (magic
+      "VNBUNDLE", version 1, entries of name, kind and data). --kind applies to the
+      entries after it (default TextAsset).
+  assetpack.py manifest OUT VERSION ASSET=BUNDLE[,BUNDLE...] ...
+      The manifest: UTF-8 JSON {"version", "nameWithBundles"} as one LZ4 frame, using the
+      lz4 command. Asset paths get "Assets/" in front when they lack it.
+"""
+import json
+import struct
+import subprocess
+import sys
+
+PREFIX = 89
+
+
+def bundle(out, args):
+    kind = "TextAsset"
+    entries = []
+    i = 0
+    while i < len(args):
+        if args[i] == "--kind":
+            kind = args[i + 1]
+            i += 2
+            continue
+        name, _, path = args[i].partition("=")
+        if not name or not path:
+            sys.exit("bad entry (NAME=FILE): " + args[i])
+        with open(path, "rb") as f:
+            entries.append((name, kind, f.read()))
+        i += 1
+    names = [e[0] for e in entries]
+    if len(set(names)) != len(names):
+        sys.exit("duplicate asset names")
+    data = bytearray(b"VNBUNDLE" + struct.pack("<II", 1, len(entries)))
+    for name, k, payload in entries:
+        n, kb = name.encode("utf-8"), k.encode("utf-8")
+        data += struct.pack("<I", len(n)) + n + struct.pack("<I", len(kb)) + kb
+        data += struct.pack("<Q", len(payload)) + payload
+    with open(out, "wb") as f:
+        f.write(bytes(PREFIX) + bytes(data))
+
+
+def manifest(out, version, args):
+    names = {}
+    for a in args:
+        path, _, bundles = a.partition("=")
+        if not path or not bundles:
+            sys.exit("bad asset (ASSET=BUNDLE[,BUNDLE...]): " + a)
+        if not path.startswith("Assets/"):
+            path = "Assets/" + path
+        names[path] = bundles.split(",")
+    text = json.dumps({"version": version, "nameWithBundles": names}, ensure_ascii=False).encode("utf-8")
+    frame = subprocess.run(["lz4", "-q", "-c", "--content-size", "-"], input=text, capture_output=True, check=True).stdout
+    with open(out, "wb") as f:
+        f.write(frame)
+
+
+def main(argv):
+    if len(argv) >= 3 and argv[1] == "bundle":
+        bundle(argv[2], argv[3:])
+    elif len(argv) >= 4 and argv[1] == "manifest":
+        manifest(argv[2], argv[3], argv[4:])
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
