@@ -17,11 +17,15 @@ find_library(LPEG_LIBRARY NAMES lua5.3-lpeg REQUIRED)
 add_library(vantor::lpeg INTERFACE IMPORTED)
 set_target_properties(vantor::lpeg PROPERTIES INTERFACE_LINK_LIBRARIES "${LPEG_LIBRARY};PkgConfig::LUA53")
 
-find_library(DETOUR_LIBRARY NAMES Detour)
-find_path(DETOUR_INCLUDE_DIR NAMES DetourNavMesh.h PATH_SUFFIXES recastnavigation)
-if(DETOUR_LIBRARY AND DETOUR_INCLUDE_DIR)
-  add_library(vantor::detour INTERFACE IMPORTED)
-  set_target_properties(vantor::detour PROPERTIES
-    INTERFACE_LINK_LIBRARIES "${DETOUR_LIBRARY}"
-    INTERFACE_INCLUDE_DIRECTORIES "${DETOUR_INCLUDE_DIR}")
-endif()
+# Recast/Detour (librecast-dev) ships neither pkg-config nor CMake files.
+find_library(DETOUR_LIBRARY NAMES Detour REQUIRED)
+find_library(RECAST_LIBRARY NAMES Recast REQUIRED)
+find_path(DETOUR_INCLUDE_DIR NAMES DetourNavMesh.h PATH_SUFFIXES recastnavigation REQUIRED)
+add_library(vantor::detour INTERFACE IMPORTED)
+set_target_properties(vantor::detour PROPERTIES
+  INTERFACE_LINK_LIBRARIES "${DETOUR_LIBRARY}"
+  INTERFACE_INCLUDE_DIRECTORIES "${DETOUR_INCLUDE_DIR}")
+add_library(vantor::recast INTERFACE IMPORTED)
+set_target_properties(vantor::recast PROPERTIES
+  INTERFACE_LINK_LIBRARIES "${RECAST_LIBRARY}"
+  INTERFACE_INCLUDE_DIRECTORIES "${DETOUR_INCLUDE_DIR}")

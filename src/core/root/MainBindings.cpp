@@ -1,5 +1,6 @@
 #include "assets/AssetsBindings.h"
 #include "battlefield/clipping/ClippingBindings.h"
+#include "battlefield/navigation/NavigationBindings.h"
 #include "core/CoreBindings.h"
 #include "core/Main.h"
 #include "core/helpers/HelperBindings.h"
@@ -17,6 +18,7 @@
 #include "platform/lua/EngineBindings.h"
 #include "platform/lua/EngineSceneBindings.h"
 #include "platform/physics2d/Physics2DBindings.h"
+#include "presentation/view/ViewBindings.h"
 #include "services/ServicesBindings.h"
 
 using namespace Engine::Lua;
@@ -79,5 +81,7 @@ void RegisterAllBindings(LuaEnv& env) {
     RegisterFightHelperBindings(env);
     RegisterSceneBindings(env);
     RegisterPhysicsSceneBindings(env);
+    RegisterNavigationBindings(env);
+    RegisterViewBindings(env);
     RegisterMain(env);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/engine/EngineInternal.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/Texture.h"
 
 namespace Engine {
 
@@ -15,6 +16,21 @@ std::shared_ptr<Camera> Camera::main() {
     }
     return nullptr;
 }
+
+namespace {
+Camera::RenderFunction& RenderFn() {
+    static auto* fn = new Camera::RenderFunction;
+    return *fn;
+}
+}  // namespace
+
+void Camera::Render() {
+    CheckAlive();
+    ++_renderCount;
+    if (auto fn = RenderFn()) fn(*this, _targetTexture.get());
+}
+
+void Camera::SetRenderFunction(RenderFunction fn) { RenderFn() = std::move(fn); }
 
 int Camera::pixelWidth() const { return Screen::width(); }
 int Camera::pixelHeight() const { return Screen::height(); }

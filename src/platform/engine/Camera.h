@@ -3,12 +3,15 @@
 // forward (+z) axis; its transform's scale plays no part. Its pixel size is the screen's.
 // Screen points are in pixels from the bottom-left corner, with the distance in front of the
 // camera as z.
+#include <functional>
 #include <memory>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/MathTypes.h"
 
 namespace Engine {
+
+class RenderTexture;
 
 class Camera final : public Behaviour {
 public:
@@ -71,6 +74,22 @@ public:
     Vector3 ScreenToViewportPoint(Vector3 screen) const;
     Vector3 ViewportToScreenPoint(Vector3 viewport) const;
 
+    // The render texture the camera draws into; null: the screen.
+    std::shared_ptr<RenderTexture> targetTexture() const {
+        CheckAlive();
+        return _targetTexture;
+    }
+    void SetTargetTexture(std::shared_ptr<RenderTexture> target) {
+        CheckAlive();
+        _targetTexture = std::move(target);
+    }
+    // Renders the camera once: counts the call and runs the render function, if one is set,
+    // with the camera and its target (null: the screen).
+    void Render();
+    int renderCount() const { return _renderCount; }
+    using RenderFunction = std::function<void(Camera& camera, RenderTexture* target)>;
+    static void SetRenderFunction(RenderFunction fn);
+
     // World to camera space, with the camera looking along -z there.
     Matrix4x4 worldToCameraMatrix() const;
     Matrix4x4 cameraToWorldMatrix() const { return worldToCameraMatrix().inverse(); }
@@ -87,6 +106,8 @@ private:
     float _fieldOfView = 60;
     float _near = 0.3f;
     float _far = 1000;
+    std::shared_ptr<RenderTexture> _targetTexture;
+    int _renderCount = 0;
 };
 
 }  // namespace Engine

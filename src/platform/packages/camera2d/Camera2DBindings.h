@@ -1,0 +1,8 @@
+#pragma once
+#include "platform/lua/LuaEnv.h"
+
+namespace Engine::Lua {
+// Script bindings of the 2D camera framework's camera component, `Engine.Camera2D.CameraCore2D`.
+// Registers the engine's scene types first when the state lacks them.
+void RegisterCamera2DBindings(LuaEnv& env);
+}  // namespace Engine::Lua
