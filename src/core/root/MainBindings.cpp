@@ -1,4 +1,5 @@
 #include "assets/AssetsBindings.h"
+#include "assets/download/DownloadBindings.h"
 #include "battlefield/clipping/ClippingBindings.h"
 #include "battlefield/navigation/NavigationBindings.h"
 #include "core/CoreBindings.h"
@@ -69,6 +70,7 @@ void RegisterAllBindings(LuaEnv& env) {
     RegisterCoreBindings(env);
     RegisterHelperBindings(env);
     RegisterAssetsBindings(env);
+    RegisterDownloadBindings(env);
     RegisterNetBindings(env);
     RegisterServicesBindings(env);
     RegisterSharedArrayBindings(env);
