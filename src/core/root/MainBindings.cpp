@@ -6,6 +6,7 @@
 #include "core/Main.h"
 #include "core/helpers/HelperBindings.h"
 #include "core/scene/SceneBindings.h"
+#include "core/splash/SplashBindings.h"
 #include "core/sharedarray/SharedArrayBindings.h"
 #include "fight/FightBindings.h"
 #include "fight/channels/FightChannelBindings.h"
@@ -82,6 +83,7 @@ void RegisterAllBindings(LuaEnv& env) {
     RegisterModifierBindings(env);
     RegisterFightHelperBindings(env);
     RegisterSceneBindings(env);
+    RegisterSplashBindings(env);
     RegisterPhysicsSceneBindings(env);
     RegisterNavigationBindings(env);
     RegisterViewBindings(env);

@@ -1,0 +1,64 @@
+#include "platform/engine/SceneManager.h"
+
+#include <mutex>
+#include <vector>
+
+#include "platform/engine/Loop.h"
+#include "platform/engine/PlatformLog.h"
+
+namespace Engine {
+namespace {
+
+struct BuildScene {
+    std::string name;
+    std::function<void()> build;
+};
+
+std::vector<BuildScene>& Build() {
+    static std::vector<BuildScene> scenes;
+    return scenes;
+}
+
+bool Load(const BuildScene* scene, const std::string& what) {
+    if (!scene) {
+        PlatformLog::Error("Scene '" + what +
+                           "' couldn't be loaded because it has not been added to the build settings");
+        return false;
+    }
+    std::function<void()> build = scene->build;  // the list may change while the scene builds
+    Loop::LoadScene(build);
+    return true;
+}
+
+}  // namespace
+
+int SceneManager::AddToBuild(const std::string& name, std::function<void()> build) {
+    auto& scenes = Build();
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        if (scenes[i].name == name) {
+            scenes[i].build = std::move(build);
+            return static_cast<int>(i);
+        }
+    }
+    scenes.push_back({name, std::move(build)});
+    return static_cast<int>(scenes.size() - 1);
+}
+
+int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(Build().size()); }
+
+bool SceneManager::LoadScene(const std::string& name) {
+    for (auto& s : Build())
+        if (s.name == name) return Load(&s, name);
+    return Load(nullptr, name);
+}
+
+bool SceneManager::LoadScene(int buildIndex) {
+    auto& scenes = Build();
+    if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= scenes.size())
+        return Load(nullptr, "#" + std::to_string(buildIndex));
+    return Load(&scenes[static_cast<size_t>(buildIndex)], scenes[static_cast<size_t>(buildIndex)].name);
+}
+
+void SceneManager::ResetForTests() { Build().clear(); }
+
+}  // namespace Engine
