@@ -1,5 +1,7 @@
 #include "core/helpers/JorvaneExtensions.h"
 
+#include "core/scene/TransformExtension.h"
+
 namespace {
 
 template <class F>
@@ -34,33 +36,10 @@ int32_t JorvaneExtensions::ToInt32(const Engine::FormatArg& value) {
     return OrZero([&] { return ObjectConversion::ChangeType<int32_t>(value); });
 }
 
-void JorvaneExtensions::SetPositionX(Engine::Transform& t, float x) {
-    auto p = t.position();
-    p.x = x;
-    t.SetPosition(p);
-}
-void JorvaneExtensions::SetPositionY(Engine::Transform& t, float y) {
-    auto p = t.position();
-    p.y = y;
-    t.SetPosition(p);
-}
-void JorvaneExtensions::SetPositionZ(Engine::Transform& t, float z) {
-    auto p = t.position();
-    p.z = z;
-    t.SetPosition(p);
-}
-void JorvaneExtensions::SetLocalPositionX(Engine::Transform& t, float x) {
-    auto p = t.localPosition();
-    p.x = x;
-    t.SetLocalPosition(p);
-}
-void JorvaneExtensions::SetLocalPositionY(Engine::Transform& t, float y) {
-    auto p = t.localPosition();
-    p.y = y;
-    t.SetLocalPosition(p);
-}
-void JorvaneExtensions::SetLocalPositionZ(Engine::Transform& t, float z) {
-    auto p = t.localPosition();
-    p.z = z;
-    t.SetLocalPosition(p);
-}
+// The coordinate setters are the scene helpers' own, without their chaining result.
+void JorvaneExtensions::SetPositionX(Engine::Transform& t, float x) { TransformExtension::PositionX(t, x); }
+void JorvaneExtensions::SetPositionY(Engine::Transform& t, float y) { TransformExtension::PositionY(t, y); }
+void JorvaneExtensions::SetPositionZ(Engine::Transform& t, float z) { TransformExtension::PositionZ(t, z); }
+void JorvaneExtensions::SetLocalPositionX(Engine::Transform& t, float x) { TransformExtension::LocalPositionX(t, x); }
+void JorvaneExtensions::SetLocalPositionY(Engine::Transform& t, float y) { TransformExtension::LocalPositionY(t, y); }
+void JorvaneExtensions::SetLocalPositionZ(Engine::Transform& t, float z) { TransformExtension::LocalPositionZ(t, z); }

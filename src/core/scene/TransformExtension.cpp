@@ -13,6 +13,12 @@ using Engine::Vector3;
 using TE = TransformExtension;
 
 namespace {
+// v with component axis (0 x, 1 y, 2 z) replaced by value.
+Vector3 With(Vector3 v, int axis, float value) {
+    (axis == 0 ? v.x : axis == 1 ? v.y : v.z) = value;
+    return v;
+}
+
 std::shared_ptr<Transform> SharedOf(const Transform& t) {
     return std::static_pointer_cast<Transform>(const_cast<Transform&>(t).shared_from_this());
 }
@@ -103,23 +109,11 @@ Transform& TE::LocalScale(Transform& t, float s) { return LocalScale(t, Vector3(
 
 Transform& TE::LocalScale(Transform& t, float x, float y) { return LocalScale(t, Vector3(x, y, t.localScale().z)); }
 
-Transform& TE::PositionX(Transform& t, float x) {
-    Vector3 p = t.position();
-    p.x = x;
-    return Position(t, p);
-}
+Transform& TE::PositionX(Transform& t, float x) { return Position(t, With(t.position(), 0, x)); }
 
-Transform& TE::PositionY(Transform& t, float y) {
-    Vector3 p = t.position();
-    p.y = y;
-    return Position(t, p);
-}
+Transform& TE::PositionY(Transform& t, float y) { return Position(t, With(t.position(), 1, y)); }
 
-Transform& TE::PositionZ(Transform& t, float z) {
-    Vector3 p = t.position();
-    p.z = z;
-    return Position(t, p);
-}
+Transform& TE::PositionZ(Transform& t, float z) { return Position(t, With(t.position(), 2, z)); }
 
 Transform& TE::PositionX(Transform& t, const std::function<float(float)>& change) {
     return PositionX(t, change(t.position().x));
@@ -133,41 +127,17 @@ Transform& TE::PositionZ(Transform& t, const std::function<float(float)>& change
     return PositionZ(t, change(t.position().z));
 }
 
-Transform& TE::LocalPositionX(Transform& t, float x) {
-    Vector3 p = t.localPosition();
-    p.x = x;
-    return LocalPosition(t, p);
-}
+Transform& TE::LocalPositionX(Transform& t, float x) { return LocalPosition(t, With(t.localPosition(), 0, x)); }
 
-Transform& TE::LocalPositionY(Transform& t, float y) {
-    Vector3 p = t.localPosition();
-    p.y = y;
-    return LocalPosition(t, p);
-}
+Transform& TE::LocalPositionY(Transform& t, float y) { return LocalPosition(t, With(t.localPosition(), 1, y)); }
 
-Transform& TE::LocalPositionZ(Transform& t, float z) {
-    Vector3 p = t.localPosition();
-    p.z = z;
-    return LocalPosition(t, p);
-}
+Transform& TE::LocalPositionZ(Transform& t, float z) { return LocalPosition(t, With(t.localPosition(), 2, z)); }
 
-Transform& TE::LocalScaleX(Transform& t, float x) {
-    Vector3 s = t.localScale();
-    s.x = x;
-    return LocalScale(t, s);
-}
+Transform& TE::LocalScaleX(Transform& t, float x) { return LocalScale(t, With(t.localScale(), 0, x)); }
 
-Transform& TE::LocalScaleY(Transform& t, float y) {
-    Vector3 s = t.localScale();
-    s.y = y;
-    return LocalScale(t, s);
-}
+Transform& TE::LocalScaleY(Transform& t, float y) { return LocalScale(t, With(t.localScale(), 1, y)); }
 
-Transform& TE::LocalScaleZ(Transform& t, float z) {
-    Vector3 s = t.localScale();
-    s.z = z;
-    return LocalScale(t, s);
-}
+Transform& TE::LocalScaleZ(Transform& t, float z) { return LocalScale(t, With(t.localScale(), 2, z)); }
 
 Transform& TE::RotationZ(Transform& t, float angle) { return Rotation(t, Quaternion::Euler(0, 0, angle)); }
 
