@@ -35,8 +35,8 @@ struct FightFolder {
         root = fs::temp_directory_path() / ("vantor-bench-" + std::to_string(rd()));
         fs::create_directories(root / "Src/Module/Fight");
         std::ofstream(root / "Src/Module/Fight/GameLogicMain.lua") << kModule;
-        Engine::Application::SetPersistentDataPath(root.string());
-        Engine::Application::SetStreamingAssetsPath((root / "packaged").string());
+        Engine::Application::SetPersistentFolder(root.string());
+        Engine::Application::SetPackagedFolder((root / "packaged").string());
         Engine::Tasks::ThreadClock::Set(nullptr);
         FightThreadMgr::UseMultiThread = true;
     }
@@ -49,7 +49,7 @@ struct FightFolder {
 
 // Polls gently, so that the waiting side does not fight the fight thread for its counter lock.
 template <class F>
-void WaitUntil(F done, std::chrono::microseconds poll) {
+void WaitCondition(F done, std::chrono::microseconds poll) {
     while (!done()) {
         if (poll.count() > 0) std::this_thread::sleep_for(poll);
         else std::this_thread::yield();
@@ -65,7 +65,7 @@ void BM_FightStepsWhileFramesAreOwed(benchmark::State& state) {
     for (auto _ : state) {
         int target = mgr->GetClientCount() + batch;
         for (int i = 0; i < batch; ++i) mgr->UpdateClient();
-        WaitUntil([&] { return mgr->GetFrameCount() >= target; }, std::chrono::microseconds(50));
+        WaitCondition([&] { return mgr->GetFrameCount() >= target; }, std::chrono::microseconds(50));
         steps += batch;
     }
     state.SetItemsProcessed(steps);
@@ -116,7 +116,7 @@ void BM_FightGrantToStepStart(benchmark::State& state) {
         int target = mgr->GetFrameCount() + 1;
         auto t0 = std::chrono::steady_clock::now();
         mgr->UpdateClient();
-        WaitUntil([&] { return mgr->GetFrameCount() >= target; }, std::chrono::microseconds(0));
+        WaitCondition([&] { return mgr->GetFrameCount() >= target; }, std::chrono::microseconds(0));
         auto t0ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t0.time_since_epoch()).count();
         double us = (startedNs.load() - t0ns) / 1000.0;
         state.SetIterationTime(us / 1e6);

@@ -29,7 +29,7 @@ struct Fixture {
         std::ofstream(root / "Src/Big.txt", std::ios::binary) << packed;
         plainPath = (root / "Big.lua").string();
         std::ofstream(plainPath, std::ios::binary) << text;
-        Engine::Application::SetPersistentDataPath(root.string());
+        Engine::Application::SetPersistentFolder(root.string());
     }
     ~Fixture() { fs::remove_all(root); }
 };

@@ -15,7 +15,7 @@
 #include "core/log/LogUtil.h"
 #include "devtools/TestServer.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/engine/Time.h"
@@ -40,15 +40,15 @@ void Usage() {
                  "usage: vantor-player [--content DIR] [--data DIR] [--frames N] [--dt S] [--fixed-dt S]\n"
                  "                     [--realtime] [--platform NAME] [--scene NAME] [--echo-port N]\n"
                  "--echo-port N: a TCP echo peer on 127.0.0.1:N while the frames run\n"
-                 "platforms: Android IPhonePlayer WindowsPlayer OSXPlayer WebGLPlayer WindowsEditor\n"
-                 "           OSXEditor LinuxPlayer LinuxEditor\n");
+                 "platforms: Android IPhone Windows MacOS Browser WindowsEditor\n"
+                 "           MacEditor Linux LinuxEditor\n");
 }
 
-bool ParsePlatform(const std::string& name, Engine::RuntimePlatform& out) {
-    using P = Engine::RuntimePlatform;
-    for (P p : {P::Android, P::IPhonePlayer, P::WindowsPlayer, P::OSXPlayer, P::WebGLPlayer, P::WindowsEditor,
-                P::OSXEditor, P::LinuxPlayer, P::LinuxEditor}) {
-        if (name == Engine::RuntimePlatformName(p)) {
+bool ParsePlatform(const std::string& name, Engine::PlatformKind& out) {
+    using P = Engine::PlatformKind;
+    for (P p : {P::Android, P::IPhone, P::Windows, P::MacOS, P::Browser, P::WindowsEditor,
+                P::MacEditor, P::Linux, P::LinuxEditor}) {
+        if (name == Engine::PlatformKindName(p)) {
             out = p;
             return true;
         }
@@ -101,7 +101,7 @@ int Run(int argc, char** argv) {
             if (!ParseNumber(value("--dt"), num) || !PositiveFloat(num, 0)) return Fail("--dt needs seconds > 0");
             o.dt = num;
         } else if (a == "--fixed-dt") {
-            if (!ParseNumber(value("--fixed-dt"), num) || !PositiveFloat(num, Engine::Time::kMinFixedDeltaTime))
+            if (!ParseNumber(value("--fixed-dt"), num) || !PositiveFloat(num, Engine::Time::kMinFixedStep))
                 return Fail("--fixed-dt needs seconds of at least 0.0001");
             o.fixedDt = num;
         } else if (a == "--realtime") o.realtime = true;
@@ -120,7 +120,7 @@ int Run(int argc, char** argv) {
         }
     }
 
-    Engine::RuntimePlatform platform;
+    Engine::PlatformKind platform;
     if (!ParsePlatform(o.platform, platform)) return Fail("unknown platform " + o.platform);
     std::error_code ec;
     fs::path content = fs::absolute(o.content, ec);
@@ -131,12 +131,12 @@ int Run(int argc, char** argv) {
 
     Engine::PlatformLog::SetMainThread();
     Engine::Application::SetPlatform(platform);
-    Engine::Application::SetStreamingAssetsPath(content.string());
-    Engine::Application::SetPersistentDataPath(data.string());
-    Engine::Application::SetDataPath((content / "base.apk").string());
+    Engine::Application::SetPackagedFolder(content.string());
+    Engine::Application::SetPersistentFolder(data.string());
+    Engine::Application::SetInstallFolder((content / "base.apk").string());
     if (o.realtime) Engine::Time::SetClock(std::make_shared<Engine::RealClock>());
     else Engine::Time::SetClock(std::make_shared<Engine::ManualClock>());
-    Engine::Time::SetFixedDeltaTime(static_cast<float>(o.fixedDt));
+    Engine::Time::SetFixedStep(static_cast<float>(o.fixedDt));
 
     // Start-up fails when an exception reaches the log before the first frame has finished. The
     // sink may be called from any thread, even after its removal, so it owns what it writes.
@@ -148,7 +148,7 @@ int Run(int argc, char** argv) {
     auto watch = std::make_shared<StartWatch>();
     int sink = Engine::PlatformLog::AddSink([watch](const Engine::LogRecord& r) {
         std::lock_guard lock(watch->mutex);
-        if (watch->starting && r.type == Engine::LogType::Exception && watch->error.empty()) watch->error = r.message;
+        if (watch->starting && r.type == Engine::LogKind::Exception && watch->error.empty()) watch->error = r.message;
     });
 
     // Echoes every byte it receives; up before the first frame, closed after quit.
@@ -167,7 +167,7 @@ int Run(int argc, char** argv) {
         if (it == scenes.end()) return Fail("unknown scene " + o.scene);
         it->second();
     } else {
-        auto go = Engine::GameObject::New("Main");
+        auto go = Engine::SceneObject::New("Main");
         go->AddComponent<Main>();
     }
     // The first scene is built: the asset cache's unloading starts.

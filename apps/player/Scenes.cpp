@@ -6,14 +6,14 @@
 
 #include "devtools/SocketExample.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 
 namespace {
 
 // Holds each frame to its frame time in real time, so a frame count is also a span of time for
 // scenes that wait on real sockets and threads. Frames that are already slow are not held.
-class RealTimePace : public Engine::MonoBehaviour {
+class RealTimePace : public Engine::Behaviour {
 public:
     void LateUpdate() override {
         const auto frame = std::chrono::duration<double>(Engine::Time::deltaTime());
@@ -28,7 +28,7 @@ private:
 
 void SocketScene() {
     SocketExample::BuildScene();
-    Engine::GameObject::New("RealTimePace")->AddComponent<RealTimePace>();
+    Engine::SceneObject::New("RealTimePace")->AddComponent<RealTimePace>();
 }
 
 }  // namespace

@@ -22,20 +22,20 @@ void RegisterAssetCacheBindings(LuaEnv& env) {
     using Engine::AssetBundle;
     Class<AssetBundle>(env, "Engine.AssetBundle")
         .Base<Engine::Object>()
-        .Static("LoadFromFile",
+        .Static("OpenFile",
                 [](const std::string& path, std::optional<lua_Integer> crc, std::optional<lua_Integer> offset) {
                     if (crc.value_or(0) < 0 || offset.value_or(0) < 0)
-                        throw std::invalid_argument("LoadFromFile: crc and offset must not be negative");
-                    return AssetBundle::LoadFromFile(path, static_cast<uint32_t>(crc.value_or(0)),
+                        throw std::invalid_argument("OpenFile: crc and offset must not be negative");
+                    return AssetBundle::OpenFile(path, static_cast<uint32_t>(crc.value_or(0)),
                                                      static_cast<uint64_t>(offset.value_or(0)));
                 })
-        .Static("GetAllLoadedAssetBundles", &AssetBundle::GetAllLoadedAssetBundles)
-        .Static("UnloadAllAssetBundles", &AssetBundle::UnloadAllAssetBundles)
+        .Static("AllOpen", &AssetBundle::AllOpen)
+        .Static("UnloadAll", &AssetBundle::UnloadAll)
         .Method("LoadAsset", [](AssetBundle* self, const std::string& name, std::optional<std::string> type) {
             return self->LoadAsset(name, type.value_or(AssetBundle::AnyType));
         })
         .Method("Contains", &AssetBundle::Contains)
-        .Method("GetAllAssetNames", &AssetBundle::GetAllAssetNames)
+        .Method("AssetNames", &AssetBundle::AssetNames)
         .Method("Unload", &AssetBundle::Unload);
 
     // A loadable's counter, kept alive by its loadable.
@@ -89,7 +89,7 @@ void RegisterAssetCacheBindings(LuaEnv& env) {
         .Static("ClearCache", &Asset::ClearCache);
 
     Class<Updater>(env, "Updater")
-        .Base<Engine::MonoBehaviour>()
+        .Base<Engine::Behaviour>()
         .Field("_maxUpdateTimeSlice", &Updater::_maxUpdateTimeSlice)
         .StaticGetter("maxUpdateTimeSlice", [] { return Updater::maxUpdateTimeSlice; })
         .StaticGetter("_realtimeSinceUpdateStartup", [] { return Updater::_realtimeSinceUpdateStartup; })

@@ -68,7 +68,7 @@ std::optional<std::string> AssetManager::LoadScript(std::string& name) {
 
 void AssetManager::Clear() {
     Versions::Clear();
-    Engine::AssetBundle::UnloadAllAssetBundles(false);
+    Engine::AssetBundle::UnloadAll(false);
 }
 
 bool AssetManager::CheckResVersion() {

@@ -43,7 +43,7 @@ void RegisterAssetsBindings(LuaEnv& env) {
     using Jorvane::JResourceModule;
     Enum(env, "Jorvane.JResourceQuality", {{"Sd", 2}, {"Hd", 1}, {"Ld", 4}});
     Enum(env, "Jorvane.JResourcePathPriorityType",
-         {{"Invalid", 0}, {"InAppPathPriority", 1}, {"PersistentDataPathPriority", 2}});
+         {{"Invalid", 0}, {"InAppPathPriority", 1}, {"PersistentFolderPriority", 2}});
     Class<JResourceModule>(env, "Jorvane.JResourceModule")
         .StaticField("Quality", &JResourceModule::Quality)
         .StaticField("LoadByQueue", &JResourceModule::LoadByQueue)

@@ -15,7 +15,7 @@ std::string Bundle::GetActualPath(const std::string& name) {
 }
 
 void Bundle::Load() {
-    assetBundle = Engine::AssetBundle::LoadFromFile(GetActualPath(path), 0, static_cast<uint64_t>(Utility::offsetBundle));
+    assetBundle = Engine::AssetBundle::OpenFile(GetActualPath(path), 0, static_cast<uint64_t>(Utility::offsetBundle));
 }
 
 void Bundle::Unload() {

@@ -9,26 +9,26 @@
 
 namespace {
 
-using Engine::Java::AndroidJavaClass;
+using Engine::Java::JavaClass;
 
 std::mutex& HandleMutex() {
     static auto* m = new std::mutex;  // never destroyed: the fight thread may call at exit
     return *m;
 }
-std::shared_ptr<AndroidJavaClass>& Handle() {
-    static auto* h = new std::shared_ptr<AndroidJavaClass>;
+std::shared_ptr<JavaClass>& Handle() {
+    static auto* h = new std::shared_ptr<JavaClass>;
     return *h;
 }
 
 // The shared class handle, made once; a failed attempt is retried by the next call.
 // A handle from a bridge session that has ended (the bridge was reset) is made again.
-std::shared_ptr<AndroidJavaClass> Class() {
+std::shared_ptr<JavaClass> Class() {
     std::lock_guard lock(HandleMutex());
     auto& handle = Handle();
     if (handle && handle->IsValid()) return handle;
     handle.reset();
     try {
-        handle = std::make_shared<AndroidJavaClass>(Engine::Java::AndroidAssetAccess::ClassName);
+        handle = std::make_shared<JavaClass>(Engine::Java::AndroidAssetAccess::ClassName);
     } catch (const std::exception&) {
         throw std::runtime_error(JorvaneAndroidPlugin::ErrorMessage);
     }

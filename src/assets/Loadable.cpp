@@ -11,7 +11,7 @@ void Loadable::Unload() {
     unusedTime = InUse;
 }
 
-bool Loadable::CanUnload() { return Engine::Time::realtimeSinceStartup() - unusedTime > WaitUnloadTime; }
+bool Loadable::CanUnload() { return Engine::Time::realTime() - unusedTime > WaitUnloadTime; }
 
 void Loadable::Retain() {
     unusedTime = InUse;
@@ -25,7 +25,7 @@ void Loadable::Release() {
     }
     refer.Release();
     if (refer.count <= 0) {
-        unusedTime = Engine::Time::realtimeSinceStartup();
+        unusedTime = Engine::Time::realTime();
         Asset::AddUnused(weak_from_this().lock());  // none for an entry no shared_ptr owns
     }
 }

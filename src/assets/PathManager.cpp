@@ -8,8 +8,8 @@
 
 // The roots are the engine's folders, which are fixed for the life of the process on a
 // device; they are read from the engine on each use so a test may point them elsewhere.
-std::string PathManager::PlayerDataPath() { return Engine::Application::streamingAssetsPath(); }
-std::string PathManager::DownloadDataPath() { return Engine::Application::persistentDataPath(); }
+std::string PathManager::PlayerDataPath() { return Engine::Application::packagedFolder(); }
+std::string PathManager::DownloadDataPath() { return Engine::Application::persistentFolder(); }
 std::string PathManager::PlatformName() { return Utility::GetPlatformName(); }
 
 std::string PathManager::GetDownloadDataPath(const std::string& relativePath) {

@@ -1,7 +1,7 @@
 #include "assets/Updater.h"
 
 #include "assets/Asset.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 
 float Updater::maxUpdateTimeSlice = 0;
@@ -18,14 +18,14 @@ double g_updateStart = 0;
 }  // namespace
 
 bool Updater::busy() {
-    return Engine::Time::realtimeSinceStartupAsDouble() - g_updateStart >= static_cast<double>(maxUpdateTimeSlice);
+    return Engine::Time::realTimeAsDouble() - g_updateStart >= static_cast<double>(maxUpdateTimeSlice);
 }
 
 void Updater::InitializeOnLoad() {
     if (auto u = Instance().lock(); u && u->IsAlive()) return;
-    auto go = Engine::GameObject::New("Updater");
+    auto go = Engine::SceneObject::New("Updater");
     go->AddComponent<Updater>();
-    Engine::GameObject::DontDestroyOnLoad(*go);
+    Engine::SceneObject::SurviveSceneLoads(*go);
 }
 
 void Updater::Awake() {
@@ -36,7 +36,7 @@ void Updater::Awake() {
 void Updater::Start() { maxUpdateTimeSlice = _maxUpdateTimeSlice; }
 
 void Updater::Update() {
-    g_updateStart = Engine::Time::realtimeSinceStartupAsDouble();
+    g_updateStart = Engine::Time::realTimeAsDouble();
     _realtimeSinceUpdateStartup = static_cast<float>(g_updateStart);
     Asset::UnloadUnusedBundles();
 }

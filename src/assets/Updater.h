@@ -4,7 +4,7 @@
 
 #include "platform/engine/Component.h"
 
-class Updater : public Engine::MonoBehaviour {
+class Updater : public Engine::Behaviour {
 public:
     // Seconds of each frame that unloading may use; copied to maxUpdateTimeSlice at start.
     float _maxUpdateTimeSlice = 0.002f;

@@ -8,10 +8,10 @@
 
 #include "core/helpers/DelayedCall.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/SpriteAtlasManager.h"
+#include "platform/engine/SpriteAtlasRequests.h"
 #include "platform/lua/LuaFunction.h"
 
-class Main : public Engine::MonoBehaviour {
+class Main : public Engine::Behaviour {
 public:
     // The living application object, or null.
     static std::shared_ptr<Main> Instance();
@@ -40,16 +40,16 @@ public:
     Engine::Routine Do(std::function<void()> callback, float seconds) {
         return DelayedCall(std::move(callback), seconds);
     }
-    static void OnAtlasRequested(const std::string& tag, const Engine::SpriteAtlasManager::Answer& answer);
+    static void OnAtlasRequested(const std::string& tag, const Engine::SpriteAtlasRequests::Answer& answer);
 
     void Awake() override;
     void Start() override;
     void Update() override;
     void FixedUpdate() override;
     void LateUpdate() override;
-    void OnApplicationPause(bool paused) override;
-    void OnApplicationFocus(bool focused) override;
-    void OnApplicationQuit() override;
+    void OnPause(bool paused) override;
+    void OnFocus(bool focused) override;
+    void OnQuit() override;
     void OnDestroy() override;
 
 private:

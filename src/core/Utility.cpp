@@ -3,13 +3,13 @@
 #include "platform/engine/Application.h"
 
 std::string Utility::GetPlatformName() {
-    using Engine::RuntimePlatform;
+    using Engine::PlatformKind;
     switch (Engine::Application::platform()) {
-        case RuntimePlatform::Android: return "Android";
-        case RuntimePlatform::WindowsPlayer: return "Windows";
-        case RuntimePlatform::IPhonePlayer: return "iOS";
-        case RuntimePlatform::OSXPlayer: return "MacOS";
-        case RuntimePlatform::WebGLPlayer: return "WebGL";
+        case PlatformKind::Android: return "Android";
+        case PlatformKind::Windows: return "Windows";
+        case PlatformKind::IPhone: return "iOS";
+        case PlatformKind::MacOS: return "MacOS";
+        case PlatformKind::Browser: return "WebGL";
         default: return unsupportedPlatform;
     }
 }

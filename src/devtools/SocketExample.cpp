@@ -1,7 +1,7 @@
 #include "devtools/SocketExample.h"
 
 #include "net/KavPackage.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/PlatformLog.h"
 
 void SocketExample::Start() {
@@ -31,10 +31,10 @@ void SocketExample::Send() {
 
 void SocketExample::Tcp_OnReceive(const Pelorin::Bytes& bytes) {
     Engine::PlatformLog::Info("Tcp_OnReceive" + std::to_string(bytes.size()));
-    Engine::GameObject::New();
+    Engine::SceneObject::New();
 }
 
-void SocketExample::OnApplicationQuit() {
+void SocketExample::OnQuit() {
     if (server) server->Close();
     if (tcp) tcp->Dispose();
 }
@@ -50,4 +50,4 @@ void SocketExample::Unsubscribe() {
     if (tcp) tcp->OnConnected.Remove(_connectedHandler);
 }
 
-void SocketExample::BuildScene() { Engine::GameObject::New("SocketExample")->AddComponent<SocketExample>(); }
+void SocketExample::BuildScene() { Engine::SceneObject::New("SocketExample")->AddComponent<SocketExample>(); }

@@ -10,7 +10,7 @@
 #include "net/TcpConnection.h"
 #include "platform/engine/Component.h"
 
-class SocketExample : public Engine::MonoBehaviour {
+class SocketExample : public Engine::Behaviour {
 public:
     static constexpr const char* Address = "127.0.0.1";
     static constexpr int Port = 7769;
@@ -24,7 +24,7 @@ public:
 
     void Start() override;
     void Update() override;
-    void OnApplicationQuit() override;
+    void OnQuit() override;
     void OnDestroy() override;
 
     void Send();

@@ -138,7 +138,7 @@ void FightThreadMgr::_CreateThread() {
     if (!host)
         throw std::runtime_error(
             "FightThreadMgr: UseMultiThread is off and there is no application object to run the fight routine");
-    _updateRoutine = host->StartCoroutine(Update(shared_from_this()));
+    _updateRoutine = host->StartRoutine(Update(shared_from_this()));
 }
 
 void FightThreadMgr::StartThreadLocked() {
@@ -212,7 +212,7 @@ Engine::Routine FightThreadMgr::Update(std::shared_ptr<FightThreadMgr> self) {
                 break;
             }
         }
-        co_await self->_waitForFixedUpdate;
+        co_await self->_waitFixedStep;
     }
 }
 

@@ -37,7 +37,7 @@ public:
     // reads it once, when its runner first starts, and keeps that mode.
     static inline std::atomic<bool> UseMultiThread{true};
     // The component that hosts the fixed-update routine (the application object sets itself).
-    static inline std::function<std::shared_ptr<Engine::MonoBehaviour>()> RoutineHost;
+    static inline std::function<std::shared_ptr<Engine::Behaviour>()> RoutineHost;
 
     explicit FightThreadMgr(Token);
     FightThreadMgr(const FightThreadMgr&) = delete;
@@ -66,8 +66,8 @@ public:
     std::optional<std::string> errorMsg() const;
     void SetErrorMsg(std::optional<std::string> message);
     std::mutex _locker;
-    Engine::Coroutine _updateRoutine;
-    Engine::WaitForFixedUpdate _waitForFixedUpdate;
+    Engine::RoutineHandle _updateRoutine;
+    Engine::WaitFixedStep _waitFixedStep;
 
     // Starts a fight: restarts a runner that ended, clears errorMsg, zeroes both counters,
     // evaluates "return " + tableStr (text only) and calls "GameLogicMain_CreateFight" with

@@ -25,7 +25,7 @@ bool IPAddress::TryParse(std::string_view text, IPAddress& out) {
 
 IPAddress IPAddress::Parse(std::string_view text) {
     IPAddress a;
-    if (!TryParse(text, a)) throw FormatError("An invalid IP address was specified.");
+    if (!TryParse(text, a)) throw FormatError("not a literal IP address");
     return a;
 }
 

@@ -29,7 +29,7 @@ public:
 class ObjectDisposedError : public std::logic_error {
 public:
     explicit ObjectDisposedError(const std::string& objectName)
-        : std::logic_error("Cannot access a disposed object. Object name: '" + objectName + "'.") {}
+        : std::logic_error(objectName + " has been disposed and can no longer be used") {}
 };
 
 }  // namespace Tavrel

@@ -4,18 +4,18 @@
 #include <utility>
 
 #include "platform/engine/Application.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/java/AndroidPlayer.h"
 #include "platform/java/AndroidUtil.h"
-#include "platform/java/SystemInfo.h"
+#include "platform/java/DeviceInfo.h"
 
 namespace Vantor::Sdk {
 
 using Engine::Application;
-using Engine::RuntimePlatform;
-using Engine::Java::AndroidJavaClass;
-using Engine::Java::AndroidJavaObject;
+using Engine::PlatformKind;
+using Engine::Java::JavaClass;
+using Engine::Java::JavaInstance;
 using Engine::Java::JavaObject;
 
 // Never destroyed: editions may hold script handlers and Java handles until the process ends.
@@ -25,21 +25,21 @@ std::shared_ptr<GoogleAdsSDK>& SdkMgr::googleAdsSDK = *new std::shared_ptr<Googl
 std::string& SdkMgr::SceneNodeName = *new std::string("MainCamera");
 bool SdkMgr::fireBaseIsOver = false;
 bool SdkMgr::hasGooglePlay = false;
-std::shared_ptr<AndroidJavaClass>& SdkMgr::androidUtil = *new std::shared_ptr<AndroidJavaClass>;
-std::shared_ptr<AndroidJavaClass>& SdkMgr::playerClass = *new std::shared_ptr<AndroidJavaClass>;
-std::shared_ptr<AndroidJavaObject>& SdkMgr::currentActivity = *new std::shared_ptr<AndroidJavaObject>;
-std::shared_ptr<AndroidJavaObject>& SdkMgr::context = *new std::shared_ptr<AndroidJavaObject>;
+std::shared_ptr<JavaClass>& SdkMgr::androidUtil = *new std::shared_ptr<JavaClass>;
+std::shared_ptr<JavaClass>& SdkMgr::playerClass = *new std::shared_ptr<JavaClass>;
+std::shared_ptr<JavaInstance>& SdkMgr::currentActivity = *new std::shared_ptr<JavaInstance>;
+std::shared_ptr<JavaInstance>& SdkMgr::context = *new std::shared_ptr<JavaInstance>;
 
 namespace {
 
 bool g_activityLookedUp = false;
 
-bool OnAndroid() { return Application::platform() == RuntimePlatform::Android; }
+bool OnAndroid() { return Application::platform() == PlatformKind::Android; }
 
 // The helper class handle, made again when the bridge session it was made in has ended.
-AndroidJavaClass& AndroidUtilClass() {
+JavaClass& AndroidUtilClass() {
     if (!SdkMgr::androidUtil || !SdkMgr::androidUtil->IsValid())
-        SdkMgr::androidUtil = std::make_shared<AndroidJavaClass>(Engine::Java::AndroidUtil::ClassName);
+        SdkMgr::androidUtil = std::make_shared<JavaClass>(Engine::Java::AndroidUtil::ClassName);
     return *SdkMgr::androidUtil;
 }
 
@@ -50,12 +50,12 @@ std::string AndroidUtilText(const char* method) {
 
 void LookUpActivity() {
     try {
-        auto player = std::make_shared<AndroidJavaClass>(Engine::Java::AndroidPlayer::ClassName);
-        std::shared_ptr<AndroidJavaObject> activity, appContext;
+        auto player = std::make_shared<JavaClass>(Engine::Java::AndroidPlayer::ClassName);
+        std::shared_ptr<JavaInstance> activity, appContext;
         if (JavaObject a = player->GetStatic<JavaObject>("currentActivity")) {
-            activity = std::make_shared<AndroidJavaObject>(a);
+            activity = std::make_shared<JavaInstance>(a);
             if (JavaObject c = activity->Call<JavaObject>("getApplicationContext"))
-                appContext = std::make_shared<AndroidJavaObject>(c);
+                appContext = std::make_shared<JavaInstance>(c);
         }
         SdkMgr::playerClass = std::move(player);
         SdkMgr::currentActivity = std::move(activity);
@@ -106,29 +106,29 @@ std::string SdkMgr::GetOSVersion() {
 }
 
 std::string SdkMgr::GetDeviceId() {
-    if (!OnAndroid()) return Engine::SystemInfo::deviceUniqueIdentifier();
+    if (!OnAndroid()) return Engine::DeviceInfo::deviceId();
     return AndroidUtilText("GetDeviceUuid");
 }
 
 std::string SdkMgr::GetInstallId() {
-    if (!OnAndroid()) return Engine::SystemInfo::deviceUniqueIdentifier();
+    if (!OnAndroid()) return Engine::DeviceInfo::deviceId();
     return AndroidUtilText("GetInstallId");
 }
 
 std::string SdkMgr::GetChannel() {
     switch (Application::platform()) {
-        case RuntimePlatform::Android: return "android";
-        case RuntimePlatform::IPhonePlayer: return "ios";
+        case PlatformKind::Android: return "android";
+        case PlatformKind::IPhone: return "ios";
         default: return "window";
     }
 }
 
 std::string SdkMgr::GetCPUName() {
-    if (!OnAndroid()) return Engine::SystemInfo::processorType();
+    if (!OnAndroid()) return Engine::DeviceInfo::cpuName();
     return AndroidUtilText("GetCPUName");
 }
 
-std::string SdkMgr::GetGPUName() { return Engine::SystemInfo::graphicsDeviceName(); }
+std::string SdkMgr::GetGPUName() { return Engine::DeviceInfo::gpuName(); }
 
 // ---------------------------------------------------------------- other statics
 
@@ -185,7 +185,7 @@ bool SdkMgr::ReceiveJavaMessage(const std::string& method, const std::string& te
 
 void SdkMgr::Awake() {
     inst = std::static_pointer_cast<SdkMgr>(shared_from_this());
-    SceneNodeName = gameObject()->name();
+    SceneNodeName = sceneObject()->name();
     if (OnAndroid() && !g_activityLookedUp) LookUpActivity();
 }
 

@@ -13,7 +13,7 @@ namespace Vantor::Sdk {
 
 class GoogleAdsSDK;
 
-class SdkMgr : public Engine::MonoBehaviour, public Engine::Java::JavaMessageReceiver {
+class SdkMgr : public Engine::Behaviour, public Engine::Java::JavaMessageReceiver {
 public:
     // The live component, or none.
     static std::shared_ptr<SdkMgr>& inst;
@@ -31,10 +31,10 @@ public:
     // Not exported. The makers' helper class, made on first use; the engine's Java player
     // class, the current activity and its application context, looked up on Android when
     // the first component is created (empty elsewhere, or without an activity).
-    static std::shared_ptr<Engine::Java::AndroidJavaClass>& androidUtil;
-    static std::shared_ptr<Engine::Java::AndroidJavaClass>& playerClass;
-    static std::shared_ptr<Engine::Java::AndroidJavaObject>& currentActivity;
-    static std::shared_ptr<Engine::Java::AndroidJavaObject>& context;
+    static std::shared_ptr<Engine::Java::JavaClass>& androidUtil;
+    static std::shared_ptr<Engine::Java::JavaClass>& playerClass;
+    static std::shared_ptr<Engine::Java::JavaInstance>& currentActivity;
+    static std::shared_ptr<Engine::Java::JavaInstance>& context;
 
     // Edition creation: makes the edition current and returns it.
     static std::shared_ptr<ISdk> CreateULOSdk();

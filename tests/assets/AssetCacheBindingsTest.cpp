@@ -44,8 +44,8 @@ TEST_F(AssetCacheBindingsTest, ScriptsReachTheCacheTheManifestAndTheCheck) {
         assert(ok == false)
         assert(#Versions.Manifest:GetDependencies(nil) == 0)
 
-        local e = Asset.Load("Assets/A.txt", "TextAsset")
-        assert(e.refer.count == 1 and e.IsUsing and e.path == "Assets/A.txt" and e.type == "TextAsset")
+        local e = Asset.Load("Assets/A.txt", "TextFile")
+        assert(e.refer.count == 1 and e.IsUsing and e.path == "Assets/A.txt" and e.type == "TextFile")
         assert(e.asset ~= nil and e.assetBundle ~= nil)
         assert(e.dependencies[1] == Asset.BundleCache["x"])
         assert(Asset.Cache["Assets/A.txt"] == e)
@@ -71,14 +71,14 @@ TEST_F(AssetCacheBindingsTest, ScriptsReachTheCacheTheManifestAndTheCheck) {
 
 TEST_F(AssetCacheBindingsTest, EngineBundlesFromScripts) {
     Run(R"(
-        local b = Engine.AssetBundle.LoadFromFile(Bundle.GetActualPath("x"), 0, 89)
+        local b = Engine.AssetBundle.OpenFile(Bundle.GetActualPath("x"), 0, 89)
         assert(b ~= nil and b:Contains("Assets/A.txt"))
-        assert(b:GetAllAssetNames()[1] == "Assets/A.txt")
-        assert(b:LoadAsset("Assets/A.txt", "TextAsset").name == "A")
+        assert(b:AssetNames()[1] == "Assets/A.txt")
+        assert(b:LoadAsset("Assets/A.txt", "TextFile").name == "A")
         assert(b:LoadAsset("Assets/A.txt", "SpriteAtlas") == nil)
-        assert(#Engine.AssetBundle.GetAllLoadedAssetBundles() == 1)
+        assert(#Engine.AssetBundle.AllOpen() == 1)
         b:Unload(true)
-        assert(#Engine.AssetBundle.GetAllLoadedAssetBundles() == 0)
+        assert(#Engine.AssetBundle.AllOpen() == 0)
         local ok, err = pcall(b.LoadAsset, b, "Assets/A.txt")
         assert(not ok)
     )");

@@ -64,7 +64,7 @@ protected:
     // Text assets named by their asset paths.
     static Entries Texts(const std::vector<std::string>& paths) {
         Entries e;
-        for (const auto& p : paths) e.push_back({p, {"TextAsset", "text of " + p}});
+        for (const auto& p : paths) e.push_back({p, {"TextFile", "text of " + p}});
         return e;
     }
 

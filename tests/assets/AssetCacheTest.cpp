@@ -4,14 +4,14 @@
 
 #include "AssetCacheFixture.h"
 #include "assets/Updater.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/PlatformLog.h"
 
 namespace {
 
 using namespace assets_test;
 using Engine::LogCapture;
-using Engine::LogType;
+using Engine::LogKind;
 
 class AssetCacheTest : public AssetCacheFixture {
 protected:
@@ -39,9 +39,9 @@ protected:
 };
 
 TEST_F(AssetCacheTest, LoadsTheAssetOutOfItsBundleAndCountsEveryBundleItNames) {
-    auto c = Asset::Load("Assets/C.txt", "TextAsset");
+    auto c = Asset::Load("Assets/C.txt", "TextFile");
     ASSERT_TRUE(c->asset);
-    auto text = std::dynamic_pointer_cast<Engine::TextAsset>(c->asset);
+    auto text = std::dynamic_pointer_cast<Engine::TextFile>(c->asset);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text(), "text of Assets/C.txt");
     ASSERT_EQ(c->dependencies.size(), 2u);
@@ -55,7 +55,7 @@ TEST_F(AssetCacheTest, LoadsTheAssetOutOfItsBundleAndCountsEveryBundleItNames) {
     auto again = Asset::Load("Assets/C.txt", "SpriteAtlas");
     EXPECT_EQ(again, c);
     EXPECT_EQ(c->refer.count, 2);
-    EXPECT_EQ(c->type, "TextAsset");
+    EXPECT_EQ(c->type, "TextFile");
     EXPECT_EQ(CachedBundle("x")->refer.count, 1);
 
     // A type the entry is not gives no object, but the entry is cached and counted.
@@ -137,7 +137,7 @@ TEST_F(AssetCacheTest, ReleaseWithoutAReferenceLogsAndDoesNotQueue) {
     LogCapture log;
     clock->Advance(5);
     a->Release();
-    EXPECT_TRUE(log.Contains(LogType::Error, "refer.count <= 0 path:Assets/A.txt"));
+    EXPECT_TRUE(log.Contains(LogKind::Error, "refer.count <= 0 path:Assets/A.txt"));
     EXPECT_EQ(a->refer.count, 0);
     EXPECT_EQ(a->unusedTime, released);
     EXPECT_EQ(Asset::Unused().size(), 1u);
@@ -149,7 +149,7 @@ TEST_F(AssetCacheTest, ReleaseWithoutAReferenceLogsAndDoesNotQueue) {
     EXPECT_EQ(Asset::Unused().size(), 1u);
 
     Asset::ReleaseBundledAsset("Assets/NotCached.txt");  // nothing
-    EXPECT_EQ(log.Count(LogType::Error), 1u);
+    EXPECT_EQ(log.Count(LogKind::Error), 1u);
 }
 
 TEST_F(AssetCacheTest, NothingUnloadsBeforeTheUpdaterStartsOrOnceTheSliceIsSpent) {
@@ -203,12 +203,12 @@ TEST_F(AssetCacheTest, MissingBundleIsWarnedEveryTimeAndNeverReopened) {
     EXPECT_FALSE(lost->asset);
     ASSERT_EQ(lost->dependencies.size(), 1u);
     EXPECT_FALSE(lost->dependencies[0]);
-    EXPECT_TRUE(log.Contains(LogType::Warning, "assets bundle not found: nope"));
+    EXPECT_TRUE(log.Contains(LogKind::Warning, "assets bundle not found: nope"));
 
     WritePackagedBundle("nope", Texts({"Assets/Lost.txt"}));  // appears too late
     EXPECT_FALSE(Asset::LoadBundle("nope"));
     EXPECT_FALSE(Asset::LoadBundle("nope"));
-    EXPECT_EQ(log.Count(LogType::Warning), 3u);
+    EXPECT_EQ(log.Count(LogKind::Warning), 3u);
     auto failed = CachedBundle("nope");
     ASSERT_TRUE(failed);
     EXPECT_FALSE(failed->assetBundle);
@@ -229,7 +229,7 @@ TEST_F(AssetCacheTest, AssetsTheManifestDoesNotNameAreWarnedAndCached) {
         auto e = Asset::Load(c.path, "Object");
         EXPECT_FALSE(e->asset);
         EXPECT_TRUE(e->dependencies.empty());
-        EXPECT_TRUE(log.Contains(LogType::Warning, std::string("找不到资源所在的AssetBundle！！！path=") + c.path +
+        EXPECT_TRUE(log.Contains(LogKind::Warning, std::string("找不到资源所在的AssetBundle！！！path=") + c.path +
                                                        "，可能是打包时没包括进去"));
         EXPECT_EQ(Asset::Cache().at(c.path), e);
         EXPECT_EQ(e->refer.count, 1);
@@ -237,7 +237,7 @@ TEST_F(AssetCacheTest, AssetsTheManifestDoesNotNameAreWarnedAndCached) {
     Logger::Loggable = false;
     LogCapture quiet;
     Asset::Load("Assets/Other.txt", "Object");
-    EXPECT_EQ(quiet.Count(LogType::Warning), 0u);
+    EXPECT_EQ(quiet.Count(LogKind::Warning), 0u);
 }
 
 TEST_F(AssetCacheTest, StaleEntryFromBeforeAClearDoesNotEvictTheCurrentOne) {
@@ -245,7 +245,7 @@ TEST_F(AssetCacheTest, StaleEntryFromBeforeAClearDoesNotEvictTheCurrentOne) {
     auto old = Asset::Load("Assets/A.txt", "Object");
     auto oldX = CachedBundle("x");
     Asset::ClearCache();
-    Engine::AssetBundle::UnloadAllAssetBundles(false);
+    Engine::AssetBundle::UnloadAll(false);
 
     auto current = Asset::Load("Assets/A.txt", "Object");
     ASSERT_NE(current, old);
@@ -267,13 +267,13 @@ TEST_F(AssetCacheTest, StaleEntryFromBeforeAClearDoesNotEvictTheCurrentOne) {
 TEST_F(AssetCacheTest, UpdaterIsMadeOnceAndSurvivesSceneLoads) {
     Updater::InitializeOnLoad();
     Updater::InitializeOnLoad();
-    auto go = Engine::GameObject::Find("Updater");
+    auto go = Engine::SceneObject::Find("Updater");
     ASSERT_TRUE(go);
-    EXPECT_EQ(go->GetComponents<Updater>().size(), 1u);
+    EXPECT_EQ(go->FindComponents<Updater>().size(), 1u);
     Engine::Loop::LoadScene();
-    EXPECT_EQ(Engine::GameObject::Find("Updater"), go);
+    EXPECT_EQ(Engine::SceneObject::Find("Updater"), go);
     Updater::InitializeOnLoad();
-    EXPECT_EQ(Engine::GameObject::Find("Updater"), go);
+    EXPECT_EQ(Engine::SceneObject::Find("Updater"), go);
     EXPECT_FLOAT_EQ(Updater::maxUpdateTimeSlice, 0.0f);
     FrameAt(1);
     EXPECT_FLOAT_EQ(Updater::maxUpdateTimeSlice, 0.002f);

@@ -58,8 +58,8 @@ protected:
         fs::create_directories(downloaded);
         fs::create_directories(packaged);
         Engine::Application::ResetForTests();
-        Engine::Application::SetPersistentDataPath(downloaded.string());
-        Engine::Application::SetStreamingAssetsPath(packaged.string());
+        Engine::Application::SetPersistentFolder(downloaded.string());
+        Engine::Application::SetPackagedFolder(packaged.string());
         Engine::Java::JavaBridge::ResetForTests();
     }
     void TearDown() override {

@@ -4,7 +4,7 @@
 #include "assets/jorvane/JResourceModule.h"
 #include "core/AppConfig.h"
 #include "core/log/LogUtil.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
 
@@ -13,8 +13,8 @@ namespace {
 using namespace assets_test;
 using Engine::Application;
 using Engine::LogCapture;
-using Engine::LogType;
-using Engine::RuntimePlatform;
+using Engine::LogKind;
+using Engine::PlatformKind;
 using Jorvane::JResourceModule;
 using Jorvane::JResourceQuality;
 
@@ -53,14 +53,14 @@ TEST_F(JResourceModuleTest, DefaultsOfTheStaticState) {
     EXPECT_EQ(static_cast<int>(JResourceQuality::Ld), 4);
     EXPECT_EQ(static_cast<int>(Jorvane::JResourcePathPriorityType::Invalid), 0);
     EXPECT_EQ(static_cast<int>(Jorvane::JResourcePathPriorityType::InAppPathPriority), 1);
-    EXPECT_EQ(JResourceModule::ResourcePathPriorityType, Jorvane::JResourcePathPriorityType::PersistentDataPathPriority);
+    EXPECT_EQ(JResourceModule::ResourcePathPriorityType, Jorvane::JResourcePathPriorityType::PersistentFolderPriority);
     EXPECT_FALSE(JResourceModule::LoadByQueue);
     EXPECT_EQ(JResourceModule::LogLevel, 0);
     EXPECT_FALSE(JResourceModule::CustomGetResourcesPath);
 }
 
 TEST_F(JResourceModuleTest, AndroidPathsPointIntoTheInstalledPackage) {
-    Application::SetDataPath("/data/app/com.vantor.game-1/base.apk");
+    Application::SetInstallFolder("/data/app/com.vantor.game-1/base.apk");
     JResourceModule::InitResourcePath();
     EXPECT_EQ(JResourceModule::BundlesPathRelative, "Res/Android/");
     EXPECT_EQ(JResourceModule::ApplicationPath, "jar:file:///data/app/com.vantor.game-1/base.apk!/assets");
@@ -87,34 +87,34 @@ TEST_F(JResourceModuleTest, AndroidPathsPointIntoTheInstalledPackage) {
 TEST_F(JResourceModuleTest, PathsPerPlatform) {
     const std::string game = (root / "export/Game").string();
     struct Case {
-        RuntimePlatform platform;
+        PlatformKind platform;
         const char* buildTarget;
         const char* streaming;
         std::string bundles, app, withProtocol, without, document;
     } cases[] = {
-        {RuntimePlatform::IPhonePlayer, "", "/var/containers/My Game.app/Data/Raw", "Res/iOS/",
+        {PlatformKind::IPhone, "", "/var/containers/My Game.app/Data/Raw", "Res/iOS/",
          "file:///var/containers/My%20Game.app/Data/Raw", "file:///var/containers/My%20Game.app/Data/Raw/",
          "/var/containers/My Game.app/Data/Raw/", "file://" + downloaded.string() + "/"},
-        {RuntimePlatform::OSXPlayer, "", "C:\\Game\\Contents\\Resources\\Data\\StreamingAssets", "Res/MacOS/",
+        {PlatformKind::MacOS, "", "C:\\Game\\Contents\\Resources\\Data\\StreamingAssets", "Res/MacOS/",
          "file:///data/app/com.vantor.game/base.apk", "file://C:/Game/Contents/Resources/Data/StreamingAssets/",
          "C:/Game/Contents/Resources/Data/StreamingAssets/", "file://" + downloaded.string() + "/"},
-        {RuntimePlatform::WindowsPlayer, "", "/unused", "Res/Windows/", "file:///" + game, "file:///" + game + "/",
+        {PlatformKind::Windows, "", "/unused", "Res/Windows/", "file:///" + game, "file:///" + game + "/",
          game + "/", "file:///" + downloaded.string() + "/"},
-        {RuntimePlatform::OSXEditor, "StandaloneOSXUniversal", "/unused", "Res/MacOS/", "file://" + game,
+        {PlatformKind::MacEditor, "StandaloneOSXUniversal", "/unused", "Res/MacOS/", "file://" + game,
          "file://" + game + "/", game + "/", "file://" + downloaded.string() + "/"},
-        {RuntimePlatform::OSXEditor, "iPhone", "/unused", "Res/iOS/", "file://" + game, "file://" + game + "/",
+        {PlatformKind::MacEditor, "iPhone", "/unused", "Res/iOS/", "file://" + game, "file://" + game + "/",
          game + "/", "file://" + downloaded.string() + "/"},
-        {RuntimePlatform::WindowsEditor, "StandaloneWindows64", "/unused", "Res/Windows/", "file:///" + game,
+        {PlatformKind::WindowsEditor, "StandaloneWindows64", "/unused", "Res/Windows/", "file:///" + game,
          "file:///" + game + "/", game + "/", "file:///" + (root / "editor/Assets").string() + "/"},
-        {RuntimePlatform::WindowsEditor, "Android", "/unused", "Res/Android/", "file:///" + game,
+        {PlatformKind::WindowsEditor, "Android", "/unused", "Res/Android/", "file:///" + game,
          "file:///" + game + "/", game + "/", "file:///" + (root / "editor/Assets").string() + "/"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(Engine::RuntimePlatformName(c.platform)) + " " + c.buildTarget);
+        SCOPED_TRACE(std::string(Engine::PlatformKindName(c.platform)) + " " + c.buildTarget);
         Application::SetPlatform(c.platform);
         Application::SetEditorBuildTarget(c.buildTarget);
-        Application::SetStreamingAssetsPath(c.streaming);
-        Application::SetDataPath(c.platform == RuntimePlatform::WindowsEditor ? (root / "editor/Assets").string()
+        Application::SetPackagedFolder(c.streaming);
+        Application::SetInstallFolder(c.platform == PlatformKind::WindowsEditor ? (root / "editor/Assets").string()
                                                                              : "/data/app/com.vantor.game/base.apk");
         ClearPaths();
         LogCapture capture;
@@ -124,25 +124,25 @@ TEST_F(JResourceModuleTest, PathsPerPlatform) {
         EXPECT_EQ(JResourceModule::ProductPathWithProtocol, c.withProtocol);
         EXPECT_EQ(JResourceModule::ProductPathWithoutFileProtocol, c.without);
         EXPECT_EQ(JResourceModule::DocumentResourcesPath, c.document);
-        EXPECT_EQ(capture.Count(LogType::Assert), 0u);
+        EXPECT_EQ(capture.Count(LogKind::Assert), 0u);
     }
     // The Windows editor creates its data folder.
     EXPECT_TRUE(fs::is_directory(root / "editor/Assets"));
 }
 
 TEST_F(JResourceModuleTest, OtherPlatformsAssertAndSetNoProductPath) {
-    for (auto [platform, target] : {std::pair{RuntimePlatform::WebGLPlayer, ""},
-                                    std::pair{RuntimePlatform::LinuxPlayer, ""},
-                                    std::pair{RuntimePlatform::LinuxEditor, "StandaloneLinux64"}}) {
-        SCOPED_TRACE(Engine::RuntimePlatformName(platform));
+    for (auto [platform, target] : {std::pair{PlatformKind::Browser, ""},
+                                    std::pair{PlatformKind::Linux, ""},
+                                    std::pair{PlatformKind::LinuxEditor, "StandaloneLinux64"}}) {
+        SCOPED_TRACE(Engine::PlatformKindName(platform));
         Application::SetPlatform(platform);
         Application::SetEditorBuildTarget(target);
         ClearPaths();
         LogCapture capture;
         EXPECT_EQ(JResourceModule::BuildPlatformName(), "Windows");
-        EXPECT_EQ(capture.Count(LogType::Assert), 1u);
+        EXPECT_EQ(capture.Count(LogKind::Assert), 1u);
         JResourceModule::InitResourcePath();
-        EXPECT_EQ(capture.Count(LogType::Assert), 3u);  // the name, then the path table
+        EXPECT_EQ(capture.Count(LogKind::Assert), 3u);  // the name, then the path table
         EXPECT_EQ(JResourceModule::BundlesPathRelative, "Res/Windows/");
         EXPECT_EQ(JResourceModule::DocumentResourcesPath, "file://" + downloaded.string() + "/");
         EXPECT_EQ(JResourceModule::ApplicationPath, "unset");
@@ -154,28 +154,28 @@ TEST_F(JResourceModuleTest, OtherPlatformsAssertAndSetNoProductPath) {
 TEST_F(JResourceModuleTest, InstanceLivesOnAKeptSceneObject) {
     auto module = JResourceModule::Instance();
     ASSERT_TRUE(module);
-    auto go = Engine::GameObject::Find("_ResourceModule_");
+    auto go = Engine::SceneObject::Find("_ResourceModule_");
     ASSERT_TRUE(go);
-    EXPECT_EQ(module->gameObject(), go);
-    EXPECT_TRUE(Engine::GameObject::IsDontDestroyOnLoad(*go));
+    EXPECT_EQ(module->sceneObject(), go);
+    EXPECT_TRUE(Engine::SceneObject::IsSurviveSceneLoads(*go));
     EXPECT_EQ(JResourceModule::Instance(), module);
-    EXPECT_EQ(go->GetComponents<JResourceModule>().size(), 1u);
+    EXPECT_EQ(go->FindComponents<JResourceModule>().size(), 1u);
 
     Engine::Loop::LoadScene();
     EXPECT_EQ(JResourceModule::Instance(), module);
 
     // Once its object is gone, the next use makes a new module.
-    Engine::Object::DestroyImmediate(go);
+    Engine::Object::DestroyNow(go);
     auto again = JResourceModule::Instance();
     EXPECT_NE(again, module);
     EXPECT_TRUE(again->IsAlive());
 }
 
 TEST_F(JResourceModuleTest, InstanceUsesAnExistingObjectOfThatName) {
-    auto go = Engine::GameObject::New("_ResourceModule_");
+    auto go = Engine::SceneObject::New("_ResourceModule_");
     auto module = JResourceModule::Instance();
-    EXPECT_EQ(module->gameObject(), go);
-    EXPECT_FALSE(Engine::GameObject::IsDontDestroyOnLoad(*go));  // only a new object is kept
+    EXPECT_EQ(module->sceneObject(), go);
+    EXPECT_FALSE(Engine::SceneObject::IsSurviveSceneLoads(*go));  // only a new object is kept
 }
 
 TEST_F(JResourceModuleTest, CreationLogsThePathsInADebugBuild) {
@@ -183,7 +183,7 @@ TEST_F(JResourceModuleTest, CreationLogsThePathsInADebugBuild) {
     {
         LogCapture capture;
         JResourceModule::Instance();
-        EXPECT_EQ(capture.Count(LogType::Log), 0u);
+        EXPECT_EQ(capture.Count(LogKind::Info), 0u);
     }
     Engine::Loop::ResetForTests();
     Application::SetDebugBuild(true);
@@ -199,15 +199,15 @@ TEST_F(JResourceModuleTest, CreationLogsThePathsInADebugBuild) {
         std::string(80, '='),
     };
     for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(records[i].type, LogType::Log);
+        EXPECT_EQ(records[i].type, LogKind::Info);
         EXPECT_NE(records[i].message.find("]" + expected[i] + "\n"), std::string::npos) << records[i].message;
     }
-    EXPECT_EQ(capture.Count(LogType::Assert), 0u);
+    EXPECT_EQ(capture.Count(LogKind::Assert), 0u);
 
     // A second module while one is known asserts.
     capture.Clear();
-    Engine::GameObject::New("other")->AddComponent<JResourceModule>();
-    EXPECT_EQ(capture.Count(LogType::Assert), 1u);
+    Engine::SceneObject::New("other")->AddComponent<JResourceModule>();
+    EXPECT_EQ(capture.Count(LogKind::Assert), 1u);
     EXPECT_EQ(JResourceModule::Instance(), module);
 }
 

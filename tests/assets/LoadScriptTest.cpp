@@ -14,7 +14,7 @@ namespace {
 
 using namespace assets_test;
 using Engine::Application;
-using Engine::RuntimePlatform;
+using Engine::PlatformKind;
 using Engine::Java::AndroidAssetAccess;
 
 using LoadScriptTest = AssetsFixture;
@@ -84,7 +84,7 @@ TEST_F(LoadScriptTest, EmmyCoreIsLeftToOtherSearchers) {
     EXPECT_EQ(name, "emmy_core");
     EXPECT_TRUE(AndroidAssetAccess::Calls().empty());
     // Off Android too: the helper is never asked.
-    Application::SetPlatform(RuntimePlatform::WindowsPlayer);
+    Application::SetPlatform(PlatformKind::Windows);
     EXPECT_NO_THROW(AssetManager::LoadScript(name));
 }
 
@@ -169,7 +169,7 @@ TEST_F(LoadScriptTest, BadPackedFilesRaiseAnError) {
 }
 
 TEST_F(LoadScriptTest, WithoutTheAndroidHelperOnlyDownloadedScriptsLoad) {
-    Application::SetPlatform(RuntimePlatform::WindowsPlayer);
+    Application::SetPlatform(PlatformKind::Windows);
     WriteDownloaded("Src/dl.lua", "downloaded");
     WritePackaged("Src/pkg.lua", "packaged");
     std::string name = "dl";

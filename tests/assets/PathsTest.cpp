@@ -15,7 +15,7 @@ namespace {
 
 using namespace assets_test;
 using Engine::Application;
-using Engine::RuntimePlatform;
+using Engine::PlatformKind;
 using Engine::Java::AndroidAssetAccess;
 using Engine::Java::JavaBridge;
 
@@ -30,7 +30,7 @@ TEST_F(PathsTest, RootsAndJoinedPaths) {
     EXPECT_EQ(PathManager::GetPlayerDataPath(""), packaged.string() + "/");
 
     EXPECT_EQ(PathManager::PlatformName(), "Android");
-    Application::SetPlatform(RuntimePlatform::LinuxEditor);
+    Application::SetPlatform(PlatformKind::LinuxEditor);
     EXPECT_EQ(PathManager::PlatformName(), "Unsupported");
 }
 
@@ -101,8 +101,8 @@ TEST_F(PathsTest, WithoutTheAndroidHelperEveryPackagedOperationThrowsThePluginEr
         [] { FileHelper::ReadAllTextInApp("Src/Main.lua"); },
     };
     const std::vector<std::pair<const char*, std::function<void()>>> setups = {
-        {"Windows player", [] { Application::SetPlatform(RuntimePlatform::WindowsPlayer); }},
-        {"iOS", [] { Application::SetPlatform(RuntimePlatform::IPhonePlayer); }},
+        {"Windows player", [] { Application::SetPlatform(PlatformKind::Windows); }},
+        {"iOS", [] { Application::SetPlatform(PlatformKind::IPhone); }},
         {"bridge off", [] { JavaBridge::SetUnavailable(true); }},
         {"helper class missing", [] { JavaBridge::UnregisterClass(AndroidAssetAccess::ClassName); }},
     };
@@ -110,7 +110,7 @@ TEST_F(PathsTest, WithoutTheAndroidHelperEveryPackagedOperationThrowsThePluginEr
     ASSERT_TRUE(JorvaneAndroidPlugin::IsAssetExists("Src/Main.lua"));
     for (auto& [label, setup] : setups) {
         SCOPED_TRACE(label);
-        Application::SetPlatform(RuntimePlatform::Android);
+        Application::SetPlatform(PlatformKind::Android);
         JavaBridge::ResetForTests();
         setup();
         for (auto& op : ops) {
@@ -125,7 +125,7 @@ TEST_F(PathsTest, WithoutTheAndroidHelperEveryPackagedOperationThrowsThePluginEr
         }
     }
     // A failed creation is tried again once the helper is there.
-    Application::SetPlatform(RuntimePlatform::Android);
+    Application::SetPlatform(PlatformKind::Android);
     JavaBridge::ResetForTests();
     EXPECT_TRUE(JorvaneAndroidPlugin::IsAssetExists("Src/Main.lua"));
 }

@@ -9,7 +9,7 @@ namespace {
 
 using namespace assets_test;
 using Engine::LogCapture;
-using Engine::LogType;
+using Engine::LogKind;
 
 using VersionsTest = AssetCacheFixture;
 
@@ -65,7 +65,7 @@ TEST_P(ManifestRead, GivesTheRecordAndLogs) {
         EXPECT_EQ(Versions::Manifest->nameWithBundles.size(), c.entries);
     }
     EXPECT_EQ(Versions::DownloadedManifestUnreadable(), c.unreadable);
-    EXPECT_TRUE(log.Contains(LogType::Log, c.log)) << c.log;
+    EXPECT_TRUE(log.Contains(LogKind::Info, c.log)) << c.log;
     EXPECT_FALSE(Versions::Contains("Assets/a"));
 }
 
@@ -125,7 +125,7 @@ TEST_P(StartUpCheck, DeletesDownloadedContentOnlyWhenAVersionDisagrees) {
     EXPECT_EQ(fs::exists(downloaded / "Audio"), c.passes);
     EXPECT_EQ(fs::exists(downloaded / "Src"), c.passes && c.versionScript.has_value());
     EXPECT_TRUE(fs::exists(downloaded / "AssetPacker/keep.txt"));
-    EXPECT_EQ(log.Contains(LogType::Log, "Versions.ClearDownload"), !c.passes);
+    EXPECT_EQ(log.Contains(LogKind::Info, "Versions.ClearDownload"), !c.passes);
     ASSERT_TRUE(Versions::Manifest);
     if (c.passes && c.manifestVersion) {
         EXPECT_FALSE(Versions::isBuiltIn);
@@ -157,10 +157,10 @@ TEST_F(VersionsTest, LogLinesOfTheChecks) {
     Versions::Initialize();
     LogCapture log;
     EXPECT_FALSE(AssetManager::CheckResVersion());
-    EXPECT_TRUE(log.Contains(LogType::Log, "CheckResVersion false!  Versions.Manifest.version:1.9,Application.version:2.0"));
+    EXPECT_TRUE(log.Contains(LogKind::Info, "CheckResVersion false!  Versions.Manifest.version:1.9,Application.version:2.0"));
     WriteDownloaded("Src/Version.lua", "v=2.0.3");
     EXPECT_TRUE(AssetManager::CheckLuaVersion());
-    EXPECT_TRUE(log.Contains(LogType::Log, "CheckLuaVersion True!  Lua Version:v=2.0.3,Application.version:2.0"));
+    EXPECT_TRUE(log.Contains(LogKind::Info, "CheckLuaVersion True!  Lua Version:v=2.0.3,Application.version:2.0"));
 }
 
 TEST_F(VersionsTest, DamagedDownloadedVersionScriptFailsTheCheckInsteadOfThrowing) {
@@ -169,7 +169,7 @@ TEST_F(VersionsTest, DamagedDownloadedVersionScriptFailsTheCheckInsteadOfThrowin
     WriteDownloaded("Src/Version.txt", ZeroPrefix() + "broken frame");
     LogCapture log;
     EXPECT_NO_THROW(AssetManager::Initialize());
-    EXPECT_TRUE(log.Contains(LogType::Log, "CheckLuaVersion False!"));
+    EXPECT_TRUE(log.Contains(LogKind::Info, "CheckLuaVersion False!"));
     EXPECT_FALSE(fs::exists(downloaded / "Src"));
     EXPECT_TRUE(Versions::isBuiltIn);
 }
@@ -188,7 +188,7 @@ TEST_F(VersionsTest, UnreadableDownloadedManifestFallsBackToThePackagedContent) 
 
 TEST_F(VersionsTest, InitializeEmptiesTheCachesAndClosesTheBundles) {
     WritePackagedManifest(ManifestJson("", {{"Assets/A.txt", {"x"}}}));
-    WritePackaged(ResDir() + "x", BundleFile({{"Assets/A.txt", {"TextAsset", "a"}}}));
+    WritePackaged(ResDir() + "x", BundleFile({{"Assets/A.txt", {"TextFile", "a"}}}));
     WritePackaged("Src/Version.lua", "local Version = \"0\"");
     Versions::Initialize();
     auto a = Asset::Load("Assets/A.txt", "Object");

@@ -10,7 +10,7 @@
 #include "platform/lua/LuaEnv.h"
 #include "support/TempDir.h"
 
-using Engine::LogType;
+using Engine::LogKind;
 
 namespace {
 
@@ -20,7 +20,7 @@ protected:
         setenv("TZ", "UTC", 1);
         tzset();
         Engine::Application::ResetForTests();
-        Engine::Application::SetPersistentDataPath(dir.str());
+        Engine::Application::SetPersistentFolder(dir.str());
         LogUtil::ResetForTests();
         // 12:34:56.7890 UTC
         LogUtil::SetClockForTests([] {
@@ -51,11 +51,11 @@ TEST_F(LogUtilTest, LineFormats) {
     auto r = capture.records();
     ASSERT_EQ(r.size(), 5u);
     EXPECT_EQ(r[0].message, "[12:34:56.7890]a 5\n");
-    EXPECT_EQ(r[0].type, LogType::Log);
+    EXPECT_EQ(r[0].type, LogKind::Info);
     EXPECT_EQ(r[1].message, "<color=red>[12:34:56.7890]one</color>\n\n<color=red>two</color>");
     EXPECT_EQ(r[2].message, "<color=red>[12:34:56.7890]single</color>\n");
     EXPECT_EQ(r[3].message, "[12:34:56.7890]w x\n");
-    EXPECT_EQ(r[3].type, LogType::Warning);
+    EXPECT_EQ(r[3].type, LogKind::Warning);
     EXPECT_EQ(r[4].message, "[12:34:56.7890]braces {0} {\n");
 }
 
@@ -64,21 +64,21 @@ TEST_F(LogUtilTest, HookAndFileRulesPerMessageType) {
     LogUtil::SetTracebackTarget([&](const std::string& line) { hook.push_back(line); });
     LogUtil::SetDebug(false);
     LogUtil::Error("dropped");  // LogUtil's own lines are off
-    Engine::PlatformLog::Log(LogType::Error, "foreign error", "stack line");
-    Engine::PlatformLog::Log(LogType::Warning, "a warning");
-    Engine::PlatformLog::Log(LogType::Log, "plain on the device");
+    Engine::PlatformLog::Log(LogKind::Error, "foreign error", "stack line");
+    Engine::PlatformLog::Log(LogKind::Warning, "a warning");
+    Engine::PlatformLog::Log(LogKind::Info, "plain on the device");
     ASSERT_EQ(hook.size(), 1u);
     EXPECT_EQ(hook[0], "[12:34:56.7890]foreign error\nstack line");
     EXPECT_EQ(File(), "\n[12:34:56.7890]foreign error\nstack line\n");
 
     // Off mobile platforms plain lines reach the file as logged.
-    Engine::Application::SetPlatform(Engine::RuntimePlatform::LinuxPlayer);
-    Engine::PlatformLog::Log(LogType::Log, "plain off the device");
+    Engine::Application::SetPlatform(Engine::PlatformKind::Linux);
+    Engine::PlatformLog::Log(LogKind::Info, "plain off the device");
     EXPECT_NE(File().find("plain off the device\n"), std::string::npos);
     EXPECT_EQ(File().find("a warning"), std::string::npos);
 
     // Errors from other threads skip the hook.
-    std::thread([] { Engine::PlatformLog::Log(LogType::Error, "worker error"); }).join();
+    std::thread([] { Engine::PlatformLog::Log(LogKind::Error, "worker error"); }).join();
     EXPECT_EQ(hook.size(), 1u);
 }
 
@@ -88,7 +88,7 @@ TEST_F(LogUtilTest, AssertReachesTheHookAsAnAssertion) {
     LogUtil::Assert(true, "fine");
     LogUtil::Assert(false, "broken {0}", {7});
     EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(capture.Contains(LogType::Assert, "broken 7"));
+    EXPECT_TRUE(capture.Contains(LogKind::Assert, "broken 7"));
 }
 
 TEST_F(LogUtilTest, HookThatLogsOrThrowsDoesNotRecurse) {
@@ -135,14 +135,14 @@ TEST_F(LogUtilTest, UserFilesAndNamesStayInsideTheLogFolder) {
     EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "log_x.log"));
 
     // Editors and desktop players log under the export folder.
-    Engine::Application::SetPlatform(Engine::RuntimePlatform::WindowsEditor);
+    Engine::Application::SetPlatform(Engine::PlatformKind::WindowsEditor);
     EXPECT_EQ(LogUtil::GetLogPath("y"), AppConfig::Instance().assetsExportPath + "/Logs/log_y.log");
 }
 
 TEST_F(LogUtilTest, FileErrorsNeverReachTheCaller) {
-    Engine::Application::SetPersistentDataPath("/proc/no-such-folder");
+    Engine::Application::SetPersistentFolder("/proc/no-such-folder");
     EXPECT_NO_THROW(LogUtil::Error("cannot be written"));
-    EXPECT_TRUE(capture.Contains(LogType::Warning, "LogToFile"));
+    EXPECT_TRUE(capture.Contains(LogKind::Warning, "LogToFile"));
 }
 
 TEST_F(LogUtilTest, ScriptPrint) {

@@ -4,7 +4,7 @@
 #include "core/Main.h"
 #include "core/log/LogUtil.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Shader.h"
@@ -31,10 +31,10 @@ protected:
     void SetUp() override {
         Engine::Loop::ResetForTests();
         Engine::Application::ResetForTests();
-        Engine::Application::SetPersistentDataPath(downloaded.str());
-        Engine::Application::SetStreamingAssetsPath(packaged.str());
+        Engine::Application::SetPersistentFolder(downloaded.str());
+        Engine::Application::SetPackagedFolder(packaged.str());
         Engine::Time::SetClock(std::make_shared<Engine::ManualClock>());
-        Engine::Time::SetFixedDeltaTime(0.02f);
+        Engine::Time::SetFixedStep(0.02f);
         Engine::System::ResetForTests();
         Engine::Resources::ResetForTests();
         LogUtil::ResetForTests();
@@ -51,7 +51,7 @@ protected:
 
     std::shared_ptr<Main> Start(const std::string& mainScript) {
         packaged.Write("Src/Main.lua", mainScript);
-        auto go = Engine::GameObject::New("Main");
+        auto go = Engine::SceneObject::New("Main");
         auto main = go->AddComponent<Main>();
         Engine::Loop::RunFrame(0.05f);
         return main;
@@ -75,7 +75,7 @@ TEST_F(MainTest, ForwardsEveryMomentToItsHook) {
     EXPECT_TRUE(capture.Contains("----------- Game Start ---------"));
     // The first frame: two fixed steps of 0.02 fit in 0.05, then update and late update.
     EXPECT_EQ(Calls(*m), "fixed 0.020|fixed 0.020|update 0.050|late");
-    EXPECT_FLOAT_EQ(Engine::Shader::GetGlobalFloat("_UnscaledTime"), Engine::Time::realtimeSinceStartup());
+    EXPECT_FLOAT_EQ(Engine::Shader::GetGlobalFloat("_UnscaledTime"), Engine::Time::realTime());
     m->RunLua("calls = {}");
     Engine::Loop::SetPaused(true);
     Engine::Loop::SetPaused(false);
@@ -100,13 +100,13 @@ TEST_F(MainTest, ModuleWithOnlyUpdateSkipsTheOtherMoments) {
     r.at(0).Push(L);
     EXPECT_EQ(lua_tointeger(L, -1), 2);
     lua_pop(L, 1);
-    EXPECT_EQ(capture.Count(Engine::LogType::Exception), 0u);
-    EXPECT_EQ(capture.Count(Engine::LogType::Error), 0u);
+    EXPECT_EQ(capture.Count(Engine::LogKind::Exception), 0u);
+    EXPECT_EQ(capture.Count(Engine::LogKind::Error), 0u);
 }
 
 TEST_F(MainTest, FailingRequireLeavesHooksEmptyAndFramesGoOn) {
     auto m = Start("function __G__UPDATE__() end\nerror('main module broke')");
-    EXPECT_TRUE(capture.Contains(Engine::LogType::Exception, "Main.lua:2: main module broke"));
+    EXPECT_TRUE(capture.Contains(Engine::LogKind::Exception, "Main.lua:2: main module broke"));
     EXPECT_FALSE(m->_luaUpdate);
     EXPECT_EQ(Engine::Haptics::initCount(), 0);
     EXPECT_NO_THROW(Engine::Loop::RunFrame(0.05f));
@@ -119,7 +119,7 @@ TEST_F(MainTest, ErrorInAHookIsLoggedAndLaterFramesStillRun) {
                    "local n = 0 function __G__UPDATE__(dt) n = n + 1 if n == 1 then error('bad frame') end "
                    "calls[#calls + 1] = 'frame ' .. n end");
     Engine::Loop::RunFrame(0.05f);
-    EXPECT_TRUE(capture.Contains(Engine::LogType::Exception, "bad frame"));
+    EXPECT_TRUE(capture.Contains(Engine::LogKind::Exception, "bad frame"));
     std::string calls = Calls(*m);
     EXPECT_NE(calls.find("trace "), std::string::npos);
     EXPECT_NE(calls.find("frame 2"), std::string::npos);
@@ -127,7 +127,7 @@ TEST_F(MainTest, ErrorInAHookIsLoggedAndLaterFramesStillRun) {
 
 TEST_F(MainTest, BeforeStartThereIsNoState) {
     packaged.Write("Src/Main.lua", "");
-    auto go = Engine::GameObject::New("Main");
+    auto go = Engine::SceneObject::New("Main");
     auto m = go->AddComponent<Main>();
     EXPECT_EQ(m->GetLuaMemory(), 0);
     EXPECT_TRUE(m->RunLua("return 1").empty());
@@ -169,8 +169,8 @@ TEST_F(MainTest, ScriptsReachTheConfigurationAndTheApplicationObject) {
 
 TEST_F(MainTest, ASecondApplicationObjectReplacesTheFirst) {
     auto first = Start("");
-    auto firstObject = first->gameObject();
-    auto go = Engine::GameObject::New("Main2");
+    auto firstObject = first->sceneObject();
+    auto go = Engine::SceneObject::New("Main2");
     auto second = go->AddComponent<Main>();
     Engine::Loop::RunFrame(0.02f);
     EXPECT_FALSE(firstObject->IsAlive());
@@ -183,10 +183,10 @@ TEST_F(MainTest, MissingAtlasGetsNoAnswer) {
     Start("");
     bool answered = false;
     capture.Clear();
-    Engine::SpriteAtlasManager::RequestAtlas("ui", [&](std::shared_ptr<Engine::SpriteAtlas>) { answered = true; });
+    Engine::SpriteAtlasRequests::RequestAtlas("ui", [&](std::shared_ptr<Engine::SpriteAtlas>) { answered = true; });
     EXPECT_FALSE(answered);
     EXPECT_TRUE(capture.records().empty());
-    EXPECT_EQ(Engine::SpriteAtlasManager::atlasRequestedCount(), 1u);
+    EXPECT_EQ(Engine::SpriteAtlasRequests::atlasRequestedCount(), 1u);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "devtools/SocketExample.h"
 #include "devtools/TestServer.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
 
@@ -110,7 +110,7 @@ protected:
 
     // Runs the scene until the server has the ten messages, then quits it.
     void RunScene(int port) {
-        auto example = Engine::GameObject::New("SocketExample")->AddComponent<SocketExample>();
+        auto example = Engine::SceneObject::New("SocketExample")->AddComponent<SocketExample>();
         example->port = port;
         ASSERT_TRUE(RunFramesUntil([&] {
             return example->server && example->server->Received().size() >= TenHelloFrames().size();
@@ -123,7 +123,7 @@ protected:
         EXPECT_TRUE(tcp->IsDisposed());  // the old manager's last thread disposed it
         Engine::Loop::Quit();            // server closed, then the second dispose is harmless
         EXPECT_TRUE(tcp->IsDisposed());
-        EXPECT_FALSE(log.Contains(Engine::LogType::Exception, ""));
+        EXPECT_FALSE(log.Contains(Engine::LogKind::Exception, ""));
     }
 
     Engine::LogCapture log;
@@ -135,10 +135,10 @@ TEST_F(SocketExampleTest, ServerReceivesExactlyTenHelloFrames) { RunScene(0); }
 
 TEST_F(SocketExampleTest, StartFailsWithoutAConnectionWhenThePortIsTaken) {
     TestServer occupant(0);
-    auto example = Engine::GameObject::New("SocketExample")->AddComponent<SocketExample>();
+    auto example = Engine::SceneObject::New("SocketExample")->AddComponent<SocketExample>();
     example->port = occupant.Port();
     Engine::Loop::RunFrame(0.016f);
-    EXPECT_TRUE(log.Contains(Engine::LogType::Exception, "Address already in use"));
+    EXPECT_TRUE(log.Contains(Engine::LogKind::Exception, "Address already in use"));
     EXPECT_EQ(example->tcp, nullptr);
     EXPECT_EQ(example->server, nullptr);
 }

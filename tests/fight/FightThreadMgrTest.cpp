@@ -10,7 +10,7 @@
 #include "fight/FightThreadMgr.h"
 #include "fight/channels/FightCSDataSet.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/lua/Binder.h"
 #include "platform/tasks/BackgroundThread.h"
@@ -54,10 +54,10 @@ protected:
         Engine::PlatformLog::SetMainThread();
         Engine::Loop::ResetForTests();
         Engine::Application::ResetForTests();
-        Engine::Application::SetPersistentDataPath(downloaded.str());
-        Engine::Application::SetStreamingAssetsPath(packaged.str());
+        Engine::Application::SetPersistentFolder(downloaded.str());
+        Engine::Application::SetPackagedFolder(packaged.str());
         Engine::Time::SetClock(std::make_shared<Engine::ManualClock>());
-        Engine::Time::SetFixedDeltaTime(0.02f);
+        Engine::Time::SetFixedStep(0.02f);
         LogUtil::ResetForTests();
         AppConfig::Instance().init();
         clock = std::make_shared<TestClock>();
@@ -379,7 +379,7 @@ class FightWithMainTest : public FightThreadMgrTest {
 protected:
     std::shared_ptr<Main> StartMain(const std::string& script) {
         packaged.Write("Src/Main.lua", script);
-        auto go = Engine::GameObject::New("Main");
+        auto go = Engine::SceneObject::New("Main");
         auto main = go->AddComponent<Main>();
         Engine::Loop::RunFrame(0.02f);  // Start, and one fixed step
         return main;
@@ -476,7 +476,7 @@ TEST_F(FightWithMainTest, DestroyingTheApplicationObjectStopsTheFight) {
     auto m = Make();
     m->CreateFight(nullptr, "{}");
     EXPECT_TRUE(m->IsFighting);
-    Engine::Object::DestroyImmediate(main->gameObject());
+    Engine::Object::DestroyNow(main->sceneObject());
     EXPECT_FALSE(m->IsFighting);
     EXPECT_FALSE(m->Exited);
 }

@@ -143,7 +143,7 @@ TEST_F(FightTickTest, AbortReachesTheRunnerAndSkipsDestroy) {
     env.DoString("tick:Abort()");
     EXPECT_FALSE(tick->Task1);
     ASSERT_TRUE(WaitFor([&] { return !tick->IsRunning(); }));
-    EXPECT_TRUE(capture.Contains(Engine::LogType::Log, "Thread was aborted before finishing"));
+    EXPECT_TRUE(capture.Contains(Engine::LogKind::Info, "Thread was aborted before finishing"));
     EXPECT_EQ(Int(env, "tbl.destroys"), 0);
     for (int i = 0; i < 3; ++i) Engine::Loop::RunFrame(0.02f);
     EXPECT_FALSE(capture.Contains("Error executing task"));
@@ -159,7 +159,7 @@ TEST_F(FightTickTest, AFailedUpdateIsLoggedOnTheMainThread) {
     auto it = std::find_if(records.begin(), records.end(),
                            [](auto& r) { return r.message.find("Error executing task: ") == 0; });
     ASSERT_NE(it, records.end());
-    EXPECT_EQ(it->type, Engine::LogType::Error);
+    EXPECT_EQ(it->type, Engine::LogKind::Error);
     EXPECT_TRUE(it->mainThread);
     EXPECT_NE(it->message.find("tick broke"), std::string::npos);
     EXPECT_EQ(it->message.back(), '\n');

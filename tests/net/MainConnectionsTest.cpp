@@ -8,7 +8,7 @@
 #include "core/log/LogUtil.h"
 #include "net/SocketManager.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/Time.h"
 #include "support/TempDir.h"
@@ -22,8 +22,8 @@ protected:
     void SetUp() override {
         Engine::Loop::ResetForTests();
         Engine::Application::ResetForTests();
-        Engine::Application::SetPersistentDataPath(downloaded.str());
-        Engine::Application::SetStreamingAssetsPath(packaged.str());
+        Engine::Application::SetPersistentFolder(downloaded.str());
+        Engine::Application::SetPackagedFolder(packaged.str());
         Engine::Time::SetClock(std::make_shared<Engine::ManualClock>());
         LogUtil::ResetForTests();
         AppConfig::Instance().init();
@@ -63,7 +63,7 @@ TEST_F(MainConnectionsTest, MessagesArriveBeforeTheFrameHookAndQuitClosesTheMana
         conn:Connect('127.0.0.1', )" + std::to_string(l.Port()) + R"()
         function __G__UPDATE__(dt) order[#order + 1] = 'update' end
     )");
-    auto main = Engine::GameObject::New("Main")->AddComponent<Main>();
+    auto main = Engine::SceneObject::New("Main")->AddComponent<Main>();
     Engine::Loop::RunFrame(0.016f);
     Fd peer = l.Accept();
     ASSERT_TRUE(peer);

@@ -285,7 +285,7 @@ TEST_F(NetBindingsTest, ScriptRoundTripThroughTheManager) {
     ASSERT_TRUE(Frames("events[3] == 'disconnected'"));
     EXPECT_EQ(Eval("return conn.IsConnected"), "false");
     Run("Pelorin.SocketManager.Instance:DisConnect(conn) conn:Dispose()");
-    EXPECT_FALSE(log.Contains(Engine::LogType::Exception, ""));
+    EXPECT_FALSE(log.Contains(Engine::LogKind::Exception, ""));
 }
 
 TEST_F(NetBindingsTest, ScriptErrorsAndFailedConnects) {
@@ -311,7 +311,7 @@ TEST_F(NetBindingsTest, ScriptErrorsAndFailedConnects) {
     EXPECT_EQ(Eval("return #connected .. ' ' .. tostring(connected[1])"), "1 false");
     Run(R"(
         eq(Pelorin.IPAddress.Loopback:ToString(), '127.0.0.1')
-        fails(function() Pelorin.IPAddress.Parse('localhost') end, 'An invalid IP address was specified.')
+        fails(function() Pelorin.IPAddress.Parse('localhost') end, 'not a literal IP address')
         local ping = Pelorin.PingPlugin('ping')
         eq(ping.Ping, 0)
         conn:set_Item('unused', ping)
@@ -334,7 +334,7 @@ TEST_F(NetBindingsTest, UdpFromTheScripts) {
         mgr.OnReceive:Add(function(body) got[#got + 1] = body end)
         udp = mgr:CreateUdpConnection(Pelorin.KavPackage(), 512)
         eq(udp.BufferSize, 512)
-        fails(function() udp:Connect('localhost', 1) end, 'An invalid IP address was specified.')
+        fails(function() udp:Connect('localhost', 1) end, 'not a literal IP address')
         udp:Connect('127.0.0.1', )" + std::to_string(ntohs(a.sin_port)) + R"()
         udp:Send('\1\2\3')
     )");

@@ -104,7 +104,7 @@ TEST_F(SocketManagerTest, AFailingHandlerStillGetsTheNextMessage) {
     ASSERT_TRUE(WaitWaiting(2));
     mgr->Update();
     EXPECT_EQ(calls, 2);
-    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "handler failed"));
+    EXPECT_TRUE(log.Contains(Engine::LogKind::Error, "handler failed"));
 }
 
 TEST_F(SocketManagerTest, DisConnectInsideAHandlerDropsTheRestOfTheHandOver) {
@@ -237,7 +237,7 @@ TEST_F(SocketManagerTest, APeerThatNeverReadsFreezesNothing) {
     for (int i = 0; i < 5; ++i) mgr->Update();
     mgr->DisConnect(c);
     EXPECT_TRUE(c->IsDisposed());
-    EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "unsent messages"));
+    EXPECT_TRUE(log.Contains(Engine::LogKind::Warning, "unsent messages"));
 }
 
 TEST_F(SocketManagerTest, UdpBodiesAreHandedOverOnTheMainThread) {

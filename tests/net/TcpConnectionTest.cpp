@@ -76,7 +76,7 @@ TEST_F(TcpConnectionTest, ClosedPortEndsTheAttemptNotConnected) {
     ASSERT_TRUE(WaitFor([&] { return conn->emitConnectedEvent.load(); }));
     EXPECT_FALSE(conn->IsConnected());
     EXPECT_EQ(conn->Socket(), -1);
-    EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "Connect faild"));
+    EXPECT_TRUE(log.Contains(Engine::LogKind::Warning, "Connect faild"));
 }
 
 TEST_F(TcpConnectionTest, SendFramesOntoTheWire) {
@@ -175,7 +175,7 @@ TEST_F(TcpConnectionTest, MalformedPrefixDropsTheConnection) {
     ASSERT_TRUE(WaitFor([&] { return !conn->IsConnected(); }, std::chrono::seconds(5), [&] { conn->StartReceive(); }));
     EXPECT_EQ(received, (std::vector<Bytes>{{1}}));
     EXPECT_TRUE(conn->TakeDisconnectedEvent());
-    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "frame length out of range: 32768"));
+    EXPECT_TRUE(log.Contains(Engine::LogKind::Error, "frame length out of range: 32768"));
     // The peer sees the close.
     EXPECT_TRUE(RecvExactly(peer.get(), 1, std::chrono::seconds(2)).empty());
 }
@@ -208,7 +208,7 @@ TEST_F(TcpConnectionTest, DisposeWithUnsentMessagesSaysSo) {
     conn->Send(Bytes{1});
     conn->Send(Bytes{2});
     conn->Dispose();
-    EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "TcpConnection disposed with 2 unsent messages"));
+    EXPECT_TRUE(log.Contains(Engine::LogKind::Warning, "TcpConnection disposed with 2 unsent messages"));
 }
 
 TEST_F(TcpConnectionTest, Plugins) {

@@ -75,7 +75,7 @@ TEST_F(UdpConnectionTest, ConnectTakesLiteralAddressesOnly) {
         conn->Connect("localhost", 7769);
         FAIL() << "no error";
     } catch (const FormatError& e) {
-        EXPECT_STREQ(e.what(), "An invalid IP address was specified.");
+        EXPECT_STREQ(e.what(), "not a literal IP address");
     }
     EXPECT_THROW(conn->Connect(static_cast<const IPEndPoint*>(nullptr)), Tavrel::ArgumentNullError);
     EXPECT_THROW(conn->Send(Bytes{1}), Tavrel::Error);  // no socket yet

@@ -4,22 +4,22 @@
 
 #include "ServicesFakes.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/java/AndroidPlayer.h"
 #include "platform/java/AndroidUtil.h"
 #include "platform/java/JavaBridge.h"
-#include "platform/java/SystemInfo.h"
+#include "platform/java/DeviceInfo.h"
 #include "services/SdkMgr.h"
 
 namespace {
 
 using namespace servicestest;
 using Engine::Application;
-using Engine::GameObject;
+using Engine::SceneObject;
 using Engine::Loop;
-using Engine::RuntimePlatform;
+using Engine::PlatformKind;
 using Engine::Java::AndroidPlayer;
 using Engine::Java::AndroidUtil;
 using Engine::Java::JavaBridge;
@@ -31,7 +31,7 @@ protected:
         Loop::ResetForTests();
         Application::ResetForTests();
         JavaBridge::ResetForTests();
-        Engine::SystemInfo::ResetForTests();
+        Engine::DeviceInfo::ResetForTests();
         SdkMgr::ResetForTests();
     }
     void TearDown() override {
@@ -39,10 +39,10 @@ protected:
         SdkMgr::ResetForTests();
         JavaBridge::ResetForTests();
         Application::ResetForTests();
-        Engine::SystemInfo::ResetForTests();
+        Engine::DeviceInfo::ResetForTests();
     }
     std::shared_ptr<SdkMgr> AddFacade(const std::string& objectName = "Main") {
-        auto go = GameObject::New(objectName);
+        auto go = SceneObject::New(objectName);
         return go->AddComponent<SdkMgr>();
     }
     std::shared_ptr<RecordingSdk> MakeCurrent(const std::string& tag, bool initialize = true) {
@@ -53,7 +53,7 @@ protected:
         return sdk;
     }
     void Reply(const std::string& method, const std::string& text) {
-        JavaBridge::SendMessage(SdkMgr::SceneNodeName, method, text);
+        JavaBridge::SendToObject(SdkMgr::SceneNodeName, method, text);
         Loop::RunFrame(0.016f);
     }
 
@@ -70,7 +70,7 @@ TEST_F(SdkMgrTest, CreationNamesTheReplyAddressAndDestructionEndsTheEdition) {
     EXPECT_EQ(SdkMgr::SceneNodeName, "AppRoot");
 
     auto sdk = MakeCurrent("a");
-    Engine::Object::Destroy(mgr->gameObject().get());
+    Engine::Object::Destroy(mgr->sceneObject().get());
     Loop::RunFrame(0.016f);
     EXPECT_EQ(SdkMgr::inst, nullptr);
     EXPECT_EQ(SdkMgr::current, nullptr);
@@ -84,7 +84,7 @@ TEST_F(SdkMgrTest, AnOlderComponentDestroyedLaterLeavesTheLiveEditionAlone) {
     EXPECT_EQ(SdkMgr::SceneNodeName, "Main2");
     auto sdk = MakeCurrent("a");
 
-    Engine::Object::Destroy(first->gameObject().get());
+    Engine::Object::Destroy(first->sceneObject().get());
     Loop::RunFrame(0.016f);
     EXPECT_EQ(SdkMgr::inst, second);
     EXPECT_EQ(SdkMgr::current, sdk);
@@ -117,10 +117,10 @@ TEST_F(SdkMgrTest, JavaRepliesAreRoutedToTheCurrentEdition) {
         if (*c.logged) want.push_back(c.logged);
         EXPECT_EQ(journal->lines, want) << c.method;
     }
-    EXPECT_FALSE(log.Contains(Engine::LogType::Warning, "has no receiver"));
+    EXPECT_FALSE(log.Contains(Engine::LogKind::Warning, "has no receiver"));
 
     Reply("OnSomethingElse", "t");
-    EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "\"OnSomethingElse\" has no receiver"));
+    EXPECT_TRUE(log.Contains(Engine::LogKind::Warning, "\"OnSomethingElse\" has no receiver"));
 }
 
 TEST_F(SdkMgrTest, RepliesWithoutAnEditionOrItsAuthAreDropped) {
@@ -128,14 +128,14 @@ TEST_F(SdkMgrTest, RepliesWithoutAnEditionOrItsAuthAreDropped) {
     for (const char* m : {"OnInitComplete", "OnLoginSuccess", "OnSurportError", "OnDeleteAccountFailed",
                           "OnRequestCountrySuccess"})
         Reply(m, "x");
-    EXPECT_EQ(log.Count(Engine::LogType::Exception), 0u);
+    EXPECT_EQ(log.Count(Engine::LogKind::Exception), 0u);
 
     // An edition that was never initialised has no auth yet.
     auto sdk = MakeCurrent("a", false);
     Reply("OnLoginSuccess", "x");
     Reply("OnInitFail", "y");
     EXPECT_EQ(journal->lines, (std::vector<std::string>{"a.OnInitFail(y)"}));
-    EXPECT_EQ(log.Count(Engine::LogType::Exception), 0u);
+    EXPECT_EQ(log.Count(Engine::LogKind::Exception), 0u);
 }
 
 TEST_F(SdkMgrTest, ANewerEditionTakesTheLaterReplies) {
@@ -207,10 +207,10 @@ TEST_F(SdkMgrTest, WithoutAnActivityOrOffAndroidNothingIsKept) {
     EXPECT_EQ(SdkMgr::context, nullptr);
 
     SdkMgr::ResetForTests();
-    Application::SetPlatform(RuntimePlatform::WindowsPlayer);
+    Application::SetPlatform(PlatformKind::Windows);
     AddFacade("Main2");
     EXPECT_EQ(SdkMgr::currentActivity, nullptr);
-    EXPECT_EQ(SdkMgr::inst->gameObject()->name(), "Main2");
+    EXPECT_EQ(SdkMgr::inst->sceneObject()->name(), "Main2");
     EXPECT_EQ(JavaBridge::HandlesCreated(AndroidPlayer::ClassName), 1);  // only the first, on Android
 }
 
@@ -219,7 +219,7 @@ TEST_F(SdkMgrTest, AFailedActivityLookupIsLoggedAndTriedAgainByTheNextComponent)
     auto mgr = AddFacade();
     EXPECT_EQ(SdkMgr::inst, mgr);
     EXPECT_EQ(SdkMgr::currentActivity, nullptr);
-    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "SdkMgr: no current activity"));
+    EXPECT_TRUE(log.Contains(Engine::LogKind::Error, "SdkMgr: no current activity"));
 
     JavaBridge::RegisterClass(AndroidPlayer::MakeClass());
     AddFacade("Main2");
@@ -227,25 +227,25 @@ TEST_F(SdkMgrTest, AFailedActivityLookupIsLoggedAndTriedAgainByTheNextComponent)
 }
 
 TEST_F(SdkMgrTest, DeviceQueriesByPlatform) {
-    Engine::SystemInfo::SetDeviceUniqueIdentifier("engine-id");
-    Engine::SystemInfo::SetGraphicsDeviceName("gpu-x");
-    Engine::SystemInfo::SetProcessorType("cpu-y");
+    Engine::DeviceInfo::SetDeviceId("engine-id");
+    Engine::DeviceInfo::SetGpuName("gpu-x");
+    Engine::DeviceInfo::SetCpuName("cpu-y");
     JavaBridge::RegisterClass(AndroidUtil::MakeClass({31, "uuid-1", "install-2", "cpu-3"}));
 
     struct Case {
-        RuntimePlatform platform;
+        PlatformKind platform;
         const char *os, *device, *install, *channel, *cpu;
     };
     const Case cases[] = {
-        {RuntimePlatform::Android, "android 31", "uuid-1", "install-2", "android", "cpu-3"},
-        {RuntimePlatform::IPhonePlayer, "pc", "engine-id", "engine-id", "ios", "cpu-y"},
-        {RuntimePlatform::WindowsPlayer, "pc", "engine-id", "engine-id", "window", "cpu-y"},
-        {RuntimePlatform::LinuxEditor, "pc", "engine-id", "engine-id", "window", "cpu-y"},
-        {RuntimePlatform::OSXPlayer, "pc", "engine-id", "engine-id", "window", "cpu-y"},
+        {PlatformKind::Android, "android 31", "uuid-1", "install-2", "android", "cpu-3"},
+        {PlatformKind::IPhone, "pc", "engine-id", "engine-id", "ios", "cpu-y"},
+        {PlatformKind::Windows, "pc", "engine-id", "engine-id", "window", "cpu-y"},
+        {PlatformKind::LinuxEditor, "pc", "engine-id", "engine-id", "window", "cpu-y"},
+        {PlatformKind::MacOS, "pc", "engine-id", "engine-id", "window", "cpu-y"},
     };
     for (const auto& c : cases) {
         Application::SetPlatform(c.platform);
-        const char* p = Engine::RuntimePlatformName(c.platform);
+        const char* p = Engine::PlatformKindName(c.platform);
         EXPECT_EQ(SdkMgr::GetOSVersion(), c.os) << p;
         EXPECT_EQ(SdkMgr::GetDeviceId(), c.device) << p;
         EXPECT_EQ(SdkMgr::GetInstallId(), c.install) << p;

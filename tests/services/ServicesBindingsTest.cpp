@@ -4,12 +4,12 @@
 
 #include "ServicesFakes.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/java/AndroidUtil.h"
 #include "platform/java/JavaBridge.h"
-#include "platform/java/SystemInfo.h"
+#include "platform/java/DeviceInfo.h"
 #include "platform/lua/Binder.h"
 #include "platform/lua/LuaEnv.h"
 #include "services/SdkMgr.h"
@@ -20,7 +20,7 @@ namespace {
 using namespace servicestest;
 using Engine::Application;
 using Engine::Loop;
-using Engine::RuntimePlatform;
+using Engine::PlatformKind;
 using Engine::Java::JavaBridge;
 using Engine::Lua::LuaEnv;
 using Engine::Lua::LuaException;
@@ -46,7 +46,7 @@ protected:
         Loop::ResetForTests();
         Application::ResetForTests();
         JavaBridge::ResetForTests();
-        Engine::SystemInfo::ResetForTests();
+        Engine::DeviceInfo::ResetForTests();
         SdkMgr::ResetForTests();
         RegisterServicesBindings(env);
         env.DoString(kPrelude);
@@ -56,7 +56,7 @@ protected:
         SdkMgr::ResetForTests();
         JavaBridge::ResetForTests();
         Application::ResetForTests();
-        Engine::SystemInfo::ResetForTests();
+        Engine::DeviceInfo::ResetForTests();
     }
     void Run(const std::string& code) {
         try {
@@ -71,7 +71,7 @@ protected:
         return sdk;
     }
     void Reply(const std::string& method, const std::string& text) {
-        JavaBridge::SendMessage(SdkMgr::SceneNodeName, method, text);
+        JavaBridge::SendToObject(SdkMgr::SceneNodeName, method, text);
     }
 
     std::shared_ptr<Journal> journal = std::make_shared<Journal>();
@@ -111,14 +111,14 @@ TEST_F(ServicesBindingsTest, FacadeStaticsAndTypes) {
     EXPECT_TRUE(SdkMgr::fireBaseIsOver);
     EXPECT_FALSE(SdkMgr::hasGooglePlay);
 
-    auto go = Engine::GameObject::New("Main");
+    auto go = Engine::SceneObject::New("Main");
     auto mgr = go->AddComponent<SdkMgr>();
     Run(R"(
         eq(Sdk.SdkMgr.SceneNodeName, 'Main')
         assert(Sdk.SdkMgr.inst ~= nil)
         inst = Sdk.SdkMgr.inst
     )");
-    Engine::Object::DestroyImmediate(go.get());
+    Engine::Object::DestroyNow(go.get());
     Run(R"(
         eq(Sdk.SdkMgr.inst, nil)
         fails(function() inst:OnInitComplete('x') end, 'has been destroyed')
@@ -126,15 +126,15 @@ TEST_F(ServicesBindingsTest, FacadeStaticsAndTypes) {
 }
 
 TEST_F(ServicesBindingsTest, DeviceQueriesFromScripts) {
-    Engine::SystemInfo::SetGraphicsDeviceName("gpu-x");
-    Engine::SystemInfo::SetDeviceUniqueIdentifier("engine-id");
-    Application::SetPlatform(RuntimePlatform::WindowsPlayer);
+    Engine::DeviceInfo::SetGpuName("gpu-x");
+    Engine::DeviceInfo::SetDeviceId("engine-id");
+    Application::SetPlatform(PlatformKind::Windows);
     Run(R"(
         local M = Sdk.SdkMgr
         eq(M.GetOSVersion(), 'pc') eq(M.GetChannel(), 'window') eq(M.GetGPUName(), 'gpu-x')
         eq(M.GetDeviceId(), 'engine-id') eq(M.GetInstallId(), 'engine-id')
     )");
-    Application::SetPlatform(RuntimePlatform::Android);
+    Application::SetPlatform(PlatformKind::Android);
     Run(R"(
         local M = Sdk.SdkMgr
         assert(M.GetOSVersion():match('^android %d+$'), M.GetOSVersion())
@@ -145,7 +145,7 @@ TEST_F(ServicesBindingsTest, DeviceQueriesFromScripts) {
 }
 
 TEST_F(ServicesBindingsTest, ScriptsDriveTheEditionAndHearItsResults) {
-    auto go = Engine::GameObject::New("Main");
+    auto go = Engine::SceneObject::New("Main");
     go->AddComponent<SdkMgr>();
     auto sdk = MakeCurrent("a");
     Run(R"(
@@ -242,7 +242,7 @@ TEST_F(ServicesBindingsTest, AnalyticsAndCrashReportsFromScripts) {
 }
 
 TEST_F(ServicesBindingsTest, AScriptHandlerErrorIsLoggedAndLaterRepliesStillArrive) {
-    auto go = Engine::GameObject::New("Main");
+    auto go = Engine::SceneObject::New("Main");
     go->AddComponent<SdkMgr>();
     auto sdk = MakeCurrent("a");
     sdk->Initialize();
@@ -255,12 +255,12 @@ TEST_F(ServicesBindingsTest, AScriptHandlerErrorIsLoggedAndLaterRepliesStillArri
     Reply("OnLoginFail", "bad");
     Reply("OnLoginSuccess", "good");
     Loop::RunFrame(0.016f);
-    EXPECT_TRUE(log.Contains(Engine::LogType::Exception, "handler failed: bad"));
+    EXPECT_TRUE(log.Contains(Engine::LogKind::Exception, "handler failed: bad"));
     Run("eq(results[1], 'good')");
 }
 
 TEST_F(ServicesBindingsTest, ScriptsCanReplaceTheCurrentEdition) {
-    auto go = Engine::GameObject::New("Main");
+    auto go = Engine::SceneObject::New("Main");
     go->AddComponent<SdkMgr>();
     auto a = MakeCurrent("a");
     a->Initialize();

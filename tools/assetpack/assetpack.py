@@ -4,7 +4,7 @@
   assetpack.py bundle OUT [--kind KIND] NAME=FILE ...
       A bundle file: the 89-byte packed-file prefix (zeros), then the bundle (magic
       "VNBUNDLE", version 1, entries of name, kind and data). --kind applies to the
-      entries after it (default TextAsset).
+      entries after it (default TextFile).
   assetpack.py manifest OUT VERSION ASSET=BUNDLE[,BUNDLE...] ...
       The manifest: UTF-8 JSON {"version", "nameWithBundles"} as one LZ4 frame, using the
       lz4 command. Asset paths get "Assets/" in front when they lack it.
@@ -18,7 +18,7 @@ PREFIX = 89
 
 
 def bundle(out, args):
-    kind = "TextAsset"
+    kind = "TextFile"
     entries = []
     i = 0
     while i < len(args):

@@ -6,7 +6,7 @@
 //
 //   auto op = DownloadAsyncOperation::Start(files, 3);
 //   op->add_completed([](const std::shared_ptr<DownloadAsyncOperation>& o) { ... });
-//   co_await Engine::WaitUntil{[op] { return !op->keepWaiting(); }};
+//   co_await Engine::WaitCondition{[op] { return !op->keepWaiting(); }};
 #include <cstdint>
 #include <functional>
 #include <memory>

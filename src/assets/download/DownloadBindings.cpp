@@ -114,7 +114,7 @@ void RegisterOperation(LuaEnv& env) {
 
 void RegisterUrlFetch(LuaEnv& env) {
     Class<WebReuqest>(env, "WebReuqest")
-        .Base<Engine::MonoBehaviour>()
+        .Base<Engine::Behaviour>()
         .Field("urlText", &WebReuqest::urlText)
         .Method("StartRequestUrl", [](WebReuqest* self, const std::string& url) { self->StartRequestUrl(url); });
     RegisterComponentType<WebReuqest>(env);
@@ -123,7 +123,7 @@ void RegisterUrlFetch(LuaEnv& env) {
 }  // namespace
 
 void RegisterDownloadBindings(LuaEnv& env) {
-    if (!HasTypeTable(env, "Engine.GameObject")) RegisterEngineSceneBindings(env);
+    if (!HasTypeTable(env, "Engine.SceneObject")) RegisterEngineSceneBindings(env);
     RegisterInfo(env);
     RegisterHandlers(env);
     RegisterOperation(env);

@@ -21,7 +21,7 @@ bool IsAllowedTargetPath(const std::string& path) {
     std::error_code ec;
     fs::path target = fs::absolute(p, ec).lexically_normal();
     if (ec) return false;
-    fs::path root = fs::absolute(fs::path(Engine::Application::persistentDataPath()), ec).lexically_normal();
+    fs::path root = fs::absolute(fs::path(Engine::Application::persistentFolder()), ec).lexically_normal();
     if (ec || root.empty()) return false;
     if (!root.has_filename()) root = root.parent_path();  // "dir/" and "dir" alike
     auto rel = target.lexically_relative(root);

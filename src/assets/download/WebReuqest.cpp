@@ -5,7 +5,7 @@
 
 void WebReuqest::StartRequestUrl(const std::string& url) {
     urlText = "";
-    StartCoroutine(requestUrl(url));
+    StartRoutine(requestUrl(url));
 }
 
 Engine::Routine WebReuqest::requestUrl(std::string url) {

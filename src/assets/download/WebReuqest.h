@@ -6,7 +6,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 
-class WebReuqest : public Engine::MonoBehaviour {
+class WebReuqest : public Engine::Behaviour {
 public:
     std::string urlText;
 

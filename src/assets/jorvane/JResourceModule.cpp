@@ -8,13 +8,13 @@
 #include "core/AppConfig.h"
 #include "core/log/LogUtil.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 
 namespace Jorvane {
 namespace {
 
 using Engine::Application;
-using Engine::RuntimePlatform;
+using Engine::PlatformKind;
 
 std::string ReplaceAll(std::string s, std::string_view from, std::string_view to) {
     for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
@@ -63,10 +63,10 @@ std::string PlatformFolder() {
         return {};
     }
     switch (Application::platform()) {
-        case RuntimePlatform::IPhonePlayer: return "iOS";
-        case RuntimePlatform::Android: return "Android";
-        case RuntimePlatform::OSXPlayer: return "MacOS";
-        case RuntimePlatform::WindowsPlayer: return "Windows";
+        case PlatformKind::IPhone: return "iOS";
+        case PlatformKind::Android: return "Android";
+        case PlatformKind::MacOS: return "MacOS";
+        case PlatformKind::Windows: return "Windows";
         default: return {};
     }
 }
@@ -103,49 +103,49 @@ std::string JResourceModule::BuildPlatformName() {
 }
 
 void JResourceModule::InitResourcePath() {
-    const RuntimePlatform platform = Application::platform();
-    const bool windows = platform == RuntimePlatform::WindowsEditor || platform == RuntimePlatform::WindowsPlayer;
+    const PlatformKind platform = Application::platform();
+    const bool windows = platform == PlatformKind::WindowsEditor || platform == PlatformKind::Windows;
     const std::string protocol = windows ? "file:///" : "file://";
     AppConfig& config = AppConfig::Instance();
 
     BundlesPathRelative = config.streamingBundlesFolderName + "/" + BuildPlatformName() + "/";
 
     std::string appDataPath;
-    if (platform == RuntimePlatform::WindowsEditor) {
-        appDataPath = Application::dataPath();
+    if (platform == PlatformKind::WindowsEditor) {
+        appDataPath = Application::installFolder();
         std::error_code ec;
         std::filesystem::create_directories(appDataPath, ec);
     } else {
-        appDataPath = Application::persistentDataPath();
+        appDataPath = Application::persistentFolder();
     }
     DocumentResourcesPath = protocol + appDataPath + "/";
 
     switch (platform) {
-        case RuntimePlatform::WindowsEditor:
-        case RuntimePlatform::OSXEditor:
-        case RuntimePlatform::WindowsPlayer: {
+        case PlatformKind::WindowsEditor:
+        case PlatformKind::MacEditor:
+        case PlatformKind::Windows: {
             const std::string product = FullPath(config.assetsExportPath);
             ApplicationPath = protocol + product;
             ProductPathWithProtocol = protocol + product + "/";
             ProductPathWithoutFileProtocol = product + "/";
             break;
         }
-        case RuntimePlatform::OSXPlayer: {
-            const std::string streaming = ReplaceAll(Application::streamingAssetsPath(), "\\", "/");
-            ApplicationPath = protocol + Application::dataPath();
+        case PlatformKind::MacOS: {
+            const std::string streaming = ReplaceAll(Application::packagedFolder(), "\\", "/");
+            ApplicationPath = protocol + Application::installFolder();
             ProductPathWithProtocol = protocol + streaming + "/";
             ProductPathWithoutFileProtocol = streaming + "/";
             break;
         }
-        case RuntimePlatform::IPhonePlayer: {
-            const std::string streaming = Application::streamingAssetsPath();
+        case PlatformKind::IPhone: {
+            const std::string streaming = Application::packagedFolder();
             ApplicationPath = EscapeUriString(protocol + streaming);
             ProductPathWithProtocol = ApplicationPath + "/";
             ProductPathWithoutFileProtocol = streaming + "/";
             break;
         }
-        case RuntimePlatform::Android: {
-            const std::string package = Application::dataPath();
+        case PlatformKind::Android: {
+            const std::string package = Application::installFolder();
             // With asset delivery the bundles sit in the split package beside the base one.
             const std::string source =
                 config.assetDelivery ? ReplaceAll(package, "base.apk", std::string("split_") + "Bundles" + ".apk")
@@ -165,10 +165,10 @@ std::shared_ptr<JResourceModule> JResourceModule::Instance() {
     auto& known = Known();
     if (!known || !known->IsAlive()) {
         const std::string name = "_ResourceModule_";
-        auto go = Engine::GameObject::Find(name);
+        auto go = Engine::SceneObject::Find(name);
         if (!go) {
-            go = Engine::GameObject::New(name);
-            Engine::GameObject::DontDestroyOnLoad(*go);
+            go = Engine::SceneObject::New(name);
+            Engine::SceneObject::SurviveSceneLoads(*go);
         }
         known = go->AddComponent<JResourceModule>();
     }

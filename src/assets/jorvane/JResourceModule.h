@@ -12,9 +12,9 @@ namespace Jorvane {
 enum class JResourceQuality { Sd = 2, Hd = 1, Ld = 4 };
 const char* JResourceQualityName(JResourceQuality q);  // "Sd", "Hd", "Ld"
 
-enum class JResourcePathPriorityType { Invalid = 0, InAppPathPriority = 1, PersistentDataPathPriority = 2 };
+enum class JResourcePathPriorityType { Invalid = 0, InAppPathPriority = 1, PersistentFolderPriority = 2 };
 
-class JResourceModule : public Engine::MonoBehaviour {
+class JResourceModule : public Engine::Behaviour {
 public:
     // Any quality but Sd is appended, upper-cased, to the build platform name.
     static inline JResourceQuality Quality = JResourceQuality::Sd;
@@ -29,7 +29,7 @@ public:
     static inline std::string DocumentResourcesPath;           // URL of the writable folder, ending in "/"
     // Which root the framework loaders try first.
     static inline JResourcePathPriorityType ResourcePathPriorityType =
-        JResourcePathPriorityType::PersistentDataPathPriority;
+        JResourcePathPriorityType::PersistentFolderPriority;
     // A path hook the scripts may set; empty when none.
     static inline std::function<std::string(const std::string&)> CustomGetResourcesPath;
 

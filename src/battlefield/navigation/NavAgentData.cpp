@@ -7,7 +7,7 @@
 
 namespace Vantor {
 
-using Engine::NavMeshHit;
+using Engine::NavMeshPoint;
 using Engine::Vector2;
 using Engine::Vector3;
 
@@ -23,9 +23,9 @@ float AngleBetween(Vector2 a, Vector2 b) {
 
 // The direction along the boundary that the side probe ran into: the same probe cast again
 // from two units off the wall along its normal, from the wall point to where it ends.
-Vector2 WallFollow(const NavDataManager& mgr, const NavMeshHit& h, Vector3 probe) {
+Vector2 WallFollow(const NavDataManager& mgr, const NavMeshPoint& h, Vector3 probe) {
     Vector3 from = h.position + h.normal * 2.0f;
-    NavMeshHit second = mgr.NavRayCast(from, from + probe);
+    NavMeshPoint second = mgr.NavRayCast(from, from + probe);
     Vector2 a{h.position.x, h.position.z}, b{second.position.x, second.position.z};
     if (std::fabs(AngleBetween(a, b) - 90.0f) <= 0.0001f) return {0, 1};
     return (b - a).normalized();
@@ -56,7 +56,7 @@ int NavAgentData::Facing() const {
     return dx > 0.01f ? 1 : dx < -0.01f ? -1 : 0;
 }
 
-void NavAgentData::CalculatePath() {
+void NavAgentData::FindRoute() {
     path2D.clear();
     edgePath2D.clear();
     auto mgr = NavDataManager::Instance();
@@ -68,7 +68,7 @@ void NavAgentData::CalculatePath() {
         Vector3 dir = pathDir ? Vector3(0, 0, -1) : Vector3(0, 0, 1);
         target = ConvertToXY(mgr->NavRayCast(from, from + dir * 100.0f).position);
     }
-    mgr->SetCalculatePath(position, target);
+    mgr->SetFindRoute(position, target);
     for (const Vector3& c : mgr->pathCorners()) {
         path2D.push_back(ConvertToXY(c));
         if (pathType == 1 && pathDir == 0) {
@@ -121,7 +121,7 @@ void NavAgentData::EdgeStep(float velocityRate, float deltaTime, int direction) 
     Vector2 g = edgePath2D.back();
     Vector3 p = ConvertToXZ(position);
     Vector3 probe = direction == 1 ? Vector3(0.1f, 0, 0) : Vector3(-0.1f, 0, 0);
-    NavMeshHit side;
+    NavMeshPoint side;
     bool blocked = Engine::NavMesh::Raycast(p, p + probe, side, Engine::NavMesh::AllAreas);
     Vector2 w = blocked ? WallFollow(*mgr, side, probe) : g - position;
     float m = w.magnitude();
@@ -152,11 +152,11 @@ void NavAgentData2::Reset() {
     currentPathCornerIndex = 1;
 }
 
-bool NavAgentData2::CalculatePath(float px, float py, float tx, float ty) {
+bool NavAgentData2::FindRoute(float px, float py, float tx, float ty) {
     path2D.clear();
     auto mgr = NavDataManager::Instance();
     if (mgr) {
-        mgr->SetCalculatePath({px, py}, {tx, ty});
+        mgr->SetFindRoute({px, py}, {tx, ty});
         for (const Vector3& c : mgr->pathCorners()) path2D.push_back(NavAgentData::ConvertToXY(c));
     }
     currentPathCornerIndex = 1;

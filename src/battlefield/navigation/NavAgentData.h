@@ -26,7 +26,7 @@ public:
     void Reset();
     void Init(float x, float y, float speed, float stopDistance, int currentPathCorners, float targetX, float targetY,
               int pathType, int pathDir);
-    void CalculatePath();
+    void FindRoute();
     // One step of deltaTime; false (and nothing done) without a target or when stopped.
     // direction 1 probes to the right in edge mode, any other value to the left.
     bool Execute(float velocityRate, float deltaTime, int direction);
@@ -49,7 +49,7 @@ public:
     int currentPathCornerIndex = 0;
 
     void Reset();
-    bool CalculatePath(float px, float py, float tx, float ty);
+    bool FindRoute(float px, float py, float tx, float ty);
     // False on an empty path (corner untouched); otherwise the index is clamped into the
     // path and stored, corner gets that corner, and the result says whether it is the last.
     bool GetCorner(Quendal::QnVector2& corner);

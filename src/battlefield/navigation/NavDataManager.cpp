@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Transform.h"
@@ -10,7 +10,7 @@
 namespace Vantor {
 
 using Engine::NavMesh;
-using Engine::NavMeshHit;
+using Engine::NavMeshPoint;
 using Engine::Vector2;
 using Engine::Vector3;
 
@@ -24,7 +24,7 @@ bool NavDataManager::IsInitialized() { return Instance() != nullptr; }
 
 void NavDataManager::Awake() {
     if (Instance() && _instance.get() != this) {
-        Object::Destroy(gameObject());
+        Object::Destroy(sceneObject());
         return;
     }
     _instance = std::static_pointer_cast<NavDataManager>(shared_from_this());
@@ -34,27 +34,27 @@ void NavDataManager::OnDestroy() {
     Engine::PlatformLog::Info("OnDestroy");
     if (_instance.get() == this) {
         // The data this manager added goes with it: nothing else can remove it.
-        NavMesh::RemoveNavMeshData(_navMeshDataInstance);
+        NavMesh::RemoveData(_navMeshDataInstance);
         _navMeshDataInstance = {};
         _instance.reset();
     }
 }
 
 void NavDataManager::SetNavData(std::shared_ptr<Engine::NavMeshData> data) {
-    NavMesh::RemoveNavMeshData(_navMeshDataInstance);
-    _navMeshDataInstance = NavMesh::AddNavMeshData(data);
+    NavMesh::RemoveData(_navMeshDataInstance);
+    _navMeshDataInstance = NavMesh::AddData(data);
     NavMeshData = std::move(data);
 }
 
 void NavDataManager::CreateNavAgent() {
     if (agent && agent->IsAlive()) {
-        Engine::PlatformLog::Info("导航网格代理已存在！！！当前挂载导航网格代理对象为：" + agent->gameObject()->name());
+        Engine::PlatformLog::Info("导航网格代理已存在！！！当前挂载导航网格代理对象为：" + agent->sceneObject()->name());
         agent->transform()->SetPosition(GetRandomLoaction());
     } else {
         Vector3 at = GetRandomLoaction();
-        auto go = Engine::GameObject::New("NavMeshAgent");
+        auto go = Engine::SceneObject::New("NavMeshWalker");
         go->transform()->SetPosition(at);
-        agent = go->AddComponent<Engine::NavMeshAgent>();
+        agent = go->AddComponent<Engine::NavMeshWalker>();
     }
     agent->speed = 0;
 }
@@ -72,73 +72,73 @@ void NavDataManager::DestroyNavAgent() {
     agent.reset();
 }
 
-void NavDataManager::SetCalculatePath(Vector2 start, Vector2 end) {
-    if (!path) path = std::make_shared<Engine::NavMeshPath>();
+void NavDataManager::SetFindRoute(Vector2 start, Vector2 end) {
+    if (!path) path = std::make_shared<Engine::NavMeshRoute>();
     Vector3 s = ProjectTo3D(start), e = ProjectTo3D(end);
-    if (NavMesh::CalculatePath(s, e, NavMesh::AllAreas, *path)) return;
+    if (NavMesh::FindRoute(s, e, NavMesh::AllAreas, *path)) return;
     if (!agent || !agent->IsAlive()) return;
-    if (!agent->Warp(s)) {
-        auto go = agent->gameObject();
+    if (!agent->PlaceAt(s)) {
+        auto go = agent->sceneObject();
         go->SetActive(false);
         go->transform()->SetPosition(s);
         go->SetActive(true);
     }
-    auto go = agent->gameObject();
-    if (!go->activeSelf()) go->SetActive(true);
-    if (!agent->isOnNavMesh()) return;
-    agent->CalculatePath(e, *path);
+    auto go = agent->sceneObject();
+    if (!go->activeOwn()) go->SetActive(true);
+    if (!agent->isOnMesh()) return;
+    agent->FindRoute(e, *path);
 }
 
 std::vector<Vector3> NavDataManager::pathCorners() const { return path ? path->corners() : std::vector<Vector3>{}; }
 
-Engine::NavMeshPathStatus NavDataManager::GetPathStatus() const {
-    return path ? path->status() : Engine::NavMeshPathStatus::PathInvalid;
+Engine::NavMeshRouteStatus NavDataManager::GetPathStatus() const {
+    return path ? path->status() : Engine::NavMeshRouteStatus::RouteInvalid;
 }
 
 void NavDataManager::SetStopDistance(float d) {
-    if (agent && agent->IsAlive()) agent->stoppingDistance = d;
+    if (agent && agent->IsAlive()) agent->stopDistance = d;
 }
 
-float NavDataManager::GetStopDistance() const { return agent && agent->IsAlive() ? agent->stoppingDistance : 0.0f; }
+float NavDataManager::GetStopDistance() const { return agent && agent->IsAlive() ? agent->stopDistance : 0.0f; }
 
-bool NavDataManager::IsOnNavMesh() const { return agent && agent->IsAlive() && agent->isOnNavMesh(); }
+bool NavDataManager::IsOnNavMesh() const { return agent && agent->IsAlive() && agent->isOnMesh(); }
 
 bool NavDataManager::IsInNavMesh(Vector2 point, float dis) const {
-    NavMeshHit hit;
-    return NavMesh::SamplePosition(ProjectTo3D(point), hit, dis, NavMesh::AllAreas);
+    NavMeshPoint hit;
+    return NavMesh::NearestPoint(ProjectTo3D(point), hit, dis, NavMesh::AllAreas);
 }
 
 Vector2 NavDataManager::getRangePostionInNavMesh(Vector2 point, float dis) const {
-    NavMeshHit hit;
-    NavMesh::SamplePosition(ProjectTo3D(point), hit, dis, NavMesh::AllAreas);
+    NavMeshPoint hit;
+    NavMesh::NearestPoint(ProjectTo3D(point), hit, dis, NavMesh::AllAreas);
     return ProjectTo2D(hit.position);
 }
 
-NavMeshHit NavDataManager::FindCloseEdge(Vector3 pos) const {
-    NavMeshHit hit;
-    NavMesh::FindClosestEdge(pos, hit, NavMesh::AllAreas);
+NavMeshPoint NavDataManager::FindCloseEdge(Vector3 pos) const {
+    NavMeshPoint hit;
+    NavMesh::NearestEdge(pos, hit, NavMesh::AllAreas);
     return hit;
 }
 
 void NavDataManager::FindCloseEdgeToPoint(Vector2 pos, bool& found, Vector2& point) const {
-    NavMeshHit hit;
-    found = NavMesh::FindClosestEdge(ProjectTo3D(pos), hit, NavMesh::AllAreas);
+    NavMeshPoint hit;
+    found = NavMesh::NearestEdge(ProjectTo3D(pos), hit, NavMesh::AllAreas);
     point = ProjectTo2D(hit.position);
 }
 
-NavMeshHit NavDataManager::NavRayCast(Vector3 from, Vector3 to) const {
-    NavMeshHit hit;
+NavMeshPoint NavDataManager::NavRayCast(Vector3 from, Vector3 to) const {
+    NavMeshPoint hit;
     NavMesh::Raycast(from, to, hit, NavMesh::AllAreas);
     return hit;
 }
 
 bool NavDataManager::NavRayCastHasHit(Vector3 from, Vector3 to) const {
-    NavMeshHit hit;
+    NavMeshPoint hit;
     return NavMesh::Raycast(from, to, hit, NavMesh::AllAreas);
 }
 
 Vector3 NavDataManager::GetRandomLoaction() const {
-    auto tri = NavMesh::CalculateTriangulation();
+    auto tri = NavMesh::MeshTriangles();
     const int triangles = int(tri.indices.size() / 3);
     if (triangles == 0) throw std::logic_error("no navigation mesh is loaded");
     // A whole triangle, so the point lies on the mesh.

@@ -12,7 +12,7 @@
 
 namespace Vantor {
 
-class NavDataManager : public Engine::MonoBehaviour {
+class NavDataManager : public Engine::Behaviour {
 public:
     // The single instance (kept while its component lives).
     static std::shared_ptr<NavDataManager>& _instance;
@@ -21,23 +21,23 @@ public:
     static bool IsInitialized();
 
     std::shared_ptr<Engine::NavMeshData> NavMeshData;
-    Engine::NavMeshDataInstance _navMeshDataInstance;
-    std::shared_ptr<Engine::NavMeshAgent> agent;
-    std::shared_ptr<Engine::NavMeshPath> path;
+    Engine::NavMeshDataHandle _navMeshDataInstance;
+    std::shared_ptr<Engine::NavMeshWalker> agent;
+    std::shared_ptr<Engine::NavMeshRoute> path;
 
     // Removes the data the previous call added, adds `data` (none: nothing added) and keeps it.
     void SetNavData(std::shared_ptr<Engine::NavMeshData> data);
     void CreateNavAgent();
     void SetAgentPos();
     void DestroyNavAgent();
-    std::shared_ptr<Engine::NavMeshAgent> GetAgent() const { return agent; }
+    std::shared_ptr<Engine::NavMeshWalker> GetAgent() const { return agent; }
 
-    void SetCalculatePath(Engine::Vector2 start, Engine::Vector2 end);
-    std::shared_ptr<Engine::NavMeshPath> GetPath() const { return path; }
+    void SetFindRoute(Engine::Vector2 start, Engine::Vector2 end);
+    std::shared_ptr<Engine::NavMeshRoute> GetPath() const { return path; }
     // The path's corners (none without a path).
     std::vector<Engine::Vector3> pathCorners() const;
-    // PathInvalid without a path.
-    Engine::NavMeshPathStatus GetPathStatus() const;
+    // RouteInvalid without a path.
+    Engine::NavMeshRouteStatus GetPathStatus() const;
 
     // The agent's stopping distance; without an agent nothing is set and 0 is read.
     void SetStopDistance(float d);
@@ -48,10 +48,10 @@ public:
     bool IsInNavMesh(Engine::Vector2 point, float dis) const;
     // The sample's position in 2D: infinite coordinates when no mesh point lies within dis.
     Engine::Vector2 getRangePostionInNavMesh(Engine::Vector2 point, float dis) const;
-    Engine::NavMeshHit FindCloseEdge(Engine::Vector3 pos) const;
+    Engine::NavMeshPoint FindCloseEdge(Engine::Vector3 pos) const;
     // point: the edge point in 2D; infinite coordinates when no edge was found.
     void FindCloseEdgeToPoint(Engine::Vector2 pos, bool& found, Engine::Vector2& point) const;
-    Engine::NavMeshHit NavRayCast(Engine::Vector3 from, Engine::Vector3 to) const;
+    Engine::NavMeshPoint NavRayCast(Engine::Vector3 from, Engine::Vector3 to) const;
     bool NavRayCastHasHit(Engine::Vector3 from, Engine::Vector3 to) const;
 
     // A random point of one random triangle of the loaded mesh; logic_error without one.

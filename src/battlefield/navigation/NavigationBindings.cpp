@@ -25,7 +25,7 @@ namespace {
 
 void RegisterManager(LuaEnv& env) {
     Class<M>(env, "Vantor.NavDataManager")
-        .Base<Engine::MonoBehaviour>()
+        .Base<Engine::Behaviour>()
         .StaticGetter("Instance", &M::Instance)
         .StaticGetter("IsInitialized", &M::IsInitialized)
         .Field("NavMeshData", &M::NavMeshData)
@@ -37,7 +37,7 @@ void RegisterManager(LuaEnv& env) {
         .Method("SetAgentPos", &M::SetAgentPos)
         .Method("DestroyNavAgent", &M::DestroyNavAgent)
         .Method("GetAgent", &M::GetAgent)
-        .Method("SetCalculatePath", &M::SetCalculatePath)
+        .Method("SetFindRoute", &M::SetFindRoute)
         .Method("GetPath", &M::GetPath)
         .Getter("pathCorners", &M::pathCorners)
         .Method("GetPathStatus", &M::GetPathStatus)
@@ -83,7 +83,7 @@ void RegisterAgents(LuaEnv& env) {
         .Field("pathDir", &A::pathDir)
         .Method("Reset", &A::Reset)
         .Method("Init", &A::Init)
-        .Method("CalculatePath", &A::CalculatePath)
+        .Method("FindRoute", &A::FindRoute)
         .Method("Execute", &A::Execute)
         .Method("GetMsg", [](const A& a) {
             int dir = 0;
@@ -101,7 +101,7 @@ void RegisterAgents(LuaEnv& env) {
         .Field("path2D", &B::path2D)
         .Field("currentPathCornerIndex", &B::currentPathCornerIndex)
         .Method("Reset", &B::Reset)
-        .Method("CalculatePath", &B::CalculatePath)
+        .Method("FindRoute", &B::FindRoute)
         .Method("GetCorner", [](B& b) {
             QnVector2 corner;
             if (b.path2D.empty()) return std::tuple(false, std::optional<QnVector2>());

@@ -107,7 +107,7 @@ void FormatCustom(const Parts& p, std::string_view f, std::string& out) {
             case 'f':
             case 'F':
                 run();
-                if (n > 7) throw FormatException("a date-time format has more than seven fraction digits");
+                if (n > 7) throw TextFormatError("a date-time format has more than seven fraction digits");
                 // Whole seconds: 'f' writes zeros, 'F' nothing (and drops a point before it).
                 if (c == 'f') out.append(n, '0');
                 else if (!out.empty() && out.back() == '.') out.pop_back();
@@ -160,10 +160,10 @@ void FormatCustom(const Parts& p, std::string_view f, std::string& out) {
             case '"': {
                 size_t j = i + 1;
                 for (;; ++j) {
-                    if (j >= f.size()) throw FormatException("a date-time format has an unterminated quote");
+                    if (j >= f.size()) throw TextFormatError("a date-time format has an unterminated quote");
                     if (f[j] == c) break;
                     if (f[j] == '\\') {
-                        if (++j >= f.size()) throw FormatException("a date-time format ends with '\\'");
+                        if (++j >= f.size()) throw TextFormatError("a date-time format ends with '\\'");
                     }
                     out += f[j];
                 }
@@ -171,12 +171,12 @@ void FormatCustom(const Parts& p, std::string_view f, std::string& out) {
                 break;
             }
             case '%':
-                if (i + 1 >= f.size() || f[i + 1] == '%') throw FormatException("a date-time format has a bad '%'");
+                if (i + 1 >= f.size() || f[i + 1] == '%') throw TextFormatError("a date-time format has a bad '%'");
                 FormatCustom(p, f.substr(i + 1, 1), out);
                 n = 2;
                 break;
             case '\\':
-                if (i + 1 >= f.size()) throw FormatException("a date-time format ends with '\\'");
+                if (i + 1 >= f.size()) throw TextFormatError("a date-time format ends with '\\'");
                 out += f[i + 1];
                 n = 2;
                 break;
@@ -440,7 +440,7 @@ std::string DateTime::ToString(std::string_view format) const {
     if (format.empty()) format = "G";
     if (format.size() == 1) {
         const char* pattern = StandardPattern(format[0]);
-        if (!pattern) throw FormatException("'" + std::string(format) + "' is not a date-time format");
+        if (!pattern) throw TextFormatError("'" + std::string(format) + "' is not a date-time format");
         format = pattern;
     }
     Civil c = civil();

@@ -38,7 +38,7 @@ public:
 
     // A custom format ("yyyy-MM-dd HH:mm:ss", quotes and "\" for literals) or one of the
     // standard one-letter formats ("d", "G", "o", "s", "u", ...; empty is "G"). Throws
-    // Engine::FormatException for an unknown standard format or a malformed custom one.
+    // Engine::TextFormatError for an unknown standard format or a malformed custom one.
     std::string ToString(std::string_view format = {}) const;
 
     bool operator==(const DateTime& o) const { return _seconds == o._seconds; }

@@ -58,12 +58,12 @@ std::string SafeFileComponent(std::string_view name) {
 }
 
 bool UsesExportLogFolder() {
-    using Engine::RuntimePlatform;
+    using Engine::PlatformKind;
     auto p = Engine::Application::platform();
-    return Engine::Application::isEditor() || p == RuntimePlatform::WindowsPlayer || p == RuntimePlatform::OSXPlayer;
+    return Engine::Application::isEditor() || p == PlatformKind::Windows || p == PlatformKind::MacOS;
 }
 
-void Emit(Engine::LogType type, std::string_view color, std::string_view format, const std::vector<LogArg>& args) {
+void Emit(Engine::LogKind type, std::string_view color, std::string_view format, const std::vector<LogArg>& args) {
     LogUtil::EnsureInitialized();
     if (!g_isDebug) return;
     std::string line = LogUtil::FormatLine(color, SafeFormat(format, args));
@@ -136,14 +136,14 @@ std::string LogUtil::FormatLine(std::string_view color, std::string_view message
            "</color>\n\n<color=" + std::string(color) + ">" + std::string(message.substr(lf + 1)) + "</color>";
 }
 
-void LogUtil::Info(std::string_view f, const std::vector<LogArg>& a) { Emit(Engine::LogType::Log, {}, f, a); }
+void LogUtil::Info(std::string_view f, const std::vector<LogArg>& a) { Emit(Engine::LogKind::Info, {}, f, a); }
 void LogUtil::InfoColor(std::string_view c, std::string_view f, const std::vector<LogArg>& a) {
-    Emit(Engine::LogType::Log, c, f, a);
+    Emit(Engine::LogKind::Info, c, f, a);
 }
-void LogUtil::Warning(std::string_view f, const std::vector<LogArg>& a) { Emit(Engine::LogType::Warning, {}, f, a); }
-void LogUtil::Error(std::string_view f, const std::vector<LogArg>& a) { Emit(Engine::LogType::Error, {}, f, a); }
+void LogUtil::Warning(std::string_view f, const std::vector<LogArg>& a) { Emit(Engine::LogKind::Warning, {}, f, a); }
+void LogUtil::Error(std::string_view f, const std::vector<LogArg>& a) { Emit(Engine::LogKind::Error, {}, f, a); }
 void LogUtil::Assert(bool condition, std::string_view f, const std::vector<LogArg>& a) {
-    if (!condition) Emit(Engine::LogType::Assert, {}, f, a);
+    if (!condition) Emit(Engine::LogKind::Assert, {}, f, a);
 }
 
 void LogUtil::SetLogEnabled(bool value) {
@@ -159,7 +159,7 @@ std::string LogUtil::GetLogPath(std::string_view filename) {
     std::string name = filename.empty() ? username() : std::string(filename);
     std::string file = "log_" + SafeFileComponent(name) + ".log";
     if (UsesExportLogFolder()) return AppConfig::Instance().assetsExportPath + "/Logs/" + file;
-    std::string root = Engine::Application::persistentDataPath();
+    std::string root = Engine::Application::persistentFolder();
     if (!root.empty() && root.back() != '/') root += '/';
     return root + "Logs/" + file;
 }
@@ -193,7 +193,7 @@ void LogUtil::LogToFile(std::string_view text, bool append, std::string_view fil
         error = e.what();
     }
     // A warning reaches neither the hook nor the file, so this cannot loop.
-    if (!error.empty()) Engine::PlatformLog::Log(Engine::LogType::Warning, "LogToFile " + path + ": " + error);
+    if (!error.empty()) Engine::PlatformLog::Log(Engine::LogKind::Warning, "LogToFile " + path + ": " + error);
 }
 
 void LogUtil::SetTracebackTarget(std::function<void(const std::string&)> target) {
@@ -206,9 +206,9 @@ void LogUtil::SetClockForTests(std::function<std::chrono::system_clock::time_poi
     St().clock = std::move(clock);
 }
 
-void LogUtil::OnLogMessage(const std::string& message, const std::string& stackTrace, Engine::LogType type) {
-    using Engine::LogType;
-    if (type == LogType::Error || type == LogType::Assert || type == LogType::Exception) {
+void LogUtil::OnLogMessage(const std::string& message, const std::string& stackTrace, Engine::LogKind type) {
+    using Engine::LogKind;
+    if (type == LogKind::Error || type == LogKind::Assert || type == LogKind::Exception) {
         std::string line = "[" + TimeStamp() + "]" + message + "\n" + stackTrace;
         // A message logged while the hook runs goes to the file only.
         if (!t_inHook) {
@@ -229,13 +229,13 @@ void LogUtil::OnLogMessage(const std::string& message, const std::string& stackT
                 }
                 // Still inside the hook: this error reaches the platform log and the file only.
                 if (!failure.empty())
-                    Engine::PlatformLog::Log(LogType::Error, "__G__TRACKBACK__ failed: " + failure);
+                    Engine::PlatformLog::Log(LogKind::Error, "__G__TRACKBACK__ failed: " + failure);
                 t_inHook = false;
             }
         }
         LogToFile(line, true, "");
-    } else if (type == LogType::Log) {
-        if (!Engine::Application::isMobilePlatform()) LogToFile(message, true, "");
+    } else if (type == LogKind::Info) {
+        if (!Engine::Application::isMobile()) LogToFile(message, true, "");
     }
 }
 
@@ -248,11 +248,11 @@ void Logger::E(std::string_view f, const std::vector<LogArg>& a) {
     } catch (const std::exception&) {
         text = std::string(f);
     }
-    Engine::PlatformLog::Log(Engine::LogType::Error, std::move(text));
+    Engine::PlatformLog::Log(Engine::LogKind::Error, std::move(text));
 }
 void Logger::W(std::string_view f, const std::vector<LogArg>& a) {
-    if (Loggable) Engine::PlatformLog::Log(Engine::LogType::Warning, SafeFormat(f, a));
+    if (Loggable) Engine::PlatformLog::Log(Engine::LogKind::Warning, SafeFormat(f, a));
 }
 void Logger::I(std::string_view f, const std::vector<LogArg>& a) {
-    if (Loggable) Engine::PlatformLog::Log(Engine::LogType::Log, SafeFormat(f, a));
+    if (Loggable) Engine::PlatformLog::Log(Engine::LogKind::Info, SafeFormat(f, a));
 }

@@ -38,7 +38,7 @@ public:
     static std::string GetLogPath(std::string_view filename);
 
     // The platform log's main-thread message event.
-    static void OnLogMessage(const std::string& message, const std::string& stackTrace, Engine::LogType type);
+    static void OnLogMessage(const std::string& message, const std::string& stackTrace, Engine::LogKind type);
 
     // "HH:mm:ss.ffff" in local time.
     static std::string TimeStamp();

@@ -9,7 +9,7 @@
 #include "core/sharedarray/LuaArrAccessAPI.h"
 #include "fight/FightThreadMgr.h"
 #include "net/SocketManager.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Shader.h"
 #include "platform/engine/Time.h"
@@ -34,7 +34,7 @@ std::vector<std::shared_ptr<LuaEnv>>& RetiredStates() {
 // The subsystems that join the start-up and the frame. Each call below is the one place
 // where its subsystem is wired in.
 void InitializeAssetServices() { AssetManager::Initialize(); }
-void AddServicesComponent(Engine::GameObject& self) { self.AddComponent<Vantor::Sdk::SdkMgr>(); }
+void AddServicesComponent(Engine::SceneObject& self) { self.AddComponent<Vantor::Sdk::SdkMgr>(); }
 void RegisterPinFunction(LuaEnv& env) { LuaArrAccessAPI::RegisterPinFunc(env); }
 void UpdateConnections() { Pelorin::SocketManager::Instance()->Update(); }
 void QuitFight() { FightThreadMgr::Quit(); }
@@ -52,14 +52,14 @@ std::shared_ptr<Main> Main::Instance() {
 }
 
 void Main::Awake() {
-    if (auto old = Instance(); old && old.get() != this) Engine::Object::Destroy(old->gameObject().get());
+    if (auto old = Instance(); old && old.get() != this) Engine::Object::Destroy(old->sceneObject().get());
     InstanceSlot() = std::static_pointer_cast<Main>(shared_from_this());
-    FightThreadMgr::RoutineHost = []() -> std::shared_ptr<Engine::MonoBehaviour> { return Main::Instance(); };
-    Engine::GameObject::DontDestroyOnLoad(*gameObject());
+    FightThreadMgr::RoutineHost = []() -> std::shared_ptr<Engine::Behaviour> { return Main::Instance(); };
+    Engine::SceneObject::SurviveSceneLoads(*sceneObject());
     AppConfig::Instance().init();
     Jorvane::JResourceModule::InitResourcePath();
     InitializeAssetServices();
-    AddServicesComponent(*gameObject());
+    AddServicesComponent(*sceneObject());
     std::weak_ptr<Main> weak = std::static_pointer_cast<Main>(shared_from_this());
     LogUtil::SetTracebackTarget([weak](const std::string& line) {
         if (auto m = weak.lock(); m && m->IsAlive()) m->LuaTraceback(line);
@@ -68,8 +68,8 @@ void Main::Awake() {
 }
 
 void Main::Start() {
-    Engine::SpriteAtlasManager::RemoveAtlasRequested(&Main::OnAtlasRequested);
-    Engine::SpriteAtlasManager::AddAtlasRequested(&Main::OnAtlasRequested);
+    Engine::SpriteAtlasRequests::RemoveAtlasRequested(&Main::OnAtlasRequested);
+    Engine::SpriteAtlasRequests::AddAtlasRequested(&Main::OnAtlasRequested);
     CreateLuaState();
     luaEnv->DoString("require('" + MainName + "')", "chunk");
     FetchHooks();
@@ -101,26 +101,26 @@ void Main::FetchHooks() {
 void Main::Update() {
     UpdateConnections();
     if (_luaUpdate) _luaUpdate.Call(Engine::Time::deltaTime());
-    Engine::Shader::SetGlobalFloat("_UnscaledTime", Engine::Time::realtimeSinceStartup());
+    Engine::Shader::SetGlobalFloat("_UnscaledTime", Engine::Time::realTime());
 }
 
 void Main::FixedUpdate() {
-    if (_luaFixedUpdate) _luaFixedUpdate.Call(Engine::Time::fixedDeltaTime());
+    if (_luaFixedUpdate) _luaFixedUpdate.Call(Engine::Time::fixedStep());
 }
 
 void Main::LateUpdate() {
     if (_luaLateUpdate) _luaLateUpdate.Call();
 }
 
-void Main::OnApplicationPause(bool paused) {
+void Main::OnPause(bool paused) {
     if (_onApplicationPause) _onApplicationPause.Call(paused);
 }
 
-void Main::OnApplicationFocus(bool focused) {
+void Main::OnFocus(bool focused) {
     if (_onApplicationFocus) _onApplicationFocus.Call(focused);
 }
 
-void Main::OnApplicationQuit() {
+void Main::OnQuit() {
     if (luaEnv && _quit) _quit.Call();
     QuitFight();
     CloseConnections();
@@ -148,7 +148,7 @@ Engine::Routine Cleanup() {
 }
 }  // namespace
 
-void Main::TriggerCleanup() { StartCoroutine(Cleanup()); }
+void Main::TriggerCleanup() { StartRoutine(Cleanup()); }
 
 std::vector<Engine::Lua::LuaRef> Main::RunLua(const std::string& text) {
     if (!luaEnv) return {};
@@ -165,7 +165,7 @@ void Main::LuaTraceback(const std::string& text) {
     if (luaEnv && _luaTraceDebug) _luaTraceDebug.Call(text);
 }
 
-void Main::OnAtlasRequested(const std::string& tag, const Engine::SpriteAtlasManager::Answer& answer) {
+void Main::OnAtlasRequested(const std::string& tag, const Engine::SpriteAtlasRequests::Answer& answer) {
     auto atlas = LoadSpriteAtlas("GameAssets/Arts/Atlas/" + tag + "/" + tag + ".spriteatlas");
     if (atlas && answer) answer(atlas);
 }

@@ -3,7 +3,7 @@
 // helpers on it.
 #include "platform/engine/Component.h"
 
-class BaseView : public Engine::MonoBehaviour {
+class BaseView : public Engine::Behaviour {
 public:
     BaseView() = default;
 };

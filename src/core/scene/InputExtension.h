@@ -6,7 +6,7 @@ class InputExtension {
 public:
     // x and y of the pointer in screen pixels.
     static void GetMousePosition(Engine::Vector2& position) {
-        Engine::Vector3 p = Engine::Input::mousePosition();
+        Engine::Vector3 p = Engine::Input::pointerPosition();
         position = {p.x, p.y};
     }
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/engine/NullReferenceException.h"
+#include "platform/engine/NullObjectError.h"
 #include "platform/engine/Renderer.h"
 #include "platform/engine/Screen.h"
 
@@ -15,7 +15,7 @@ using Engine::Vector3;
 namespace {
 template <class T>
 const T& Need(const T* p) {
-    if (!p) throw Engine::NullReferenceException();
+    if (!p) throw Engine::NullObjectError();
     return *p;
 }
 
@@ -33,7 +33,7 @@ Vector3 Max(Vector3 a, Vector3 b) { return {std::max(a.x, b.x), std::max(a.y, b.
 
 template <class V>
 V Nearest(const std::vector<V>& points, V target) {
-    if (points.empty()) throw std::out_of_range("Index was outside the bounds of the array.");
+    if (points.empty()) throw std::out_of_range("the point sequence is empty");
     size_t best = 0;
     float bestDistance = V::Distance(points[0], target);
     for (size_t i = 1; i < points.size(); ++i) {
@@ -142,9 +142,9 @@ Vector2 MathUtil::GetNearestPoint(const std::vector<Vector2>& points, Vector2 ta
 
 Vector3 MathUtil::GetNearestPoint(const std::vector<Vector3>& points, Vector3 target) { return Nearest(points, target); }
 
-Bounds MathUtil::ClacBounds(const Engine::GameObject& object) {
+Bounds MathUtil::ClacBounds(const Engine::SceneObject& object) {
     Vector3 max, min;
-    if (auto r = object.GetComponent<Engine::Renderer>()) {
+    if (auto r = object.FindComponent<Engine::Renderer>()) {
         Bounds b = r->bounds();
         max = b.max();
         min = b.min();
@@ -158,7 +158,7 @@ Bounds MathUtil::ClacBounds(const Engine::GameObject& object) {
 void MathUtil::RecursionClacBounds(const Transform& transform, Vector3& max, Vector3& min) {
     for (int i = 0; i < transform.childCount(); ++i) {
         auto child = transform.GetChild(i);
-        if (auto r = child->gameObject()->GetComponent<Engine::Renderer>()) {
+        if (auto r = child->sceneObject()->FindComponent<Engine::Renderer>()) {
             Bounds b = r->bounds();
             if (IsZero(max) && IsZero(min)) {
                 max = b.max();

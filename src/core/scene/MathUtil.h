@@ -8,12 +8,12 @@
 // Screen and UI points go to the world at the distance -z of the camera's world position, so a
 // camera looking along +z puts them on the plane z = 0. World and node results carry x and y
 // with z 0; WorldPosToScreen gives the depth as z. A null camera, node or UI object throws
-// Engine::NullReferenceException. Main thread only.
+// Engine::NullObjectError. Main thread only.
 #include <vector>
 
 #include "platform/engine/Bounds.h"
 #include "platform/engine/Camera.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/MathTypes.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/UiObject.h"
@@ -60,7 +60,7 @@ public:
     static Vector3 GetNearestPoint(const std::vector<Vector3>& points, Vector3 target);
 
     // The bounds of every renderer of the object and below, inactive included.
-    static Engine::Bounds ClacBounds(const Engine::GameObject& object);
+    static Engine::Bounds ClacBounds(const Engine::SceneObject& object);
     // Widens max and min by the renderers below the transform's children, in order.
     static void RecursionClacBounds(const Transform& transform, Vector3& max, Vector3& min);
     static void ClacCenter(Vector3 max, Vector3 min, Vector3& center);

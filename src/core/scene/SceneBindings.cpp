@@ -29,7 +29,7 @@ using namespace Engine::Lua;
 using Engine::Camera;
 using Engine::Color;
 using Engine::Component;
-using Engine::GameObject;
+using Engine::SceneObject;
 using Engine::Quaternion;
 using Engine::Rect;
 using Engine::Transform;
@@ -44,8 +44,8 @@ using TE = TransformExtension;
 
 namespace {
 
-std::shared_ptr<GameObject> SameObject(GameObject& go) {
-    return std::static_pointer_cast<GameObject>(go.shared_from_this());
+std::shared_ptr<SceneObject> SameObject(SceneObject& go) {
+    return std::static_pointer_cast<SceneObject>(go.shared_from_this());
 }
 
 // The float argument at idx, with the binder's message when it is not a number.
@@ -59,36 +59,36 @@ float FloatAt(lua_State* L, int idx) {
 
 // ---- SceneNodeExtension
 
-// The members on scene objects, for `cls` (the GameObject class or the helper class's statics).
+// The members on scene objects, for `cls` (the SceneObject class or the helper class's statics).
 template <class C>
 void SceneObjectMembers(C& c, bool statics) {
     auto put = [&](const char* name, auto... fs) {
         if (statics) c.Static(name, fs...);
         else c.Method(name, fs...);
     };
-    put("Show", [](GameObject& go) { return SameObject(SNE::Show(go)); });
-    put("Hide", [](GameObject& go) { return SameObject(SNE::Hide(go)); });
-    put("SetAllLayer", [](GameObject& go, int layer) { SNE::SetAllLayer(go, layer); });
-    put("ChangeObjLayer", [](GameObject& go, int layer) { SNE::ChangeObjLayer(go, layer); });
-    put("Name", [](GameObject& go, std::string name) { return SameObject(SNE::Name(go, std::move(name))); });
-    put("GetOrAddComponent", [](GameObject& go, lua_State* L) -> Pushed {
+    put("Show", [](SceneObject& go) { return SameObject(SNE::Show(go)); });
+    put("Hide", [](SceneObject& go) { return SameObject(SNE::Hide(go)); });
+    put("SetAllLayer", [](SceneObject& go, int layer) { SNE::SetAllLayer(go, layer); });
+    put("ChangeObjLayer", [](SceneObject& go, int layer) { SNE::ChangeObjLayer(go, layer); });
+    put("Name", [](SceneObject& go, std::string name) { return SameObject(SNE::Name(go, std::move(name))); });
+    put("GetOrAddComponent", [](SceneObject& go, lua_State* L) -> Pushed {
         ClassInfo* cls = ComponentClassAt(L, 2);
         auto found = FindComponent(go, cls);
         Push(L, found ? found : AddComponentOf(go, cls));
         return {1};
     });
-    put("ResetSorting", [](GameObject& go) { SNE::ResetSorting(go); });
-    put("ReOrderChildrenZ", [](GameObject& go) { SNE::ReOrderChildrenZ(go); });
-    put("SetAnimatorCullingMode",
-        [](GameObject& go, Engine::AnimatorCullingMode mode) { SNE::SetAnimatorCullingMode(go, mode); });
-    put("ClearTrails", [](GameObject& go) { SNE::ClearTrails(go); });
-    put("DestroyRigidbodies", [](GameObject& go) { SNE::DestroyRigidbodies(go); });
-    put("UnSimulateRigidbodies", [](GameObject& go) { SNE::UnSimulateRigidbodies(go); });
-    put("DestroyColliders", [](GameObject& go) { SNE::DestroyColliders(go); });
+    put("ResetSorting", [](SceneObject& go) { SNE::ResetSorting(go); });
+    put("ReOrderChildrenZ", [](SceneObject& go) { SNE::ReOrderChildrenZ(go); });
+    put("SetAnimatorCulling",
+        [](SceneObject& go, Engine::AnimatorCulling mode) { SNE::SetAnimatorCulling(go, mode); });
+    put("ClearTrails", [](SceneObject& go) { SNE::ClearTrails(go); });
+    put("DestroyRigidbodies", [](SceneObject& go) { SNE::DestroyRigidbodies(go); });
+    put("UnSimulateRigidbodies", [](SceneObject& go) { SNE::UnSimulateRigidbodies(go); });
+    put("DestroyColliders", [](SceneObject& go) { SNE::DestroyColliders(go); });
 }
 
-auto ObjectLayer = [](GameObject& go, int layer) { return SameObject(SNE::Layer(go, layer)); };
-auto ObjectLayerNamed = [](GameObject& go, std::string_view name) { return SameObject(SNE::Layer(go, name)); };
+auto ObjectLayer = [](SceneObject& go, int layer) { return SameObject(SNE::Layer(go, layer)); };
+auto ObjectLayerNamed = [](SceneObject& go, std::string_view name) { return SameObject(SNE::Layer(go, name)); };
 auto ComponentLayer = [](Component& c, int layer) { return Same(SNE::Layer(c, layer)); };
 auto ComponentLayerNamed = [](Component& c, std::string_view name) { return Same(SNE::Layer(c, name)); };
 
@@ -119,7 +119,7 @@ void ComponentForms(C& c, bool statics) {
 }
 
 void RegisterSceneNodeExtension(LuaEnv& env) {
-    auto go = Class<GameObject>(env, "Engine.GameObject");
+    auto go = Class<SceneObject>(env, "Engine.SceneObject");
     SceneObjectMembers(go, false);
     go.Method("Layer", ObjectLayer, ObjectLayerNamed);
 
@@ -137,7 +137,7 @@ void RegisterSceneNodeExtension(LuaEnv& env) {
         .Static("SetBombName", &SceneNodeNameHelper::SetBombName)
         .Static("SetEffectName", &SceneNodeNameHelper::SetEffectName);
 
-    Class<BaseView>(env, "BaseView").Base<Engine::MonoBehaviour>();
+    Class<BaseView>(env, "BaseView").Base<Engine::Behaviour>();
     RegisterComponentType<BaseView>(env);
 }
 
@@ -269,8 +269,8 @@ void RegisterTransformExtension(LuaEnv& env) {
                         [](Component& c, std::string_view name) { return TE::SeekTrans(TransformOf(c), name); });
     BindTransformMember(
         env, "FindChildRecursion",
-        [](Component& c, std::string_view name, std::optional<Engine::StringComparison> comparison) {
-            return TE::FindChildRecursion(TransformOf(c), name, comparison.value_or(Engine::StringComparison::Ordinal));
+        [](Component& c, std::string_view name, std::optional<Engine::TextCompare> comparison) {
+            return TE::FindChildRecursion(TransformOf(c), name, comparison.value_or(Engine::TextCompare::Ordinal));
         },
         [](Component& c, std::function<bool(std::shared_ptr<Transform>)> predicate) {
             if (!predicate) throw std::invalid_argument("a name or a predicate expected");
@@ -322,16 +322,16 @@ void RegisterComponentHelpers(LuaEnv& env) {
         .Static("ColorAlpha", colorAlpha)
         .Static("GetAlpha", getAlpha);
 
-    auto fillAmount = [](Image& image, float amount) {
+    auto fillFraction = [](Image& image, float amount) {
         return std::static_pointer_cast<Image>(ImageExtension::FillAmount(image, amount).shared_from_this());
     };
-    Class<Image>(env, "Engine.Image").Method("FillAmount", fillAmount);
-    Class<ImageExtension>(env, "ImageExtension").Static("FillAmount", fillAmount);
+    Class<Image>(env, "Engine.Image").Method("FillAmount", fillFraction);
+    Class<ImageExtension>(env, "ImageExtension").Static("FillAmount", fillFraction);
 
-    // Keyed by the script function, so that `toggle.onValueChanged:Remove(fn)` removes it too.
+    // Keyed by the script function, so that `toggle.onChanged:Remove(fn)` removes it too.
     auto regOnValueChanged = [](Toggle& toggle, lua_State* L) -> Pushed {
         if (lua_type(L, 2) != LUA_TFUNCTION) ThrowBadArgument(2, "function expected, got " + TypeNameAt(L, 2));
-        toggle.onValueChanged.Add(Stack<std::function<void(bool)>>::Get(L, 2), std::make_shared<const LuaRef>(L, 2),
+        toggle.onChanged.Add(Stack<std::function<void(bool)>>::Get(L, 2), std::make_shared<const LuaRef>(L, 2),
                                   &kLuaKeyKind);
         return {0};
     };
@@ -403,7 +403,7 @@ void RegisterMathUtil(LuaEnv& env) {
         .Static("GetNearestPoint",
                 [](const std::vector<Vector3>& points, Vector3 target) { return M::GetNearestPoint(points, target); },
                 [](const std::vector<Vector2>& points, Vector2 target) { return M::GetNearestPoint(points, target); })
-        .Static("ClacBounds", [](const GameObject& object) { return M::ClacBounds(object); })
+        .Static("ClacBounds", [](const SceneObject& object) { return M::ClacBounds(object); })
         .Static("RecursionClacBounds", [](const Transform& t, Ref<Vector3>& max, Ref<Vector3>& min) {
             M::RecursionClacBounds(t, max, min);
         })

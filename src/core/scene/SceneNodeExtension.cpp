@@ -2,67 +2,67 @@
 
 #include <stdexcept>
 
-#include "platform/engine/LayerMask.h"
+#include "platform/engine/Layers.h"
 
 using Engine::Component;
-using Engine::GameObject;
+using Engine::SceneObject;
 using Engine::Object;
 
 ScratchList<std::shared_ptr<Engine::Renderer>> SceneNodeExtension::renderers;
 ScratchList<std::shared_ptr<Engine::Animator>> SceneNodeExtension::animators;
 ScratchList<std::shared_ptr<Engine::TrailRenderer>> SceneNodeExtension::trailRenderers;
-ScratchList<std::shared_ptr<Engine::Rigidbody2D>> SceneNodeExtension::rigidbodies;
-ScratchList<std::shared_ptr<Engine::Collider2D>> SceneNodeExtension::colliders;
+ScratchList<std::shared_ptr<Engine::Body2D>> SceneNodeExtension::rigidbodies;
+ScratchList<std::shared_ptr<Engine::Collider>> SceneNodeExtension::colliders;
 ScratchList<std::shared_ptr<Engine::Transform>> SceneNodeExtension::transforms;
 
-const std::function<void(GameObject&)> SceneNodeExtension::SetMapLayer = [](GameObject& go) { Layer(go, "Map"); };
+const std::function<void(SceneObject&)> SceneNodeExtension::SetMapLayer = [](SceneObject& go) { Layer(go, "Map"); };
 
 int SceneNodeExtension::LayerNamed(std::string_view layerName) {
-    int layer = Engine::LayerMask::NameToLayer(layerName);
+    int layer = Engine::Layers::LayerIndex(layerName);
     if (layer < 0) throw std::invalid_argument("no layer is named '" + std::string(layerName) + "'");
     return layer;
 }
 
-GameObject& SceneNodeExtension::Show(GameObject& go) {
+SceneObject& SceneNodeExtension::Show(SceneObject& go) {
     go.SetActive(true);
     return go;
 }
 
-GameObject& SceneNodeExtension::Hide(GameObject& go) {
+SceneObject& SceneNodeExtension::Hide(SceneObject& go) {
     go.SetActive(false);
     return go;
 }
 
-GameObject& SceneNodeExtension::Layer(GameObject& go, int layer) {
+SceneObject& SceneNodeExtension::Layer(SceneObject& go, int layer) {
     go.SetLayer(layer);
     return go;
 }
 
-GameObject& SceneNodeExtension::Layer(GameObject& go, std::string_view layerName) {
+SceneObject& SceneNodeExtension::Layer(SceneObject& go, std::string_view layerName) {
     go.SetLayer(LayerNamed(layerName));
     return go;
 }
 
-void SceneNodeExtension::SetAllLayer(GameObject& go, int layer) {
+void SceneNodeExtension::SetAllLayer(SceneObject& go, int layer) {
     ScratchList<std::shared_ptr<Engine::Transform>>::Lease lease(transforms);
-    go.GetComponentsInChildren(true, lease.items());
-    for (auto& t : lease.items()) t->gameObject()->SetLayer(layer);
+    go.FindComponentsBelow(true, lease.items());
+    for (auto& t : lease.items()) t->sceneObject()->SetLayer(layer);
 }
 
-void SceneNodeExtension::ChangeObjLayer(GameObject& go, int layer) {
+void SceneNodeExtension::ChangeObjLayer(SceneObject& go, int layer) {
     go.SetLayer(layer);
     auto t = go.transform();
-    for (int i = 0; i < t->childCount(); ++i) ChangeObjLayer(*t->GetChild(i)->gameObject(), layer);
+    for (int i = 0; i < t->childCount(); ++i) ChangeObjLayer(*t->GetChild(i)->sceneObject(), layer);
 }
 
-GameObject& SceneNodeExtension::Name(GameObject& go, std::string name) {
+SceneObject& SceneNodeExtension::Name(SceneObject& go, std::string name) {
     go.SetName(std::move(name));
     return go;
 }
 
-void SceneNodeExtension::ResetSorting(GameObject& go) {
+void SceneNodeExtension::ResetSorting(SceneObject& go) {
     ScratchList<std::shared_ptr<Engine::Renderer>>::Lease lease(renderers);
-    go.GetComponentsInChildren(true, lease.items());
+    go.FindComponentsBelow(true, lease.items());
     int order = 0;
     for (auto& r : lease.items()) {
         r->SetSortingLayerName("Map");
@@ -70,54 +70,53 @@ void SceneNodeExtension::ResetSorting(GameObject& go) {
     }
 }
 
-void SceneNodeExtension::ReOrderChildrenZ(GameObject&) {}
+void SceneNodeExtension::ReOrderChildrenZ(SceneObject&) {}
 
-void SceneNodeExtension::SetAnimatorCullingMode(GameObject& go, Engine::AnimatorCullingMode mode) {
+void SceneNodeExtension::SetAnimatorCulling(SceneObject& go, Engine::AnimatorCulling mode) {
     ScratchList<std::shared_ptr<Engine::Animator>>::Lease lease(animators);
-    go.GetComponentsInChildren(true, lease.items());
-    for (auto& a : lease.items()) a->SetCullingMode(mode);
+    go.FindComponentsBelow(true, lease.items());
+    for (auto& a : lease.items()) a->SetCulling(mode);
 }
 
-void SceneNodeExtension::ClearTrails(GameObject& go) {
+void SceneNodeExtension::ClearTrails(SceneObject& go) {
     ScratchList<std::shared_ptr<Engine::TrailRenderer>>::Lease lease(trailRenderers);
-    go.GetComponentsInChildren(false, lease.items());
+    go.FindComponentsBelow(false, lease.items());
     for (auto& t : lease.items()) t->Clear();
 }
 
-void SceneNodeExtension::DestroyRigidbodies(GameObject& go) {
-    ScratchList<std::shared_ptr<Engine::Rigidbody2D>>::Lease lease(rigidbodies);
-    go.GetComponentsInChildren(false, lease.items());
+void SceneNodeExtension::DestroyRigidbodies(SceneObject& go) {
+    ScratchList<std::shared_ptr<Engine::Body2D>>::Lease lease(rigidbodies);
+    go.FindComponentsBelow(false, lease.items());
     for (auto& b : lease.items()) {
         b->SetSimulated(false);
         Object::Destroy(b);
     }
 }
 
-void SceneNodeExtension::UnSimulateRigidbodies(GameObject& go) {
-    ScratchList<std::shared_ptr<Engine::Rigidbody2D>>::Lease lease(rigidbodies);
-    go.GetComponentsInChildren(false, lease.items());
+void SceneNodeExtension::UnSimulateRigidbodies(SceneObject& go) {
+    ScratchList<std::shared_ptr<Engine::Body2D>>::Lease lease(rigidbodies);
+    go.FindComponentsBelow(false, lease.items());
     for (auto& b : lease.items()) b->SetSimulated(false);
 }
 
-void SceneNodeExtension::DestroyColliders(GameObject& go) {
-    ScratchList<std::shared_ptr<Engine::Collider2D>>::Lease lease(colliders);
-    go.GetComponentsInChildren(false, lease.items());
+void SceneNodeExtension::DestroyColliders(SceneObject& go) {
+    ScratchList<std::shared_ptr<Engine::Collider>>::Lease lease(colliders);
+    go.FindComponentsBelow(false, lease.items());
     for (auto& c : lease.items()) Object::Destroy(c);
 }
 
 namespace {
-// The component's object; MissingReferenceException once the component is gone.
-std::shared_ptr<GameObject> ObjectOf(const Component& c) {
+// The component's object; DestroyedObjectError once the component is gone.
+std::shared_ptr<SceneObject> ObjectOf(const Component& c) {
     if (!c.IsAlive())
-        throw Engine::MissingReferenceException("The object of type '" + c.TypeName() +
-                                                "' has been destroyed but you are still trying to access it.");
-    return c.gameObject();
+        throw Engine::DestroyedObjectError("this " + c.TypeName() + " has been destroyed and can no longer be used");
+    return c.sceneObject();
 }
 
 // The component's object while both exist.
-std::shared_ptr<GameObject> LiveObjectOf(const Component& c) {
+std::shared_ptr<SceneObject> LiveObjectOf(const Component& c) {
     if (!c.IsAlive()) return nullptr;
-    auto go = c.gameObject();
+    auto go = c.sceneObject();
     return go && go->IsAlive() ? go : nullptr;
 }
 }  // namespace

@@ -11,48 +11,48 @@
 
 #include "core/scene/ScratchList.h"
 #include "platform/engine/Animator.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Renderer.h"
-#include "platform/physics2d/Collider2D.h"
-#include "platform/physics2d/Rigidbody2D.h"
+#include "platform/physics2d/Collider.h"
+#include "platform/physics2d/Body2D.h"
 
 class SceneNodeExtension {
 public:
-    using GameObject = Engine::GameObject;
+    using SceneObject = Engine::SceneObject;
     using Component = Engine::Component;
 
     // ---- on scene objects
-    static GameObject& Show(GameObject& go);
-    static GameObject& Hide(GameObject& go);
+    static SceneObject& Show(SceneObject& go);
+    static SceneObject& Hide(SceneObject& go);
     // The object's own layer; its children keep theirs.
-    static GameObject& Layer(GameObject& go, int layer);
+    static SceneObject& Layer(SceneObject& go, int layer);
     // By the layer's name; an unknown name throws invalid_argument.
-    static GameObject& Layer(GameObject& go, std::string_view layerName);
+    static SceneObject& Layer(SceneObject& go, std::string_view layerName);
     // Every object below, inactive included.
-    static void SetAllLayer(GameObject& go, int layer);
-    static void ChangeObjLayer(GameObject& go, int layer);
-    static GameObject& Name(GameObject& go, std::string name);
+    static void SetAllLayer(SceneObject& go, int layer);
+    static void ChangeObjLayer(SceneObject& go, int layer);
+    static SceneObject& Name(SceneObject& go, std::string name);
 
     template <class T>
-    static std::shared_ptr<T> GetOrAddComponent(GameObject& go) {
-        if (auto c = go.GetComponent<T>()) return c;
+    static std::shared_ptr<T> GetOrAddComponent(SceneObject& go) {
+        if (auto c = go.FindComponent<T>()) return c;
         return go.AddComponent<T>();
     }
 
     // Every renderer below (inactive included), in the order gathered: sorting layer "Map",
     // sorting order its position in that order.
-    static void ResetSorting(GameObject& go);
-    static void ReOrderChildrenZ(GameObject& go);  // does nothing
+    static void ResetSorting(SceneObject& go);
+    static void ReOrderChildrenZ(SceneObject& go);  // does nothing
     // Every animator below, inactive included.
-    static void SetAnimatorCullingMode(GameObject& go, Engine::AnimatorCullingMode mode);
+    static void SetAnimatorCulling(SceneObject& go, Engine::AnimatorCulling mode);
     // Active objects below only.
-    static void ClearTrails(GameObject& go);
-    static void DestroyRigidbodies(GameObject& go);  // simulation off, then destroyed
-    static void UnSimulateRigidbodies(GameObject& go);
-    static void DestroyColliders(GameObject& go);
+    static void ClearTrails(SceneObject& go);
+    static void DestroyRigidbodies(SceneObject& go);  // simulation off, then destroyed
+    static void UnSimulateRigidbodies(SceneObject& go);
+    static void DestroyColliders(SceneObject& go);
 
     // ---- on components: each acts on the component's object and returns the component; the
-    // forms that are not graceful throw MissingReferenceException for a destroyed component
+    // forms that are not graceful throw DestroyedObjectError for a destroyed component
     static Component& DestroyGameObj(Component& c);
     // Only while the component and its object exist; otherwise nothing happens.
     static Component& DestroyGameObjGracefully(Component& c);
@@ -62,14 +62,14 @@ public:
     static Component& Layer(Component& c, std::string_view layerName);
 
     // Puts the object on the layer named "Map".
-    static const std::function<void(GameObject&)> SetMapLayer;
+    static const std::function<void(SceneObject&)> SetMapLayer;
 
     // ---- the scratch lists, one per component kind gathered
     static ScratchList<std::shared_ptr<Engine::Renderer>> renderers;
     static ScratchList<std::shared_ptr<Engine::Animator>> animators;
     static ScratchList<std::shared_ptr<Engine::TrailRenderer>> trailRenderers;
-    static ScratchList<std::shared_ptr<Engine::Rigidbody2D>> rigidbodies;
-    static ScratchList<std::shared_ptr<Engine::Collider2D>> colliders;
+    static ScratchList<std::shared_ptr<Engine::Body2D>> rigidbodies;
+    static ScratchList<std::shared_ptr<Engine::Collider>> colliders;
     static ScratchList<std::shared_ptr<Engine::Transform>> transforms;
 
     // The layer of that name; invalid_argument when there is none.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/scene/SceneNodeExtension.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/PlatformLog.h"
 
 using Engine::Quaternion;
@@ -26,7 +26,7 @@ std::shared_ptr<Transform> SharedOf(const Transform& t) {
 Transform& SetActiveAt(Transform& t, std::string_view path, bool active) {
     auto target = t.Find(path);
     if (!target) throw std::invalid_argument("no child at the path '" + std::string(path) + "' under '" + t.name() + "'");
-    target->gameObject()->SetActive(active);
+    target->sceneObject()->SetActive(active);
     return t;
 }
 }  // namespace
@@ -199,7 +199,7 @@ std::shared_ptr<Transform> TE::SeekTrans(const Transform& t, std::string_view na
 }
 
 std::shared_ptr<Transform> TE::FindChildRecursion(const Transform& t, std::string_view name,
-                                                  Engine::StringComparison comparison) {
+                                                  Engine::TextCompare comparison) {
     if (Engine::StringEquals(t.name(), name, comparison)) return SharedOf(t);
     for (int i = 0; i < t.childCount(); ++i)
         if (auto found = FindChildRecursion(*t.GetChild(i), name, comparison)) return found;
@@ -226,15 +226,15 @@ std::string TE::GetPath(const Transform& t, const Transform* root) {
 
 void TE::ActionRecursion(Transform& t, const std::function<void(Transform&)>& action) {
     ScratchList<std::shared_ptr<Transform>>::Lease lease(SceneNodeExtension::transforms);
-    t.gameObject()->GetComponentsInChildren(true, lease.items());
+    t.sceneObject()->FindComponentsBelow(true, lease.items());
     for (auto& each : lease.items()) action(*each);
 }
 
 void TE::HideByPrefix(Transform& t, std::string_view prefix) {
     ScratchList<std::shared_ptr<Transform>>::Lease lease(SceneNodeExtension::transforms);
-    t.gameObject()->GetComponentsInChildren(true, lease.items());
+    t.sceneObject()->FindComponentsBelow(true, lease.items());
     for (auto& each : lease.items())
-        if (each->name().starts_with(prefix)) each->gameObject()->SetActive(false);
+        if (each->name().starts_with(prefix)) each->sceneObject()->SetActive(false);
 }
 
 Transform& TE::ShowChildTransByPath(Transform& t, std::string_view path) { return SetActiveAt(t, path, true); }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/StringComparison.h"
+#include "platform/engine/TextCompare.h"
 #include "platform/engine/Transform.h"
 
 class TransformExtension {
@@ -78,14 +78,14 @@ public:
     static Vector3 GetLocalScale(const Transform& t) { return t.localScale(); }
     static void GetLocalScale(const Transform& t, Vector3& out) { out = t.localScale(); }
     // The world (lossy) scale, under four names.
-    static Vector3 GetScale(const Transform& t) { return t.lossyScale(); }
-    static void GetScale(const Transform& t, Vector3& out) { out = t.lossyScale(); }
-    static Vector3 GetGlobalScale(const Transform& t) { return t.lossyScale(); }
-    static void GetGlobalScale(const Transform& t, Vector3& out) { out = t.lossyScale(); }
-    static Vector3 GetWorldScale(const Transform& t) { return t.lossyScale(); }
-    static void GetWorldScale(const Transform& t, Vector3& out) { out = t.lossyScale(); }
-    static Vector3 GetLossyScale(const Transform& t) { return t.lossyScale(); }
-    static void GetLossyScale(const Transform& t, Vector3& out) { out = t.lossyScale(); }
+    static Vector3 GetScale(const Transform& t) { return t.worldScale(); }
+    static void GetScale(const Transform& t, Vector3& out) { out = t.worldScale(); }
+    static Vector3 GetGlobalScale(const Transform& t) { return t.worldScale(); }
+    static void GetGlobalScale(const Transform& t, Vector3& out) { out = t.worldScale(); }
+    static Vector3 GetWorldScale(const Transform& t) { return t.worldScale(); }
+    static void GetWorldScale(const Transform& t, Vector3& out) { out = t.worldScale(); }
+    static Vector3 GetLossyScale(const Transform& t) { return t.worldScale(); }
+    static void GetLossyScale(const Transform& t, Vector3& out) { out = t.worldScale(); }
 
     // ---- hierarchy
     // Reparents (null: a root), keeping the world pose.
@@ -107,7 +107,7 @@ public:
     // The transform itself when its name equals `name`, else the first match among the
     // children in turn, depth first.
     static std::shared_ptr<Transform> FindChildRecursion(const Transform& t, std::string_view name,
-                                                         Engine::StringComparison comparison);
+                                                         Engine::TextCompare comparison);
     // The same with a predicate; a match logs "Hit " and its name.
     static std::shared_ptr<Transform> FindChildRecursion(const Transform& t,
                                                          const std::function<bool(Transform&)>& predicate);

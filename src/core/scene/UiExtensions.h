@@ -18,7 +18,7 @@ class ToggleExtension {
 public:
     // Adds the action to the toggle's value-changed listeners.
     static void RegOnValueChangedEvent(Engine::Toggle& toggle, std::function<void(bool)> action) {
-        toggle.onValueChanged.Add(std::move(action));
+        toggle.onChanged.Add(std::move(action));
     }
 };
 

@@ -2,14 +2,14 @@
 
 #include "core/scene/MathUtil.h"
 #include "core/scene/RectExtensions.h"
-#include "platform/engine/NullReferenceException.h"
+#include "platform/engine/NullObjectError.h"
 
 using Engine::UiObject;
 using Engine::Vector2;
 
 namespace {
 const UiObject& Need(const UiObject* o) {
-    if (!o) throw Engine::NullReferenceException();
+    if (!o) throw Engine::NullObjectError();
     return *o;
 }
 }  // namespace
@@ -37,6 +37,6 @@ bool UiObjectExtensions::RayCast(const UiObject* object, float margin, Engine::V
 
 bool UiObjectExtensions::RayCast(const UiObject* object, float margin, const Engine::Transform* transform,
                                  const Engine::Camera* camera, float& x, float& y) {
-    if (!transform) throw Engine::NullReferenceException();
+    if (!transform) throw Engine::NullObjectError();
     return RayCast(object, margin, transform->position(), camera, x, y);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers on UI toolkit objects: their own conversions with out results, and placing a world
 // point on the edge of an object's area. A null object or camera throws
-// Engine::NullReferenceException.
+// Engine::NullObjectError.
 #include "platform/engine/Camera.h"
 #include "platform/engine/MathTypes.h"
 #include "platform/engine/Transform.h"

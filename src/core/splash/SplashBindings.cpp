@@ -13,9 +13,9 @@ using namespace Engine::Lua;
 using S = SplashScreenScript;
 
 void RegisterSplashBindings(LuaEnv& env) {
-    if (!HasTypeTable(env, "Engine.MonoBehaviour")) RegisterEngineSceneBindings(env);
+    if (!HasTypeTable(env, "Engine.Behaviour")) RegisterEngineSceneBindings(env);
     Class<S>(env, "SplashScreenScript")
-        .Base<Engine::MonoBehaviour>()
+        .Base<Engine::Behaviour>()
         .StaticGetter("Instance", []() { return S::Instance.lock(); })
         .Field("startTime", &S::startTime)
         .Field("fadeInDuration", &S::fadeInDuration)

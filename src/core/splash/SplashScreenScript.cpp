@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/engine/Camera.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/PlatformLog.h"
-#include "platform/engine/SceneManager.h"
+#include "platform/engine/BuildScenes.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/StringFormat.h"
 #include "platform/engine/Time.h"
@@ -13,7 +13,7 @@
 
 namespace {
 void LogTime(const char* what) {
-    Engine::PlatformLog::Info(what + Engine::FloatToString(Engine::Time::realtimeSinceStartup()));
+    Engine::PlatformLog::Info(what + Engine::FloatToString(Engine::Time::realTime()));
 }
 }  // namespace
 
@@ -28,11 +28,11 @@ void SplashScreenScript::Awake() {
         b = height / kArtHeight;
         if (!scaleToFill) a = b = std::min(a, b);
     }
-    Engine::GameObject::DontDestroyOnLoad(*gameObject());
+    Engine::SceneObject::SurviveSceneLoads(*sceneObject());
     if (spRend) {
         Engine::Vector3 s = transform()->localScale();
         spRend->transform()->SetLocalScale(Engine::Vector3(s.x * a, s.y * b, s.z));
-        Engine::GameObject::DontDestroyOnLoad(*spRend->gameObject());
+        Engine::SceneObject::SurviveSceneLoads(*spRend->sceneObject());
     }
 }
 
@@ -99,8 +99,8 @@ void SplashScreenScript::FadeOut() {
 
 void SplashScreenScript::LoadNextScene() {
     LogTime("loadScene start ");
-    if (sceneFormat == State::SceneByName) Engine::SceneManager::LoadScene(sceneName);
-    else Engine::SceneManager::LoadScene(sceneIndex);
+    if (sceneFormat == State::SceneByName) Engine::BuildScenes::LoadScene(sceneName);
+    else Engine::BuildScenes::LoadScene(sceneIndex);
     LogTime("loadScene end ");
 }
 

@@ -8,7 +8,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Renderer.h"
 
-class SplashScreenScript : public Engine::MonoBehaviour {
+class SplashScreenScript : public Engine::Behaviour {
 public:
     enum class State { SceneByIndex = 0, SceneByName = 1 };
     enum class Step { None, FadeIn, Stay, FadeOut };

@@ -4,7 +4,7 @@
 
 #include "platform/engine/Component.h"
 
-class Accelerator : public Engine::MonoBehaviour {
+class Accelerator : public Engine::Behaviour {
 public:
     std::string entityId;
 };

@@ -5,18 +5,18 @@
 
 namespace Engine {
 
-enum class AnimatorCullingMode { AlwaysAnimate = 0, CullUpdateTransforms = 1, CullCompletely = 2 };
+enum class AnimatorCulling { AnimateAlways = 0, SkipTransformsOffscreen = 1, SkipAllOffscreen = 2 };
 
 class Animator : public Behaviour {
 public:
     Animator() = default;
-    AnimatorCullingMode cullingMode() const {
+    AnimatorCulling culling() const {
         CheckAlive();
-        return _cullingMode;
+        return _culling;
     }
-    void SetCullingMode(AnimatorCullingMode mode) {
+    void SetCulling(AnimatorCulling mode) {
         CheckAlive();
-        _cullingMode = mode;
+        _culling = mode;
     }
     float speed() const {
         CheckAlive();
@@ -28,7 +28,7 @@ public:
     }
 
 private:
-    AnimatorCullingMode _cullingMode = AnimatorCullingMode::AlwaysAnimate;
+    AnimatorCulling _culling = AnimatorCulling::AnimateAlways;
     float _speed = 1;
 };
 

@@ -5,7 +5,7 @@
 namespace Engine {
 namespace {
 struct Settings {
-    RuntimePlatform platform = RuntimePlatform::Android;
+    PlatformKind platform = PlatformKind::Android;
     std::string buildTarget = "Android";
     bool debugBuild = false;
     std::string persistent = "/tmp/vantor/persistent";
@@ -25,17 +25,17 @@ Settings& S() {
 std::atomic<bool> g_quit{false};
 }  // namespace
 
-const char* RuntimePlatformName(RuntimePlatform p) {
+const char* PlatformKindName(PlatformKind p) {
     switch (p) {
-        case RuntimePlatform::Android: return "Android";
-        case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
-        case RuntimePlatform::WindowsPlayer: return "WindowsPlayer";
-        case RuntimePlatform::OSXPlayer: return "OSXPlayer";
-        case RuntimePlatform::WebGLPlayer: return "WebGLPlayer";
-        case RuntimePlatform::WindowsEditor: return "WindowsEditor";
-        case RuntimePlatform::OSXEditor: return "OSXEditor";
-        case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
-        case RuntimePlatform::LinuxEditor: return "LinuxEditor";
+        case PlatformKind::Android: return "Android";
+        case PlatformKind::IPhone: return "IPhone";
+        case PlatformKind::Windows: return "Windows";
+        case PlatformKind::MacOS: return "MacOS";
+        case PlatformKind::Browser: return "Browser";
+        case PlatformKind::WindowsEditor: return "WindowsEditor";
+        case PlatformKind::MacEditor: return "MacEditor";
+        case PlatformKind::Linux: return "Linux";
+        case PlatformKind::LinuxEditor: return "LinuxEditor";
     }
     return "Unknown";
 }
@@ -43,27 +43,27 @@ const char* RuntimePlatformName(RuntimePlatform p) {
 #define VANTOR_GET(field) std::lock_guard lock(Mutex()); return S().field
 #define VANTOR_SET(field, value) std::lock_guard lock(Mutex()); S().field = value
 
-RuntimePlatform Application::platform() { VANTOR_GET(platform); }
-void Application::SetPlatform(RuntimePlatform p) { VANTOR_SET(platform, p); }
+PlatformKind Application::platform() { VANTOR_GET(platform); }
+void Application::SetPlatform(PlatformKind p) { VANTOR_SET(platform, p); }
 bool Application::isEditor() {
     auto p = platform();
-    return p == RuntimePlatform::WindowsEditor || p == RuntimePlatform::OSXEditor ||
-           p == RuntimePlatform::LinuxEditor;
+    return p == PlatformKind::WindowsEditor || p == PlatformKind::MacEditor ||
+           p == PlatformKind::LinuxEditor;
 }
-bool Application::isMobilePlatform() {
+bool Application::isMobile() {
     auto p = platform();
-    return p == RuntimePlatform::Android || p == RuntimePlatform::IPhonePlayer;
+    return p == PlatformKind::Android || p == PlatformKind::IPhone;
 }
 std::string Application::editorBuildTarget() { VANTOR_GET(buildTarget); }
 void Application::SetEditorBuildTarget(std::string t) { VANTOR_SET(buildTarget, std::move(t)); }
 bool Application::isDebugBuild() { VANTOR_GET(debugBuild); }
 void Application::SetDebugBuild(bool v) { VANTOR_SET(debugBuild, v); }
-std::string Application::persistentDataPath() { VANTOR_GET(persistent); }
-void Application::SetPersistentDataPath(std::string p) { VANTOR_SET(persistent, std::move(p)); }
-std::string Application::streamingAssetsPath() { VANTOR_GET(streaming); }
-void Application::SetStreamingAssetsPath(std::string p) { VANTOR_SET(streaming, std::move(p)); }
-std::string Application::dataPath() { VANTOR_GET(data); }
-void Application::SetDataPath(std::string p) { VANTOR_SET(data, std::move(p)); }
+std::string Application::persistentFolder() { VANTOR_GET(persistent); }
+void Application::SetPersistentFolder(std::string p) { VANTOR_SET(persistent, std::move(p)); }
+std::string Application::packagedFolder() { VANTOR_GET(streaming); }
+void Application::SetPackagedFolder(std::string p) { VANTOR_SET(streaming, std::move(p)); }
+std::string Application::installFolder() { VANTOR_GET(data); }
+void Application::SetInstallFolder(std::string p) { VANTOR_SET(data, std::move(p)); }
 std::string Application::version() { VANTOR_GET(version); }
 void Application::SetVersion(std::string v) { VANTOR_SET(version, std::move(v)); }
 std::string Application::identifier() { VANTOR_GET(identifier); }

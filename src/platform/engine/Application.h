@@ -5,28 +5,28 @@
 
 namespace Engine {
 
-enum class RuntimePlatform {
+enum class PlatformKind {
     Android,
-    IPhonePlayer,
-    WindowsPlayer,
-    OSXPlayer,
-    WebGLPlayer,
+    IPhone,
+    Windows,
+    MacOS,
+    Browser,
     WindowsEditor,
-    OSXEditor,
-    LinuxPlayer,
+    MacEditor,
+    Linux,
     LinuxEditor,
 };
 
-const char* RuntimePlatformName(RuntimePlatform p);
+const char* PlatformKindName(PlatformKind p);
 
 // Settings of the stand-in: tests set them per case, the player from its command line.
 // Strings are guarded, so the fight thread may read them while the main thread runs.
 class Application {
 public:
-    static RuntimePlatform platform();
-    static void SetPlatform(RuntimePlatform p);
+    static PlatformKind platform();
+    static void SetPlatform(PlatformKind p);
     static bool isEditor();
-    static bool isMobilePlatform();
+    static bool isMobile();
 
     // The editor's active build target ("Android", "StandaloneWindows64", ...).
     static std::string editorBuildTarget();
@@ -35,12 +35,12 @@ public:
     static bool isDebugBuild();
     static void SetDebugBuild(bool value);
 
-    static std::string persistentDataPath();      // downloaded root, writable
-    static void SetPersistentDataPath(std::string path);
-    static std::string streamingAssetsPath();     // packaged root
-    static void SetStreamingAssetsPath(std::string path);
-    static std::string dataPath();                // the installed package (Android) or data folder
-    static void SetDataPath(std::string path);
+    static std::string persistentFolder();      // downloaded root, writable
+    static void SetPersistentFolder(std::string path);
+    static std::string packagedFolder();     // packaged root
+    static void SetPackagedFolder(std::string path);
+    static std::string installFolder();                // the installed package (Android) or data folder
+    static void SetInstallFolder(std::string path);
 
     static std::string version();
     static void SetVersion(std::string v);

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "platform/engine/PlatformLog.h"
-#include "platform/engine/SpriteAtlasManager.h"
+#include "platform/engine/SpriteAtlasRequests.h"
 #include "platform/engine/Time.h"
 
 namespace Engine {
@@ -32,8 +32,8 @@ std::string StemOf(const std::string& name) {
 
 std::unordered_map<std::string, Kind> BuiltInKinds() {
     std::unordered_map<std::string, Kind> kinds;
-    kinds["TextAsset"] = {[](const std::string& name, const std::string& data) -> std::shared_ptr<Object> {
-                              return std::make_shared<TextAsset>(StemOf(name), data);
+    kinds["TextFile"] = {[](const std::string& name, const std::string& data) -> std::shared_ptr<Object> {
+                              return std::make_shared<TextFile>(StemOf(name), data);
                           },
                           {}};
     // The atlas's tag is its data, or the file name without extension when there is none.
@@ -98,7 +98,7 @@ bool IsOfType(const std::string& kind, const std::string& type) {
 
 }  // namespace
 
-bool AssetBundleCreateRequest::isDone() const { return Time::frameCount() >= _doneFrame; }
+bool AssetBundleOpenRequest::isDone() const { return Time::frameCount() >= _doneFrame; }
 bool AssetBundleRequest::isDone() const { return Time::frameCount() >= _doneFrame; }
 
 AssetBundle::AssetBundle(Key, std::string path, uint64_t offset, std::unordered_map<std::string, Entry> entries,
@@ -158,7 +158,7 @@ uint32_t AssetBundle::Crc32(const std::string& bytes) {
     return c ^ 0xFFFFFFFFu;
 }
 
-std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, uint32_t crc, uint64_t offset) {
+std::shared_ptr<AssetBundle> AssetBundle::OpenFile(const std::string& path, uint32_t crc, uint64_t offset) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
     std::ifstream in(path, std::ios::binary);
@@ -190,9 +190,9 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, 
     return bundle;
 }
 
-std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path, uint32_t crc,
+std::shared_ptr<AssetBundleOpenRequest> AssetBundle::OpenFileAsync(const std::string& path, uint32_t crc,
                                                                          uint64_t offset) {
-    return std::make_shared<AssetBundleCreateRequest>(LoadFromFile(path, crc, offset), Time::frameCount() + 1);
+    return std::make_shared<AssetBundleOpenRequest>(OpenFile(path, crc, offset), Time::frameCount() + 1);
 }
 
 bool AssetBundle::Contains(const std::string& name) const {
@@ -200,7 +200,7 @@ bool AssetBundle::Contains(const std::string& name) const {
     return _entries.count(name) != 0;
 }
 
-std::vector<std::string> AssetBundle::GetAllAssetNames() const {
+std::vector<std::string> AssetBundle::AssetNames() const {
     CheckAlive();
     return _order;
 }
@@ -228,16 +228,16 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
     auto loaded = std::move(_loaded);
     _loaded.clear();
     if (unloadAllLoadedObjects) {
-        for (auto& [name, obj] : loaded) Object::DestroyImmediate(obj);
+        for (auto& [name, obj] : loaded) Object::DestroyNow(obj);
     }
     MarkDead();
 }
 
 void AssetBundle::DestroyNow() { Unload(false); }
 
-std::vector<std::shared_ptr<AssetBundle>> AssetBundle::GetAllLoadedAssetBundles() { return Open(); }
+std::vector<std::shared_ptr<AssetBundle>> AssetBundle::AllOpen() { return Open(); }
 
-void AssetBundle::UnloadAllAssetBundles(bool unloadAllObjects) {
+void AssetBundle::UnloadAll(bool unloadAllObjects) {
     auto open = Open();
     for (auto& b : open) b->Unload(unloadAllObjects);
 }

@@ -9,7 +9,7 @@
 //   entries  count times: u32 name length, name (UTF-8), u32 kind length, kind,
 //            u64 data length, data
 // Names are unique within a bundle. The kind names the object an entry becomes (see
-// RegisterKind; "TextAsset" and "SpriteAtlas" are built in). A file that is cut short, has
+// RegisterKind; "TextFile" and "SpriteAtlas" are built in). A file that is cut short, has
 // lengths running past its end, a duplicate name or bytes after the last entry is no bundle.
 #include <cstdint>
 #include <functional>
@@ -25,9 +25,9 @@
 namespace Engine {
 
 // Bytes or text kept as an asset.
-class TextAsset final : public Object {
+class TextFile final : public Object {
 public:
-    TextAsset(std::string name, std::string bytes) : Object(std::move(name)), _bytes(std::move(bytes)) {}
+    TextFile(std::string name, std::string bytes) : Object(std::move(name)), _bytes(std::move(bytes)) {}
     const std::string& bytes() const { return _bytes; }
     const std::string& text() const { return _bytes; }
 
@@ -38,9 +38,9 @@ private:
 class AssetBundle;
 
 // A bundle opening that finishes in a later frame.
-class AssetBundleCreateRequest final : public AsyncOperation {
+class AssetBundleOpenRequest final : public AsyncOperation {
 public:
-    AssetBundleCreateRequest(std::shared_ptr<AssetBundle> bundle, int doneFrame)
+    AssetBundleOpenRequest(std::shared_ptr<AssetBundle> bundle, int doneFrame)
         : _bundle(std::move(bundle)), _doneFrame(doneFrame) {}
     bool isDone() const override;
     float progress() const override { return isDone() ? 1.0f : 0.0f; }
@@ -88,20 +88,20 @@ public:
     // any other value must equal the CRC-32 of the bytes from the offset on. None when the
     // file cannot be read, is no bundle, fails the checksum, or is already open (same file
     // and offset) in a bundle that has not been unloaded; the last two log an error.
-    static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path, uint32_t crc = 0, uint64_t offset = 0);
+    static std::shared_ptr<AssetBundle> OpenFile(const std::string& path, uint32_t crc = 0, uint64_t offset = 0);
     // The same, done from the next frame on.
-    static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path, uint32_t crc = 0,
+    static std::shared_ptr<AssetBundleOpenRequest> OpenFileAsync(const std::string& path, uint32_t crc = 0,
                                                                       uint64_t offset = 0);
 
     // The file the bundle was opened from.
     const std::string& filePath() const { return _path; }
     bool Contains(const std::string& name) const;
-    std::vector<std::string> GetAllAssetNames() const;  // in file order
+    std::vector<std::string> AssetNames() const;  // in file order
 
     // The object of the named entry when its kind is `type` (or a kind registered with
     // `type` as a base, or type is AnyType); none otherwise. The object is made once and
     // the same one returned until the bundle is unloaded with its objects.
-    // Throws MissingReferenceException once the bundle has been unloaded.
+    // Throws DestroyedObjectError once the bundle has been unloaded.
     std::shared_ptr<Object> LoadAsset(const std::string& name, const std::string& type = AnyType);
     // The same, done from the next frame on.
     std::shared_ptr<AssetBundleRequest> LoadAssetAsync(const std::string& name, const std::string& type = AnyType);
@@ -111,8 +111,8 @@ public:
     void Unload(bool unloadAllLoadedObjects);
 
     // Every open bundle, in opening order.
-    static std::vector<std::shared_ptr<AssetBundle>> GetAllLoadedAssetBundles();
-    static void UnloadAllAssetBundles(bool unloadAllObjects);
+    static std::vector<std::shared_ptr<AssetBundle>> AllOpen();
+    static void UnloadAll(bool unloadAllObjects);
 
     // Registers the object maker of a kind; `bases` are the type names it also answers to.
     // Replaces an earlier registration of the kind.

@@ -10,8 +10,8 @@ namespace Engine {
 
 std::shared_ptr<Camera> Camera::main() {
     for (auto& [id, go] : detail::World::Get().objects) {
-        if (!go->IsAlive() || !go->CompareTag("MainCamera") || !go->activeInHierarchy()) continue;
-        for (auto& cam : go->GetComponents<Camera>())
+        if (!go->IsAlive() || !go->CompareTag("MainCamera") || !go->activeInScene()) continue;
+        for (auto& cam : go->FindComponents<Camera>())
             if (cam->enabled()) return cam;
     }
     return nullptr;

@@ -10,7 +10,7 @@
 //              before any of its fixed, frame or late callbacks.
 //   FixedUpdate, Update, LateUpdate  each frame (see Loop.h for the order).
 //   OnDestroy  once, when destroyed, after OnDisable; only if Awake ran.
-//   OnApplicationPause/Focus/Quit    the application moments (Loop::SetPaused, ...).
+//   OnPause/Focus/Quit    the application moments (Loop::SetPaused, ...).
 // An exception escaping any of them is caught by the loop and logged as an exception.
 #include <cstdint>
 #include <memory>
@@ -22,14 +22,14 @@
 
 namespace Engine {
 
-class GameObject;
+class SceneObject;
 class Transform;
 
 class Component : public Object {
 public:
-    // The owner; MissingReferenceException once it no longer exists, logic_error before
+    // The owner; DestroyedObjectError once it no longer exists, logic_error before
     // the component is added to an object.
-    std::shared_ptr<GameObject> gameObject() const;
+    std::shared_ptr<SceneObject> sceneObject() const;
     std::shared_ptr<Transform> transform() const;
     // A component's name is its object's name.
     const std::string& name() const override;
@@ -45,12 +45,11 @@ protected:
 
 private:
     friend struct detail::World;
-    friend class GameObject;
+    friend class SceneObject;
     friend class Behaviour;
-    friend class MonoBehaviour;
     virtual bool enabledFlag() const { return true; }
 
-    std::weak_ptr<GameObject> _gameObject;
+    std::weak_ptr<SceneObject> _sceneObject;
     std::uint64_t _seq = 0;       // creation order
     bool _awoken = false;         // Awake ran
     bool _enableNotified = false; // OnEnable delivered and not yet undone by OnDisable
@@ -60,37 +59,33 @@ private:
 
 class Behaviour : public Component {
 public:
+    ~Behaviour() override;
+
     bool enabled() const { return _enabled; }
     // Fires OnEnable or OnDisable when the change takes effect (the object active).
     void SetEnabled(bool value);
-    bool isActiveAndEnabled() const;
-
-private:
-    bool enabledFlag() const override { return _enabled; }
-    bool _enabled = true;
-};
-
-class MonoBehaviour : public Behaviour {
-public:
-    ~MonoBehaviour() override;
+    // Enabled, and its object active in the scene.
+    bool enabledInScene() const;
 
     virtual void Start() {}
     virtual void FixedUpdate() {}
     virtual void Update() {}
     virtual void LateUpdate() {}
-    virtual void OnApplicationPause(bool paused) {}
-    virtual void OnApplicationFocus(bool focused) {}
-    virtual void OnApplicationQuit() {}
+    virtual void OnPause(bool paused) {}
+    virtual void OnFocus(bool focused) {}
+    virtual void OnQuit() {}
 
     // Runs the routine's first step now. On an inactive object nothing starts and an error
-    // is logged; on a destroyed component it throws MissingReferenceException.
-    Coroutine StartCoroutine(Routine routine);
+    // is logged; on a destroyed component it throws DestroyedObjectError.
+    RoutineHandle StartRoutine(Routine routine);
     // Stops a routine started on this component (others are ignored).
-    void StopCoroutine(const Coroutine& routine);
-    void StopAllCoroutines();
+    void StopRoutine(const RoutineHandle& routine);
+    void StopAllRoutines();
 
 private:
     friend struct detail::World;
+    bool enabledFlag() const override { return _enabled; }
+    bool _enabled = true;
     bool _started = false;
     std::vector<std::shared_ptr<detail::RoutineTask>> _routines;
 };

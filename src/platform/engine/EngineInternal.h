@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/engine/Routine.h"
@@ -39,11 +39,11 @@ inline std::vector<std::string_view> SplitPath(std::string_view path) {
 
 struct TimeState {
     double deltaTime = 0;  // scaled
-    double unscaledDeltaTime = 0;
+    double unscaledFrameTime = 0;
     double time = 0;
     double unscaledTime = 0;
-    double fixedTime = 0;
-    double fixedDeltaTime = 0.02;
+    double fixedStepTime = 0;
+    double fixedStep = 0.02;
     double accumulator = 0;
     float timeScale = 1;
     int frameCount = 0;
@@ -56,7 +56,7 @@ TimeState& Times();
 struct RoutineTask {
     std::coroutine_handle<Routine::promise_type> root;
     std::coroutine_handle<> current;  // the innermost suspended routine
-    std::weak_ptr<MonoBehaviour> host;
+    std::weak_ptr<Behaviour> host;
     WaitKind wait = WaitKind::None;
     int frame = 0;                // frame in which the wait began
     double until = 0;             // Seconds, Realtime
@@ -87,11 +87,11 @@ struct World {
     static World& Get();
 
     // ---- scene
-    std::map<int, std::shared_ptr<GameObject>> objects;  // living objects by id (creation order)
+    std::map<int, std::shared_ptr<SceneObject>> objects;  // living objects by id (creation order)
     std::vector<Transform*> roots;                        // root objects in sibling order
-    std::vector<std::shared_ptr<MonoBehaviour>> behaviours;
+    std::vector<std::shared_ptr<Behaviour>> behaviours;
     bool behavioursDirty = false;  // needs compacting and sorting
-    std::vector<std::shared_ptr<MonoBehaviour>> pendingStarts;
+    std::vector<std::shared_ptr<Behaviour>> pendingStarts;
     std::vector<std::shared_ptr<Object>> destroyQueue;
     std::unordered_map<std::type_index, int> executionOrder;
     std::uint64_t nextSeq = 1;
@@ -127,32 +127,32 @@ struct World {
     bool firstSceneLoaded = false;
 
     // ---- life cycle
-    void AttachComponent(GameObject& go, const std::shared_ptr<Component>& c);
+    void AttachComponent(SceneObject& go, const std::shared_ptr<Component>& c);
     // Delivers Awake and OnEnable/OnDisable to every component at and below root so that
     // each matches its object's state; stops routines on inactive objects.
-    void Refresh(GameObject& root);
+    void Refresh(SceneObject& root);
     void SyncEnable(Component& c);
-    void DestroyObjectNow(GameObject& go);
+    void DestroyObjectNow(SceneObject& go);
     void DestroyComponentNow(Component& c);
     void NotifyDestroy(Component& c);  // OnDestroy, once, if Awake ran
     void QueueDestroy(Object& obj);
     void ProcessDestroyQueue();
-    void ForgetObject(GameObject& go);  // marks the subtree dead without callbacks
-    static std::vector<std::shared_ptr<GameObject>> Preorder(GameObject& root);
-    static bool Ready(const MonoBehaviour& m);  // started, enabled and active
-    std::vector<std::shared_ptr<MonoBehaviour>> SortedBehaviours();
+    void ForgetObject(SceneObject& go);  // marks the subtree dead without callbacks
+    static std::vector<std::shared_ptr<SceneObject>> Preorder(SceneObject& root);
+    static bool Ready(const Behaviour& m);  // started, enabled and active
+    std::vector<std::shared_ptr<Behaviour>> SortedBehaviours();
     // Calls every living component whose Awake ran, in execution order.
-    void ForEachAwoken(const std::function<void(MonoBehaviour&)>& call);
+    void ForEachAwoken(const std::function<void(Behaviour&)>& call);
     // Root objects in sibling order; without includeKept, those kept across loads are left out.
-    std::vector<std::shared_ptr<GameObject>> RootObjects(bool includeKept);
+    std::vector<std::shared_ptr<SceneObject>> RootObjects(bool includeKept);
     int OrderOf(const Component& c) const;
 
     // ---- routines
-    std::shared_ptr<RoutineTask> StartTask(MonoBehaviour& host, Routine routine);
+    std::shared_ptr<RoutineTask> StartTask(Behaviour& host, Routine routine);
     void Drive(const std::shared_ptr<RoutineTask>& task);
     void StopTask(const std::shared_ptr<RoutineTask>& task);
     void FinishTask(const std::shared_ptr<RoutineTask>& task);
-    void StopRoutinesOf(MonoBehaviour& m);
+    void StopRoutinesOf(Behaviour& m);
     void ResumeFixedStepWaiters();
     void ResumeFrameWaiters();
 

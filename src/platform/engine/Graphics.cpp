@@ -18,7 +18,7 @@ bool Inside(long long x, long long y, long long w, long long h, const Texture& t
 void Graphics::CopyTexture(const Texture& src, int srcElement, int srcMip, int srcX, int srcY, int srcWidth,
                            int srcHeight, Texture& dst, int dstElement, int dstMip, int dstX, int dstY) {
     if (!src.IsAlive() || !dst.IsAlive())
-        throw MissingReferenceException("CopyTexture: a texture has been destroyed");
+        throw DestroyedObjectError("CopyTexture: a texture has been destroyed");
     if (srcElement != 0 || dstElement != 0) throw std::invalid_argument("CopyTexture: only element 0 exists");
     if (srcMip != 0 || dstMip != 0) throw std::invalid_argument("CopyTexture: only mip level 0 holds pixels");
     if (BytesPerPixel(src.format()) != BytesPerPixel(dst.format()))

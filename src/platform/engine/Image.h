@@ -11,13 +11,13 @@ class Image final : public Behaviour {
 public:
     Image() = default;
     // From 0 to 1; other values are clamped.
-    float fillAmount() const {
+    float fillFraction() const {
         CheckAlive();
-        return _fillAmount;
+        return _fillFraction;
     }
     void SetFillAmount(float value) {
         CheckAlive();
-        _fillAmount = std::clamp(value, 0.0f, 1.0f);
+        _fillFraction = std::clamp(value, 0.0f, 1.0f);
     }
     Color color() const {
         CheckAlive();
@@ -29,7 +29,7 @@ public:
     }
 
 private:
-    float _fillAmount = 1;
+    float _fillFraction = 1;
     Color _color = Color::white();
 };
 

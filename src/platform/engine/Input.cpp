@@ -8,8 +8,8 @@ Vector2& Pointer() {
 }
 }  // namespace
 
-Vector3 Input::mousePosition() { return {Pointer().x, Pointer().y, 0}; }
-void Input::SetMousePosition(Vector2 position) { Pointer() = position; }
+Vector3 Input::pointerPosition() { return {Pointer().x, Pointer().y, 0}; }
+void Input::SetPointerPosition(Vector2 position) { Pointer() = position; }
 void Input::ResetForTests() { Pointer() = {}; }
 
 }  // namespace Engine

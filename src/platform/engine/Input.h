@@ -7,10 +7,10 @@ namespace Engine {
 class Input {
 public:
     // z is always 0.
-    static Vector3 mousePosition();
+    static Vector3 pointerPosition();
 
     // Feeding (tests and the player).
-    static void SetMousePosition(Vector2 position);
+    static void SetPointerPosition(Vector2 position);
     static void ResetForTests();
 };
 

@@ -7,12 +7,12 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineInternal.h"
 #include "platform/engine/Input.h"
-#include "platform/engine/LayerMask.h"
-#include "platform/engine/RenderSettings.h"
+#include "platform/engine/Layers.h"
+#include "platform/engine/RenderGlobals.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Shader.h"
-#include "platform/engine/SpriteAtlasManager.h"
+#include "platform/engine/SpriteAtlasRequests.h"
 #include "platform/engine/Texture.h"
 #include "platform/engine/Time.h"
 
@@ -41,7 +41,7 @@ int World::OrderOf(const Component& c) const {
     return it == executionOrder.end() ? 0 : it->second;
 }
 
-std::vector<std::shared_ptr<MonoBehaviour>> World::SortedBehaviours() {
+std::vector<std::shared_ptr<Behaviour>> World::SortedBehaviours() {
     if (behavioursDirty) {
         std::erase_if(behaviours, [](auto& m) { return !m->IsAlive(); });
         std::sort(behaviours.begin(), behaviours.end(), [this](auto& a, auto& b) {
@@ -53,42 +53,42 @@ std::vector<std::shared_ptr<MonoBehaviour>> World::SortedBehaviours() {
     return behaviours;
 }
 
-void World::ForEachAwoken(const std::function<void(MonoBehaviour&)>& call) {
+void World::ForEachAwoken(const std::function<void(Behaviour&)>& call) {
     for (auto& m : SortedBehaviours())
         if (m->IsAlive() && m->_awoken) Guard([&] { call(*m); });
 }
 
-std::vector<std::shared_ptr<GameObject>> World::RootObjects(bool includeKept) {
-    std::vector<std::shared_ptr<GameObject>> out;
+std::vector<std::shared_ptr<SceneObject>> World::RootObjects(bool includeKept) {
+    std::vector<std::shared_ptr<SceneObject>> out;
     for (auto* r : roots)
-        if (auto go = r->_gameObject.lock(); go && (includeKept || !go->_dontDestroyOnLoad)) out.push_back(std::move(go));
+        if (auto go = r->_sceneObject.lock(); go && (includeKept || !go->_survivesSceneLoads)) out.push_back(std::move(go));
     return out;
 }
 
-bool World::Ready(const MonoBehaviour& m) { return m.IsAlive() && m._started && m._enableNotified; }
+bool World::Ready(const Behaviour& m) { return m.IsAlive() && m._started && m._enableNotified; }
 
-std::vector<std::shared_ptr<GameObject>> World::Preorder(GameObject& root) {
-    std::vector<std::shared_ptr<GameObject>> out;
+std::vector<std::shared_ptr<SceneObject>> World::Preorder(SceneObject& root) {
+    std::vector<std::shared_ptr<SceneObject>> out;
     std::vector<Transform*> stack{root._transform.get()};
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();
-        if (auto go = t->_gameObject.lock()) out.push_back(std::move(go));
+        if (auto go = t->_sceneObject.lock()) out.push_back(std::move(go));
         for (auto it = t->_children.rbegin(); it != t->_children.rend(); ++it) stack.push_back(*it);
     }
     return out;
 }
 
-void World::AttachComponent(GameObject& go, const std::shared_ptr<Component>& c) {
-    c->_gameObject = std::static_pointer_cast<GameObject>(go.shared_from_this());
+void World::AttachComponent(SceneObject& go, const std::shared_ptr<Component>& c) {
+    c->_sceneObject = std::static_pointer_cast<SceneObject>(go.shared_from_this());
     c->_seq = nextSeq++;
     go._components.push_back(c);
-    if (auto m = std::dynamic_pointer_cast<MonoBehaviour>(c)) {
+    if (auto m = std::dynamic_pointer_cast<Behaviour>(c)) {
         behaviours.push_back(m);
         behavioursDirty = true;
         pendingStarts.push_back(m);
     }
-    if (go.activeInHierarchy()) {
+    if (go.activeInScene()) {
         c->_awoken = true;
         Guard([&] { c->Awake(); });
         SyncEnable(*c);
@@ -96,9 +96,9 @@ void World::AttachComponent(GameObject& go, const std::shared_ptr<Component>& c)
 }
 
 void World::SyncEnable(Component& c) {
-    auto go = c._gameObject.lock();
+    auto go = c._sceneObject.lock();
     bool want = c.IsAlive() && !c._destroying && c._awoken && c.enabledFlag() && go && go->IsAlive() &&
-                !go->_destroying && go->activeInHierarchy();
+                !go->_destroying && go->activeInScene();
     if (want == c._enableNotified) return;
     c._enableNotified = want;
     auto keep = c.shared_from_this();
@@ -108,24 +108,24 @@ void World::SyncEnable(Component& c) {
         Guard([&] { c.OnDisable(); });
 }
 
-void World::Refresh(GameObject& root) {
+void World::Refresh(SceneObject& root) {
     for (auto& go : Preorder(root)) {
         auto comps = go->_components;
         for (auto& c : comps) {
             if (!c->IsAlive()) continue;
-            bool active = go->IsAlive() && !go->_destroying && go->activeInHierarchy();
+            bool active = go->IsAlive() && !go->_destroying && go->activeInScene();
             if (active && !c->_awoken) {
                 c->_awoken = true;
                 Guard([&] { c->Awake(); });
             }
             SyncEnable(*c);
             if (!active)
-                if (auto m = dynamic_cast<MonoBehaviour*>(c.get())) StopRoutinesOf(*m);
+                if (auto m = dynamic_cast<Behaviour*>(c.get())) StopRoutinesOf(*m);
         }
     }
 }
 
-void World::ForgetObject(GameObject& go) {
+void World::ForgetObject(SceneObject& go) {
     auto keep = go.shared_from_this();
     auto list = Preorder(go);
     Transform* t = go._transform.get();
@@ -137,7 +137,7 @@ void World::ForgetObject(GameObject& go) {
             c->_destroying = true;
             c->_enableNotified = false;
             c->MarkDead();
-            if (auto m = dynamic_cast<MonoBehaviour*>(c.get())) {
+            if (auto m = dynamic_cast<Behaviour*>(c.get())) {
                 behavioursDirty = true;
                 std::erase_if(pendingStarts, [m](auto& p) { return p.get() == m; });
             }
@@ -146,7 +146,7 @@ void World::ForgetObject(GameObject& go) {
         o->_transform->_parent = nullptr;
         o->_components.assign(1, o->_transform);
         o->MarkDead();
-        objects.erase(o->GetInstanceID());
+        objects.erase(o->GetObjectId());
     }
 }
 
@@ -156,7 +156,7 @@ void World::NotifyDestroy(Component& c) {
     Guard([&] { c.OnDestroy(); });
 }
 
-void World::DestroyObjectNow(GameObject& go) {
+void World::DestroyObjectNow(SceneObject& go) {
     if (!go.IsAlive() || go._destroying) return;
     auto keep = go.shared_from_this();
     auto list = Preorder(go);
@@ -171,7 +171,7 @@ void World::DestroyObjectNow(GameObject& go) {
         for (auto& c : comps) {
             if (!c->IsAlive()) continue;
             SyncEnable(*c);
-            if (auto m = dynamic_cast<MonoBehaviour*>(c.get())) StopRoutinesOf(*m);
+            if (auto m = dynamic_cast<Behaviour*>(c.get())) StopRoutinesOf(*m);
         }
     }
     for (auto& o : list) {
@@ -186,11 +186,11 @@ void World::DestroyComponentNow(Component& c) {
     auto keep = c.shared_from_this();
     c._destroying = true;
     SyncEnable(c);
-    auto* m = dynamic_cast<MonoBehaviour*>(&c);
+    auto* m = dynamic_cast<Behaviour*>(&c);
     if (m) StopRoutinesOf(*m);
     NotifyDestroy(c);
     c.MarkDead();
-    if (auto go = c._gameObject.lock())
+    if (auto go = c._sceneObject.lock())
         std::erase_if(go->_components, [&](auto& p) { return p.get() == &c; });
     if (m) {
         behavioursDirty = true;
@@ -219,12 +219,12 @@ void World::ProcessDestroyQueue() {
 
 // ---------------------------------------------------------------- routines
 
-std::shared_ptr<RoutineTask> World::StartTask(MonoBehaviour& host, Routine routine) {
+std::shared_ptr<RoutineTask> World::StartTask(Behaviour& host, Routine routine) {
     auto task = std::make_shared<RoutineTask>();
     task->root = routine.Release();
     task->root.promise().task = task.get();
     task->current = task->root;
-    task->host = std::static_pointer_cast<MonoBehaviour>(host.shared_from_this());
+    task->host = std::static_pointer_cast<Behaviour>(host.shared_from_this());
     tasks.push_back(task);
     host._routines.push_back(task);
     Drive(task);
@@ -270,7 +270,7 @@ void World::FinishTask(const std::shared_ptr<RoutineTask>& task) {
     if (auto host = task->host.lock()) EraseOne(host->_routines, keep);
 }
 
-void World::StopRoutinesOf(MonoBehaviour& m) {
+void World::StopRoutinesOf(Behaviour& m) {
     auto list = m._routines;
     for (auto& t : list) StopTask(t);
 }
@@ -296,7 +296,7 @@ void World::ResumeFrameWaiters() {
                 case WaitKind::Frame: ready = true; break;
                 case WaitKind::Seconds: ready = t.time + kTimeEpsilon >= task->until; break;
                 case WaitKind::Realtime:
-                    ready = Time::realtimeSinceStartupAsDouble() + kTimeEpsilon >= task->until;
+                    ready = Time::realTimeAsDouble() + kTimeEpsilon >= task->until;
                     break;
                 case WaitKind::Until: ready = task->predicate(); break;
                 case WaitKind::Async: ready = task->op->isDone(); break;
@@ -337,12 +337,12 @@ void World::RunPendingStarts() {
 void World::RunFixedSteps() {
     auto& t = Times();
     t.accumulator += t.deltaTime;
-    while (t.accumulator + kTimeEpsilon >= t.fixedDeltaTime) {
-        t.accumulator -= t.fixedDeltaTime;
-        t.fixedTime += t.fixedDeltaTime;
+    while (t.accumulator + kTimeEpsilon >= t.fixedStep) {
+        t.accumulator -= t.fixedStep;
+        t.fixedStepTime += t.fixedStep;
         ++t.fixedStepIndex;
         t.inFixedStep = true;
-        ForEachReady([](MonoBehaviour& m) { m.FixedUpdate(); });
+        ForEachReady([](Behaviour& m) { m.FixedUpdate(); });
         RunHooks(LoopHook::AfterFixedStep);
         ResumeFixedStepWaiters();
         t.inFixedStep = false;
@@ -385,7 +385,7 @@ void World::Reset() {
     }
     tasks.clear();
     while (!roots.empty()) {
-        auto go = roots.back()->_gameObject.lock();
+        auto go = roots.back()->_sceneObject.lock();
         if (!go) {
             roots.pop_back();
             continue;
@@ -435,7 +435,7 @@ void Loop::RunFrame(float dt) {
 
     auto& t = detail::Times();
     ++t.frameCount;
-    t.unscaledDeltaTime = dt;
+    t.unscaledFrameTime = dt;
     t.deltaTime = static_cast<double>(dt) * t.timeScale;
     t.time += t.deltaTime;
     t.unscaledTime += dt;
@@ -444,11 +444,11 @@ void Loop::RunFrame(float dt) {
     w.RunPendingStarts();
     w.RunFixedSteps();
     w.RunHooks(LoopHook::BeforeUpdate);
-    w.ForEachReady([](MonoBehaviour& m) { m.Update(); });
+    w.ForEachReady([](Behaviour& m) { m.Update(); });
     w.ResumeFrameWaiters();
     w.RunDelayedCalls();
     w.RunPosted();
-    w.ForEachReady([](MonoBehaviour& m) { m.LateUpdate(); });
+    w.ForEachReady([](Behaviour& m) { m.LateUpdate(); });
     w.RunHooks(LoopHook::Render);
     w.RunHooks(LoopHook::Gui);
     w.ProcessDestroyQueue();
@@ -523,7 +523,7 @@ void Loop::SetPaused(bool value) {
     auto& w = World::Get();
     if (w.paused == value) return;
     w.paused = value;
-    w.ForEachAwoken([&](MonoBehaviour& m) { m.OnApplicationPause(value); });
+    w.ForEachAwoken([&](Behaviour& m) { m.OnPause(value); });
 }
 bool Loop::paused() { return World::Get().paused; }
 
@@ -531,13 +531,13 @@ void Loop::SetFocus(bool value) {
     auto& w = World::Get();
     if (w.focused == value) return;
     w.focused = value;
-    w.ForEachAwoken([&](MonoBehaviour& m) { m.OnApplicationFocus(value); });
+    w.ForEachAwoken([&](Behaviour& m) { m.OnFocus(value); });
 }
 bool Loop::focused() { return World::Get().focused; }
 
 void Loop::Quit() {
     auto& w = World::Get();
-    w.ForEachAwoken([](MonoBehaviour& m) { m.OnApplicationQuit(); });
+    w.ForEachAwoken([](Behaviour& m) { m.OnQuit(); });
     // Destroy moments may create objects; they go too, within reason.
     for (int round = 0; round < detail::kMaxDestroyRounds && !w.roots.empty(); ++round)
         for (auto& go : w.RootObjects(true)) w.DestroyObjectNow(*go);
@@ -561,15 +561,15 @@ void Loop::ResetForTests() {
     w.Reset();
     Time::ResetForTests();
     Shader::ClearGlobals();
-    SpriteAtlasManager::ResetForTests();
+    SpriteAtlasRequests::ResetForTests();
     Resources::ResetForTests();
     System::ResetForTests();
     Haptics::ResetForTests();
     Application::ClearQuitRequest();
-    LayerMask::ResetForTests();
+    Layers::ResetForTests();
     Screen::ResetForTests();
     Input::ResetForTests();
-    RenderSettings::ResetForTests();
+    RenderGlobals::ResetForTests();
     RenderTexture::ResetForTests();
 }
 

@@ -69,12 +69,12 @@ public:
     static void SetFocus(bool focused);
     static bool focused();
 
-    // OnApplicationQuit on every living component whose Awake ran, then every object is
+    // OnQuit on every living component whose Awake ran, then every object is
     // destroyed (disable, then destroy). RunFrame calls it when Application::Quit is asked.
     static void Quit();
     static bool hasQuit();
 
-    // Destroys every root object not kept by DontDestroyOnLoad, now, then runs build (the
+    // Destroys every root object not kept by SurviveSceneLoads, now, then runs build (the
     // new scene's objects). The AfterFirstSceneLoad hooks run after the first load.
     static void LoadScene(const std::function<void()>& build = {});
 

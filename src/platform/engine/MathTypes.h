@@ -146,7 +146,7 @@ struct Matrix4x4 {
     Matrix4x4 operator*(const Matrix4x4& o) const;
     Vector4 operator*(Vector4 v) const;
     Vector3 MultiplyPoint(Vector3 p) const;      // with the projective divide
-    Vector3 MultiplyPoint3x4(Vector3 p) const;   // affine part only
+    Vector3 MultiplyPointAffine(Vector3 p) const;   // affine part only
     Vector3 MultiplyVector(Vector3 v) const;     // upper 3x3 only
     bool operator==(const Matrix4x4& o) const;   // exact
 };

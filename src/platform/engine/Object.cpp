@@ -18,7 +18,7 @@ std::atomic<int> g_nextInstanceId{1};
 void CheckDestroyable(Object* obj) {
     if (dynamic_cast<Transform*>(obj))
         throw std::invalid_argument(
-            "Destroying the transform component is not permitted. Destroy the GameObject instead.");
+            "Destroying the transform component is not permitted. Destroy the SceneObject instead.");
 }
 }  // namespace
 
@@ -43,8 +43,7 @@ std::string Object::TypeName() const {
 
 void Object::CheckAlive() const {
     if (!_alive)
-        throw MissingReferenceException("The object of type '" + TypeName() +
-                                        "' has been destroyed but you are still trying to access it.");
+        throw DestroyedObjectError("this " + TypeName() + " has been destroyed and can no longer be used");
 }
 
 void Object::DestroyNow() { MarkDead(); }
@@ -69,7 +68,7 @@ void Object::Destroy(Object* obj, float seconds) {
     Loop::CallLater(seconds, [weak] { Destroy(weak.lock()); }, self);
 }
 
-void Object::DestroyImmediate(Object* obj) {
+void Object::DestroyNow(Object* obj) {
     if (!obj || !obj->_alive) return;
     CheckDestroyable(obj);
     auto keep = obj->weak_from_this().lock();  // the object outlives its own destruction

@@ -1,7 +1,7 @@
 #pragma once
 // Base of every engine object: name, instance id and the alive flag.
 // Objects are owned through std::shared_ptr; a destroyed object stays a valid C++ object
-// that reports IsAlive() == false, and scene operations on it raise MissingReferenceException.
+// that reports IsAlive() == false, and scene operations on it raise DestroyedObjectError.
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
@@ -14,7 +14,7 @@ struct World;
 }
 
 // Raised when a destroyed object is used.
-class MissingReferenceException : public std::runtime_error {
+class DestroyedObjectError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -29,13 +29,13 @@ public:
 
     virtual const std::string& name() const;
     virtual void SetName(std::string name);
-    int GetInstanceID() const { return _instanceId; }
+    int GetObjectId() const { return _instanceId; }
     bool IsAlive() const { return _alive; }
-    // The dynamic type's name without its namespace ("GameObject", "Transform", ...).
+    // The dynamic type's name without its namespace ("SceneObject", "Transform", ...).
     std::string TypeName() const;
 
     // Destroys the object at the end of the current frame (the next one when called between
-    // frames). A game object takes its children and components with it. Null and already
+    // frames). A scene object takes its children and components with it. Null and already
     // destroyed objects are ignored; a transform cannot be destroyed on its own.
     static void Destroy(Object* obj);
     static void Destroy(const std::shared_ptr<Object>& obj) { Destroy(obj.get()); }
@@ -45,12 +45,12 @@ public:
     static void Destroy(Object* obj, float seconds);
     static void Destroy(const std::shared_ptr<Object>& obj, float seconds) { Destroy(obj.get(), seconds); }
     // Destroys the object now, running its disable and destroy moments before returning.
-    static void DestroyImmediate(Object* obj);
-    static void DestroyImmediate(const std::shared_ptr<Object>& obj) { DestroyImmediate(obj.get()); }
-    static void DestroyImmediate(std::nullptr_t) {}
+    static void DestroyNow(Object* obj);
+    static void DestroyNow(const std::shared_ptr<Object>& obj) { DestroyNow(obj.get()); }
+    static void DestroyNow(std::nullptr_t) {}
 
 protected:
-    // Throws MissingReferenceException when the object has been destroyed.
+    // Throws DestroyedObjectError when the object has been destroyed.
     void CheckAlive() const;
     // The destruction proper; the base marks the object dead.
     virtual void DestroyNow();

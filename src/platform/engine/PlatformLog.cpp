@@ -27,11 +27,11 @@ std::atomic<int> g_stderrMuted{0};
 void WriteStderr(const LogRecord& r) {
     std::string text;
     switch (r.type) {
-        case LogType::Log: break;
-        case LogType::Warning: text = "Warning: "; break;
-        case LogType::Error: text = "Error: "; break;
-        case LogType::Assert: text = "Assert: "; break;
-        case LogType::Exception: text = "Exception: "; break;
+        case LogKind::Info: break;
+        case LogKind::Warning: text = "Warning: "; break;
+        case LogKind::Error: text = "Error: "; break;
+        case LogKind::Assert: text = "Assert: "; break;
+        case LogKind::Exception: text = "Exception: "; break;
     }
     text += r.message;
     if (text.empty() || text.back() != '\n') text += '\n';
@@ -43,18 +43,18 @@ void WriteStderr(const LogRecord& r) {
 }
 }  // namespace
 
-const char* LogTypeName(LogType t) {
+const char* LogKindName(LogKind t) {
     switch (t) {
-        case LogType::Error: return "Error";
-        case LogType::Assert: return "Assert";
-        case LogType::Warning: return "Warning";
-        case LogType::Log: return "Log";
-        case LogType::Exception: return "Exception";
+        case LogKind::Error: return "Error";
+        case LogKind::Assert: return "Assert";
+        case LogKind::Warning: return "Warning";
+        case LogKind::Info: return "Log";
+        case LogKind::Exception: return "Exception";
     }
     return "?";
 }
 
-void PlatformLog::Log(LogType type, std::string message, std::string stackTrace) {
+void PlatformLog::Log(LogKind type, std::string message, std::string stackTrace) {
     if (!g_enabled) return;
     LogRecord rec{type, std::move(message), std::move(stackTrace), IsMainThread()};
     std::vector<std::pair<int, Sink>> sinks;
@@ -78,7 +78,7 @@ void PlatformLog::Log(LogType type, std::string message, std::string stackTrace)
 }
 
 void PlatformLog::Exception(const std::string& what, std::string stackTrace) {
-    Log(LogType::Exception, what, std::move(stackTrace));
+    Log(LogKind::Exception, what, std::move(stackTrace));
 }
 
 bool PlatformLog::logEnabled() { return g_enabled; }
@@ -136,13 +136,13 @@ bool LogCapture::Contains(const std::string& text) const {
         if (r.message.find(text) != std::string::npos) return true;
     return false;
 }
-bool LogCapture::Contains(LogType type, const std::string& text) const {
+bool LogCapture::Contains(LogKind type, const std::string& text) const {
     std::lock_guard lock(_mutex);
     for (auto& r : _records)
         if (r.type == type && r.message.find(text) != std::string::npos) return true;
     return false;
 }
-size_t LogCapture::Count(LogType type) const {
+size_t LogCapture::Count(LogKind type) const {
     std::lock_guard lock(_mutex);
     size_t n = 0;
     for (auto& r : _records) n += r.type == type;

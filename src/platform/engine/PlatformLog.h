@@ -8,12 +8,12 @@
 
 namespace Engine {
 
-enum class LogType { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 };
+enum class LogKind { Error = 0, Assert = 1, Warning = 2, Info = 3, Exception = 4 };
 
-const char* LogTypeName(LogType t);
+const char* LogKindName(LogKind t);
 
 struct LogRecord {
-    LogType type;
+    LogKind type;
     std::string message;
     std::string stackTrace;
     bool mainThread;
@@ -21,14 +21,14 @@ struct LogRecord {
 
 class PlatformLog {
 public:
-    using Handler = std::function<void(const std::string& message, const std::string& stackTrace, LogType type)>;
+    using Handler = std::function<void(const std::string& message, const std::string& stackTrace, LogKind type)>;
     using Sink = std::function<void(const LogRecord&)>;
 
     // Sends a message to every sink, then (main thread only) to the message event.
-    static void Log(LogType type, std::string message, std::string stackTrace = {});
-    static void Error(std::string message) { Log(LogType::Error, std::move(message)); }
-    static void Warning(std::string message) { Log(LogType::Warning, std::move(message)); }
-    static void Info(std::string message) { Log(LogType::Log, std::move(message)); }
+    static void Log(LogKind type, std::string message, std::string stackTrace = {});
+    static void Error(std::string message) { Log(LogKind::Error, std::move(message)); }
+    static void Warning(std::string message) { Log(LogKind::Warning, std::move(message)); }
+    static void Info(std::string message) { Log(LogKind::Info, std::move(message)); }
     // An exception caught by the engine (escaping a callback).
     static void Exception(const std::string& what, std::string stackTrace = {});
 
@@ -59,8 +59,8 @@ public:
 
     std::vector<LogRecord> records() const;
     bool Contains(const std::string& text) const;
-    bool Contains(LogType type, const std::string& text) const;
-    size_t Count(LogType type) const;
+    bool Contains(LogKind type, const std::string& text) const;
+    size_t Count(LogKind type) const;
     void Clear();
 
 private:

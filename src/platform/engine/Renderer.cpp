@@ -4,18 +4,18 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 
 namespace Engine {
 
 Bounds Renderer::bounds() const {
     CheckAlive();
-    if (!isActiveAndEnabled()) return {};
+    if (!enabledInScene()) return {};
     Matrix4x4 m = transform()->localToWorldMatrix();
     Vector3 lo = _localBounds.min(), hi = _localBounds.max();
-    Bounds world(m.MultiplyPoint3x4(lo), Vector3::zero());
+    Bounds world(m.MultiplyPointAffine(lo), Vector3::zero());
     for (int i = 1; i < 8; ++i)
-        world.Encapsulate(m.MultiplyPoint3x4({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z}));
+        world.Encapsulate(m.MultiplyPointAffine({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z}));
     return world;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Renderers as data: nothing is drawn. A renderer has a sorting layer (by name) and an order
 // within it, and a box in its object's space (localBounds) whose world box is `bounds`.
-// Accessors of a destroyed renderer throw MissingReferenceException.
+// Accessors of a destroyed renderer throw DestroyedObjectError.
 #include <string>
 #include <vector>
 

@@ -21,7 +21,7 @@ Routine::~Routine() {
     if (_h) _h.destroy();
 }
 
-bool Coroutine::isRunning() const {
+bool RoutineHandle::isRunning() const {
     auto t = _task.lock();
     return t && !t->finished;
 }
@@ -31,14 +31,14 @@ namespace detail {
 bool WaitAwaiter::await_ready() {
     switch (kind) {
         case WaitKind::Until:
-            if (!predicate) throw std::invalid_argument("WaitUntil: empty predicate");
+            if (!predicate) throw std::invalid_argument("WaitCondition: empty predicate");
             return predicate();
         case WaitKind::Async:
             if (!op) throw std::invalid_argument("co_await: null AsyncOperation");
             return op->isDone();
         case WaitKind::Seconds:
         case WaitKind::Realtime:
-            if (std::isnan(seconds)) throw std::invalid_argument("WaitForSeconds: seconds is NaN");
+            if (std::isnan(seconds)) throw std::invalid_argument("WaitSeconds: seconds is NaN");
             return false;
         default: return false;
     }
@@ -52,7 +52,7 @@ void WaitAwaiter::await_suspend(std::coroutine_handle<> h) {
     switch (kind) {
         case WaitKind::Seconds: task->until = t.time + std::max(0.0, seconds); break;
         case WaitKind::Realtime:
-            task->until = Time::realtimeSinceStartupAsDouble() + std::max(0.0, seconds);
+            task->until = Time::realTimeAsDouble() + std::max(0.0, seconds);
             break;
         case WaitKind::FixedStep:
             // Inside a fixed step's callbacks, the step under way counts as the next one.

@@ -1,21 +1,21 @@
 #pragma once
-// Routines: C++20 coroutines hosted by a MonoBehaviour and resumed by the loop.
+// Routines: C++20 coroutines hosted by a Behaviour and resumed by the loop.
 //
 //   Engine::Routine Blink(Lamp& lamp) {
-//       co_await Engine::WaitForSeconds{0.5f};
+//       co_await Engine::WaitSeconds{0.5f};
 //       lamp.Toggle();
 //   }
-//   lamp->StartCoroutine(Blink(*lamp));
+//   lamp->StartRoutine(Blink(*lamp));
 //
-// The first step runs inside StartCoroutine. Where each wait resumes within a frame:
-//   NextFrame, WaitForSeconds, WaitForSecondsRealtime, WaitUntil, an AsyncOperation:
+// The first step runs inside StartRoutine. Where each wait resumes within a frame:
+//   NextFrame, WaitSeconds, WaitRealSeconds, WaitCondition, an AsyncOperation:
 //       in the routine phase after update, never in the frame that suspended;
-//   WaitForFixedUpdate: after the next fixed step (after the fixed-step hooks);
+//   WaitFixedStep: after the next fixed step (after the fixed-step hooks);
 //   another Routine: it runs at once and the caller resumes as soon as it ends.
-// WaitUntil and AsyncOperation test their condition at once and do not suspend when it
-// holds. WaitForSeconds waits at least one frame. An exception escaping a routine ends it
+// WaitCondition and AsyncOperation test their condition at once and do not suspend when it
+// holds. WaitSeconds waits at least one frame. An exception escaping a routine ends it
 // and is logged; one escaping an awaited routine is rethrown at the co_await.
-// Routines die with their host component, and when its game object is deactivated.
+// Routines die with their host component, and when its scene object is deactivated.
 // Pass what a routine needs as parameters: a coroutine lambda's captures die with the lambda.
 #include <coroutine>
 #include <exception>
@@ -28,14 +28,14 @@
 namespace Engine {
 
 struct NextFrame {};
-struct WaitForSeconds {
+struct WaitSeconds {
     float seconds;  // scaled time
 };
-struct WaitForSecondsRealtime {
+struct WaitRealSeconds {
     float seconds;
 };
-struct WaitForFixedUpdate {};
-struct WaitUntil {
+struct WaitFixedStep {};
+struct WaitCondition {
     std::function<bool()> predicate;
 };
 
@@ -69,10 +69,10 @@ public:
         void unhandled_exception() noexcept { exception = std::current_exception(); }
 
         detail::WaitAwaiter await_transform(NextFrame);
-        detail::WaitAwaiter await_transform(WaitForSeconds w);
-        detail::WaitAwaiter await_transform(WaitForSecondsRealtime w);
-        detail::WaitAwaiter await_transform(WaitForFixedUpdate);
-        detail::WaitAwaiter await_transform(WaitUntil w);
+        detail::WaitAwaiter await_transform(WaitSeconds w);
+        detail::WaitAwaiter await_transform(WaitRealSeconds w);
+        detail::WaitAwaiter await_transform(WaitFixedStep);
+        detail::WaitAwaiter await_transform(WaitCondition w);
         detail::WaitAwaiter await_transform(std::shared_ptr<AsyncOperation> op);
         detail::NestedAwaiter await_transform(Routine&& routine);
     };
@@ -92,15 +92,15 @@ private:
     std::coroutine_handle<promise_type> _h;
 };
 
-// What StartCoroutine returns; StopCoroutine takes it. Empty when nothing was started.
-class Coroutine {
+// What StartRoutine returns; StopRoutine takes it. Empty when nothing was started.
+class RoutineHandle {
 public:
-    Coroutine() = default;
+    RoutineHandle() = default;
     bool isRunning() const;
 
 private:
-    friend class MonoBehaviour;
-    explicit Coroutine(std::weak_ptr<detail::RoutineTask> t) : _task(std::move(t)) {}
+    friend class Behaviour;
+    explicit RoutineHandle(std::weak_ptr<detail::RoutineTask> t) : _task(std::move(t)) {}
     std::weak_ptr<detail::RoutineTask> _task;
 };
 
@@ -146,16 +146,16 @@ struct NestedAwaiter {
 inline detail::WaitAwaiter Routine::promise_type::await_transform(NextFrame) {
     return {task, detail::WaitKind::Frame};
 }
-inline detail::WaitAwaiter Routine::promise_type::await_transform(WaitForSeconds w) {
+inline detail::WaitAwaiter Routine::promise_type::await_transform(WaitSeconds w) {
     return {task, detail::WaitKind::Seconds, w.seconds};
 }
-inline detail::WaitAwaiter Routine::promise_type::await_transform(WaitForSecondsRealtime w) {
+inline detail::WaitAwaiter Routine::promise_type::await_transform(WaitRealSeconds w) {
     return {task, detail::WaitKind::Realtime, w.seconds};
 }
-inline detail::WaitAwaiter Routine::promise_type::await_transform(WaitForFixedUpdate) {
+inline detail::WaitAwaiter Routine::promise_type::await_transform(WaitFixedStep) {
     return {task, detail::WaitKind::FixedStep};
 }
-inline detail::WaitAwaiter Routine::promise_type::await_transform(WaitUntil w) {
+inline detail::WaitAwaiter Routine::promise_type::await_transform(WaitCondition w) {
     return {task, detail::WaitKind::Until, 0, std::move(w.predicate)};
 }
 inline detail::WaitAwaiter Routine::promise_type::await_transform(std::shared_ptr<AsyncOperation> op) {

@@ -8,7 +8,7 @@ namespace Engine {
 
 class Selectable : public Behaviour {
 public:
-    enum class Transition { None = 0, ColorTint = 1, SpriteSwap = 2, Animation = 3 };
+    enum class Transition { None = 0, Tint = 1, SpriteChange = 2, Animation = 3 };
 
     Selectable() = default;
     Transition transition() const {
@@ -29,7 +29,7 @@ public:
     }
 
 private:
-    Transition _transition = Transition::ColorTint;
+    Transition _transition = Transition::Tint;
     bool _interactable = true;
 };
 
@@ -40,19 +40,19 @@ public:
         CheckAlive();
         return _isOn;
     }
-    // A change raises onValueChanged with the new value.
+    // A change raises onChanged with the new value.
     void SetIsOn(bool value) {
         CheckAlive();
         if (_isOn == value) return;
         _isOn = value;
-        onValueChanged.Invoke(value);
+        onChanged.Invoke(value);
     }
-    void SetIsOnWithoutNotify(bool value) {
+    void SetIsOnSilently(bool value) {
         CheckAlive();
         _isOn = value;
     }
 
-    Event<bool> onValueChanged;
+    Event<bool> onChanged;
 
 private:
     bool _isOn = false;

@@ -117,7 +117,7 @@ std::string FormatNumber(double v, bool integral, int64_t iv, std::string_view s
         case 'N': return GroupThousands(Fixed(integral ? static_cast<double>(iv) : v, prec < 0 ? 2 : prec));
         case 'P': return Fixed((integral ? static_cast<double>(iv) : v) * 100.0, prec < 0 ? 2 : prec) + " %";
         case 'D':
-            if (!integral) throw FormatException("Format specifier was invalid.");
+            if (!integral) throw TextFormatError("Format specifier was invalid.");
             {
                 uint64_t magnitude = iv < 0 ? 0 - static_cast<uint64_t>(iv) : static_cast<uint64_t>(iv);
                 std::string d = std::to_string(magnitude);
@@ -125,7 +125,7 @@ std::string FormatNumber(double v, bool integral, int64_t iv, std::string_view s
                 return (iv < 0 ? "-" : "") + d;
             }
         case 'X':
-            if (!integral) throw FormatException("Format specifier was invalid.");
+            if (!integral) throw TextFormatError("Format specifier was invalid.");
             {
                 char buf[32];
                 std::snprintf(buf, sizeof buf, spec[0] == 'x' ? "%llx" : "%llX", static_cast<unsigned long long>(iv));
@@ -147,7 +147,7 @@ std::string FormatNumber(double v, bool integral, int64_t iv, std::string_view s
             while (ex.size() < 3) ex.insert(0, "0");
             return s.substr(0, e + 2) + ex;
         }
-        default: throw FormatException("Format specifier was invalid.");
+        default: throw TextFormatError("Format specifier was invalid.");
     }
 }
 
@@ -183,7 +183,7 @@ std::string CompositeFormat(std::string_view f, std::span<const FormatArg> args)
                 i += 2;
                 continue;
             }
-            throw FormatException("Input string was not in a correct format.");
+            throw TextFormatError("Input string was not in a correct format.");
         }
         if (c != '{') {
             out += c;
@@ -198,7 +198,7 @@ std::string CompositeFormat(std::string_view f, std::span<const FormatArg> args)
         ++i;
         size_t start = i;
         while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) ++i;
-        if (i == start || i - start > 6) throw FormatException("Input string was not in a correct format.");
+        if (i == start || i - start > 6) throw TextFormatError("Input string was not in a correct format.");
         size_t index = std::stoul(std::string(f.substr(start, i - start)));
         while (i < f.size() && f[i] == ' ') ++i;
         int width = 0;
@@ -209,7 +209,7 @@ std::string CompositeFormat(std::string_view f, std::span<const FormatArg> args)
             if (i < f.size() && f[i] == '-') left = true, ++i;
             size_t ws = i;
             while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) ++i;
-            if (i == ws || i - ws > 6) throw FormatException("Input string was not in a correct format.");
+            if (i == ws || i - ws > 6) throw TextFormatError("Input string was not in a correct format.");
             width = std::stoi(std::string(f.substr(ws, i - ws)));
             while (i < f.size() && f[i] == ' ') ++i;
         }
@@ -217,14 +217,14 @@ std::string CompositeFormat(std::string_view f, std::span<const FormatArg> args)
         if (i < f.size() && f[i] == ':') {
             ++i;
             while (i < f.size() && f[i] != '}') {
-                if (f[i] == '{') throw FormatException("Input string was not in a correct format.");
+                if (f[i] == '{') throw TextFormatError("Input string was not in a correct format.");
                 spec += f[i++];
             }
         }
-        if (i >= f.size() || f[i] != '}') throw FormatException("Input string was not in a correct format.");
+        if (i >= f.size() || f[i] != '}') throw TextFormatError("Input string was not in a correct format.");
         ++i;
         if (index >= args.size())
-            throw FormatException(
+            throw TextFormatError(
                 "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
         std::string text = args[index].ToString(spec);
         if (static_cast<int>(text.size()) < width) {

@@ -11,7 +11,7 @@
 
 namespace Engine {
 
-class FormatException : public std::runtime_error {
+class TextFormatError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -42,7 +42,7 @@ private:
     std::variant<std::monostate, bool, int64_t, float, double, std::string> _v;
 };
 
-// Throws FormatException on a malformed format or an index past the arguments.
+// Throws TextFormatError on a malformed format or an index past the arguments.
 std::string CompositeFormat(std::string_view format, std::span<const FormatArg> args);
 
 inline std::string CompositeFormat(std::string_view format, const std::vector<FormatArg>& args) {

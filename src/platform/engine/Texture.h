@@ -13,12 +13,12 @@ namespace Engine {
 
 enum class TextureFormat {
     Alpha8 = 1,
+    R8 = 2,
     RGB24 = 3,
     RGBA32 = 4,
     ARGB32 = 5,
-    RFloat = 18,
-    RGBAFloat = 20,
-    R8 = 63,
+    RFloat = 6,
+    RGBAFloat = 7,
 };
 
 // Bytes per pixel of the format on the GPU (what region copies compare).

@@ -88,23 +88,23 @@ using detail::Times;
 
 float Time::deltaTime() {
     auto& t = Times();
-    return static_cast<float>(t.inFixedStep ? t.fixedDeltaTime : t.deltaTime);
+    return static_cast<float>(t.inFixedStep ? t.fixedStep : t.deltaTime);
 }
-float Time::unscaledDeltaTime() { return static_cast<float>(Times().unscaledDeltaTime); }
-float Time::fixedDeltaTime() { return static_cast<float>(Times().fixedDeltaTime); }
-void Time::SetFixedDeltaTime(float seconds) {
+float Time::unscaledFrameTime() { return static_cast<float>(Times().unscaledFrameTime); }
+float Time::fixedStep() { return static_cast<float>(Times().fixedStep); }
+void Time::SetFixedStep(float seconds) {
     // A step far below the frame time would never use up the frame's accumulated time.
-    if (!(seconds >= kMinFixedDeltaTime) || !std::isfinite(seconds))
-        throw std::invalid_argument("Time::SetFixedDeltaTime: the step must be finite and at least 0.0001 s");
-    Times().fixedDeltaTime = seconds;
+    if (!(seconds >= kMinFixedStep) || !std::isfinite(seconds))
+        throw std::invalid_argument("Time::SetFixedStep: the step must be finite and at least 0.0001 s");
+    Times().fixedStep = seconds;
 }
 float Time::time() { return static_cast<float>(timeAsDouble()); }
 double Time::timeAsDouble() {
     auto& t = Times();
-    return t.inFixedStep ? t.fixedTime : t.time;
+    return t.inFixedStep ? t.fixedStepTime : t.time;
 }
 float Time::unscaledTime() { return static_cast<float>(Times().unscaledTime); }
-float Time::fixedTime() { return static_cast<float>(Times().fixedTime); }
+float Time::fixedStepTime() { return static_cast<float>(Times().fixedStepTime); }
 int Time::frameCount() { return Times().frameCount; }
 float Time::timeScale() { return Times().timeScale; }
 void Time::SetTimeScale(float scale) {
@@ -112,10 +112,10 @@ void Time::SetTimeScale(float scale) {
         throw std::invalid_argument("Time::SetTimeScale: the scale must be >= 0 and finite");
     Times().timeScale = scale;
 }
-bool Time::inFixedTimeStep() { return Times().inFixedStep; }
+bool Time::inFixedStep() { return Times().inFixedStep; }
 
-float Time::realtimeSinceStartup() { return static_cast<float>(realtimeSinceStartupAsDouble()); }
-double Time::realtimeSinceStartupAsDouble() { return clock()->Now(); }
+float Time::realTime() { return static_cast<float>(realTimeAsDouble()); }
+double Time::realTimeAsDouble() { return clock()->Now(); }
 std::chrono::system_clock::time_point Time::WallClockNow() { return clock()->WallNow(); }
 void Time::Sleep(double seconds) { clock()->Sleep(seconds); }
 

@@ -66,25 +66,25 @@ class Time {
 public:
     // Scaled frame time; inside a fixed step, the fixed step length.
     static float deltaTime();
-    static float unscaledDeltaTime();
-    // Fixed step length in scaled seconds (default 0.02); finite and at least kMinFixedDeltaTime.
-    static constexpr float kMinFixedDeltaTime = 0.0001f;
-    static float fixedDeltaTime();
-    static void SetFixedDeltaTime(float seconds);
+    static float unscaledFrameTime();
+    // Fixed step length in scaled seconds (default 0.02); finite and at least kMinFixedStep.
+    static constexpr float kMinFixedStep = 0.0001f;
+    static float fixedStep();
+    static void SetFixedStep(float seconds);
     // Scaled time at the start of this frame; inside a fixed step, that step's time.
     static float time();
     static double timeAsDouble();
     static float unscaledTime();
-    static float fixedTime();  // time of the latest fixed step
+    static float fixedStepTime();  // time of the latest fixed step
     // Frames started so far: 1 during the first frame.
     static int frameCount();
     static float timeScale();
     static void SetTimeScale(float scale);  // must be >= 0 and finite
-    static bool inFixedTimeStep();
+    static bool inFixedStep();
 
     // From the clock; safe on any thread.
-    static float realtimeSinceStartup();
-    static double realtimeSinceStartupAsDouble();
+    static float realTime();
+    static double realTimeAsDouble();
     static std::chrono::system_clock::time_point WallClockNow();
     static void Sleep(double seconds);
 

@@ -20,8 +20,8 @@ std::vector<Transform*>& Transform::Siblings() const { return _parent ? _parent-
 
 void Transform::CheckMutable() const {
     CheckAlive();
-    auto go = gameObject();
-    if (go->_destroying) throw std::logic_error("The game object '" + go->name() + "' is being destroyed.");
+    auto go = sceneObject();
+    if (go->_destroying) throw std::logic_error("The scene object '" + go->name() + "' is being destroyed.");
 }
 
 std::shared_ptr<Transform> Transform::parent() const { return SharedOf(_parent); }
@@ -34,18 +34,18 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         if (newParent->IsChildOf(*this))
             throw std::invalid_argument("SetParent: a transform cannot be the child of itself or of its descendant");
     }
-    auto go = gameObject();
+    auto go = sceneObject();
     Vector3 worldPosition = position();
     Quaternion worldRotation = rotation();
     Matrix4x4 world = localToWorldMatrix();
-    bool keptOnLoad = GameObject::IsDontDestroyOnLoad(*go);
+    bool keptOnLoad = SceneObject::IsSurviveSceneLoads(*go);
 
     auto& from = Siblings();
     from.erase(std::find(from.begin(), from.end(), this));
     _parent = newParent;
     Siblings().push_back(this);
     // A root takes over the load-survival of the scene it came from.
-    go->_dontDestroyOnLoad = newParent ? false : keptOnLoad;
+    go->_survivesSceneLoads = newParent ? false : keptOnLoad;
 
     if (worldPositionStays) {
         SetRotation(worldRotation);
@@ -66,7 +66,7 @@ std::shared_ptr<Transform> Transform::root() const {
 }
 
 std::shared_ptr<Transform> Transform::GetChild(int index) const {
-    if (index < 0 || index >= childCount()) throw std::out_of_range("Transform child out of bounds");
+    if (index < 0 || index >= childCount()) throw std::out_of_range("child index " + std::to_string(index) + " is out of range (childCount " + std::to_string(childCount()) + ")");
     return SharedOf(_children[index]);
 }
 
@@ -128,7 +128,7 @@ void Transform::SetRotation(Quaternion q) {
     _localRotation = Quaternion::Normalize(_parent ? Quaternion::Inverse(_parent->rotation()) * q : q);
 }
 
-Vector3 Transform::lossyScale() const {
+Vector3 Transform::worldScale() const {
     Matrix4x4 m = Matrix4x4::Rotate(rotation()).transpose() * localToWorldMatrix();
     return {m(0, 0), m(1, 1), m(2, 2)};
 }

@@ -56,7 +56,7 @@ public:
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
     // World scale as the diagonal of the rotation-free world matrix (exact without skew).
-    Vector3 lossyScale() const;
+    Vector3 worldScale() const;
 
     Vector3 right() const { return rotation() * Vector3::right(); }
     Vector3 up() const { return rotation() * Vector3::up(); }
@@ -73,7 +73,7 @@ public:
 
 private:
     friend struct detail::World;
-    friend class GameObject;
+    friend class SceneObject;
     std::vector<Transform*>& Siblings() const;
     void CheckMutable() const;
     // The first match of parts[i..] below this transform, trying same-named children in order.

@@ -44,7 +44,7 @@ std::optional<std::string> AndroidAssetAccess::ResolvePath(const std::string& re
     if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return std::nullopt;
     fs::path normal = rel.lexically_normal();
     if (normal.empty() || *normal.begin() == "..") return std::nullopt;
-    return (fs::path(Application::streamingAssetsPath()) / normal).string();
+    return (fs::path(Application::packagedFolder()) / normal).string();
 }
 
 std::shared_ptr<FakeJavaClass> AndroidAssetAccess::MakeClass() {

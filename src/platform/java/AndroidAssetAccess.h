@@ -1,6 +1,6 @@
 #pragma once
 // The Android-side helper that reads files out of the installed package, as a fake Java
-// class served from the packaged folder (Application::streamingAssetsPath()). Its static
+// class served from the packaged folder (Application::packagedFolder()). Its static
 // methods take one path relative to that folder:
 //   "isAssetExists"  -> boolean: a regular file is there
 //   "getAssetString" -> String, or null when there is no such file

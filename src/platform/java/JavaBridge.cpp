@@ -4,7 +4,7 @@
 #include <deque>
 
 #include "platform/engine/Application.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/java/AndroidAssetAccess.h"
@@ -141,7 +141,7 @@ JavaValue FakeJavaObject::GetField(const std::string& field) const {
 }
 
 bool JavaBridge::IsAvailable() {
-    return !g_unavailable && Application::platform() == RuntimePlatform::Android;
+    return !g_unavailable && Application::platform() == PlatformKind::Android;
 }
 
 void JavaBridge::SetUnavailable(bool value) {
@@ -222,23 +222,23 @@ void JavaBridge::Record(const std::string& className, const std::string& method,
 namespace {
 void Deliver(std::uint64_t session, const JavaMessage& m) {
     if (session != JavaBridge::session()) return;
-    auto go = GameObject::Find(m.objectName);
+    auto go = SceneObject::Find(m.objectName);
     if (!go) {
-        PlatformLog::Warning("SendMessage: no object named \"" + m.objectName + "\" for \"" + m.method + "\"");
+        PlatformLog::Warning("SendToObject: no object named \"" + m.objectName + "\" for \"" + m.method + "\"");
         return;
     }
     bool taken = false;
-    for (auto& c : go->GetComponents<Component>()) {
+    for (auto& c : go->FindComponents<Component>()) {
         if (!c->IsAlive()) continue;
         if (auto* receiver = dynamic_cast<JavaMessageReceiver*>(c.get()))
             taken = receiver->ReceiveJavaMessage(m.method, m.text) || taken;
     }
     if (!taken)
-        PlatformLog::Warning("SendMessage: \"" + m.method + "\" has no receiver on \"" + m.objectName + "\"");
+        PlatformLog::Warning("SendToObject: \"" + m.method + "\" has no receiver on \"" + m.objectName + "\"");
 }
 }  // namespace
 
-void JavaBridge::SendMessage(std::string objectName, std::string method, std::string text) {
+void JavaBridge::SendToObject(std::string objectName, std::string method, std::string text) {
     JavaMessage m{std::move(objectName), std::move(method), std::move(text)};
     {
         auto& r = R();
@@ -262,18 +262,18 @@ void JavaBridge::ClearSentMessages() {
 }
 
 namespace detail {
-JavaValue ToJava(const AndroidJavaObject& v) { return ToJava(v.object()); }
+JavaValue ToJava(const JavaInstance& v) { return ToJava(v.object()); }
 
 void WrongResultType(const std::string& method, const char* wanted) {
     throw JavaException("java.lang.ClassCastException: result of \"" + method + "\" is not " + wanted);
 }
 }  // namespace detail
 
-AndroidJavaClass::AndroidJavaClass(std::string className)
+JavaClass::JavaClass(std::string className)
     : _className(std::move(className)), _session(JavaBridge::session()) {
     if (!JavaBridge::IsAvailable()) {
         throw JavaException(std::string("Java bridge is not available on ") +
-                            RuntimePlatformName(Application::platform()));
+                            PlatformKindName(Application::platform()));
     }
     if (!JavaBridge::FindClass(_className)) {
         throw JavaException("java.lang.ClassNotFoundException: " + _className);
@@ -281,11 +281,11 @@ AndroidJavaClass::AndroidJavaClass(std::string className)
     JavaBridge::NoteHandleCreated(_className);
 }
 
-bool AndroidJavaClass::IsValid() const {
+bool JavaClass::IsValid() const {
     return _session == JavaBridge::session() && JavaBridge::IsAvailable();
 }
 
-JavaValue AndroidJavaClass::CallStaticValue(const std::string& method, const std::vector<JavaValue>& args) const {
+JavaValue JavaClass::CallStaticValue(const std::string& method, const std::vector<JavaValue>& args) const {
     if (!IsValid()) throw JavaException("java bridge: stale handle of class " + _className);
     auto cls = JavaBridge::FindClass(_className);
     if (!cls) throw JavaException("java.lang.NoClassDefFoundError: " + _className);
@@ -293,7 +293,7 @@ JavaValue AndroidJavaClass::CallStaticValue(const std::string& method, const std
     return cls->CallStatic(method, args);
 }
 
-JavaValue AndroidJavaClass::GetStaticValue(const std::string& field) const {
+JavaValue JavaClass::GetStaticValue(const std::string& field) const {
     if (!IsValid()) throw JavaException("java bridge: stale handle of class " + _className);
     auto cls = JavaBridge::FindClass(_className);
     if (!cls) throw JavaException("java.lang.NoClassDefFoundError: " + _className);
@@ -301,10 +301,10 @@ JavaValue AndroidJavaClass::GetStaticValue(const std::string& field) const {
     return cls->GetStaticField(field);
 }
 
-JavaObject AndroidJavaObject::Construct(const std::string& className, const std::vector<JavaValue>& args) {
+JavaObject JavaInstance::Construct(const std::string& className, const std::vector<JavaValue>& args) {
     if (!JavaBridge::IsAvailable()) {
         throw JavaException(std::string("Java bridge is not available on ") +
-                            RuntimePlatformName(Application::platform()));
+                            PlatformKindName(Application::platform()));
     }
     auto fake = JavaBridge::FindClass(className);
     if (!fake) throw JavaException("java.lang.ClassNotFoundException: " + className);
@@ -312,19 +312,19 @@ JavaObject AndroidJavaObject::Construct(const std::string& className, const std:
     return fake->New(args);
 }
 
-AndroidJavaObject::AndroidJavaObject(JavaObject object) : _object(std::move(object)), _session(JavaBridge::session()) {
+JavaInstance::JavaInstance(JavaObject object) : _object(std::move(object)), _session(JavaBridge::session()) {
     if (!JavaBridge::IsAvailable()) {
         throw JavaException(std::string("Java bridge is not available on ") +
-                            RuntimePlatformName(Application::platform()));
+                            PlatformKindName(Application::platform()));
     }
     if (!_object) throw JavaException("java.lang.NullPointerException: null object");
 }
 
-const std::string& AndroidJavaObject::className() const { return _object->className(); }
+const std::string& JavaInstance::className() const { return _object->className(); }
 
-bool AndroidJavaObject::IsValid() const { return _session == JavaBridge::session() && JavaBridge::IsAvailable(); }
+bool JavaInstance::IsValid() const { return _session == JavaBridge::session() && JavaBridge::IsAvailable(); }
 
-JavaValue AndroidJavaObject::CallValue(const std::string& method, const std::vector<JavaValue>& args) const {
+JavaValue JavaInstance::CallValue(const std::string& method, const std::vector<JavaValue>& args) const {
     if (!IsValid()) throw JavaException("java bridge: stale handle of an object of class " + className());
     JavaBridge::Record(className(), method, args, JavaCallKind::Instance);
     return _object->Call(method, args);

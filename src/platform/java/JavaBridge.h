@@ -4,7 +4,7 @@
 // platform but Android, or while the bridge is switched off). Fake classes may also have
 // static fields and a constructor; the objects they make have fields and instance methods.
 // String messages from the Java side to a named engine object are queued and delivered on
-// the main thread during the next frame (SendMessage).
+// the main thread during the next frame (SendToObject).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -125,7 +125,7 @@ struct JavaMessage {
     bool operator==(const JavaMessage&) const = default;
 };
 
-// A component that takes messages from the Java side (see JavaBridge::SendMessage).
+// A component that takes messages from the Java side (see JavaBridge::SendToObject).
 class JavaMessageReceiver {
 public:
     virtual ~JavaMessageReceiver() = default;
@@ -164,7 +164,7 @@ public:
     // name hands it to each of its components that is a JavaMessageReceiver. A message to no
     // such object, or that no receiver takes, is dropped with a warning; messages still
     // queued when the bridge session ends are dropped.
-    static void SendMessage(std::string objectName, std::string method, std::string text);
+    static void SendToObject(std::string objectName, std::string method, std::string text);
     // The messages sent, in order (the latest 100000).
     static std::vector<JavaMessage> SentMessages();
     static void ClearSentMessages();
@@ -175,7 +175,7 @@ public:
                        const std::vector<JavaValue>& args, JavaCallKind kind = JavaCallKind::Static);
 };
 
-class AndroidJavaObject;
+class JavaInstance;
 
 namespace detail {
 template <class T>
@@ -207,7 +207,7 @@ inline JavaValue ToJava(const JavaObject& v) {
     return v;
 }
 inline JavaValue ToJava(const JavaRunnable& v) { return v; }
-JavaValue ToJava(const AndroidJavaObject& v);
+JavaValue ToJava(const JavaInstance& v);
 
 template <class... Args>
 std::vector<JavaValue> Pack(Args&&... args) {
@@ -258,10 +258,10 @@ R FromJava(JavaValue&& v, const std::string& method) {
 }  // namespace detail
 
 // A handle of a Java class (a global reference to the class in the VM).
-class AndroidJavaClass {
+class JavaClass {
 public:
     // Throws JavaException when the bridge is unavailable or no class of that name exists.
-    explicit AndroidJavaClass(std::string className);
+    explicit JavaClass(std::string className);
 
     const std::string& className() const { return _className; }
     // False once the bridge session it was made in has ended or the bridge is unavailable.
@@ -297,16 +297,16 @@ private:
 };
 
 // A handle of a Java object (a global reference in the VM).
-class AndroidJavaObject {
+class JavaInstance {
 public:
-    // Constructs a new object of the class: JavaException as for AndroidJavaClass, when the
+    // Constructs a new object of the class: JavaException as for JavaClass, when the
     // class has no constructor, or from the constructor itself.
     template <class... Args>
-    explicit AndroidJavaObject(const std::string& className, Args&&... args)
-        : AndroidJavaObject(Construct(className, detail::Pack(std::forward<Args>(args)...))) {}
+    explicit JavaInstance(const std::string& className, Args&&... args)
+        : JavaInstance(Construct(className, detail::Pack(std::forward<Args>(args)...))) {}
     // A handle of an object the Java side handed over (a call result or a field); throws
     // JavaException for null or where no Java VM is.
-    explicit AndroidJavaObject(JavaObject object);
+    explicit JavaInstance(JavaObject object);
 
     const std::string& className() const;
     const JavaObject& object() const { return _object; }
@@ -314,7 +314,7 @@ public:
     bool IsValid() const;
 
     JavaValue CallValue(const std::string& method, const std::vector<JavaValue>& args) const;
-    // Calls an instance method; R as for AndroidJavaClass::CallStatic.
+    // Calls an instance method; R as for JavaClass::CallStatic.
     template <class R = void, class... Args>
     R Call(const std::string& method, Args&&... args) const {
         JavaValue result = CallValue(method, detail::Pack(std::forward<Args>(args)...));

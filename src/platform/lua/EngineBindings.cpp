@@ -2,7 +2,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Shader.h"
-#include "platform/engine/SpriteAtlasManager.h"
+#include "platform/engine/SpriteAtlasRequests.h"
 #include "platform/engine/Time.h"
 #include "platform/lua/Binder.h"
 #include "platform/lua/EngineLua.h"
@@ -28,37 +28,37 @@ void RegisterEngineValueTypes(LuaEnv& env) {
 }
 
 void RegisterEngineBindings(LuaEnv& env) {
-    using P = RuntimePlatform;
-    Enum(env, "Engine.RuntimePlatform",
+    using P = PlatformKind;
+    Enum(env, "Engine.PlatformKind",
          {{"Android", static_cast<int>(P::Android)},
-          {"IPhonePlayer", static_cast<int>(P::IPhonePlayer)},
-          {"WindowsPlayer", static_cast<int>(P::WindowsPlayer)},
-          {"OSXPlayer", static_cast<int>(P::OSXPlayer)},
-          {"WebGLPlayer", static_cast<int>(P::WebGLPlayer)},
+          {"IPhone", static_cast<int>(P::IPhone)},
+          {"Windows", static_cast<int>(P::Windows)},
+          {"MacOS", static_cast<int>(P::MacOS)},
+          {"Browser", static_cast<int>(P::Browser)},
           {"WindowsEditor", static_cast<int>(P::WindowsEditor)},
-          {"OSXEditor", static_cast<int>(P::OSXEditor)},
-          {"LinuxPlayer", static_cast<int>(P::LinuxPlayer)},
+          {"MacEditor", static_cast<int>(P::MacEditor)},
+          {"Linux", static_cast<int>(P::Linux)},
           {"LinuxEditor", static_cast<int>(P::LinuxEditor)}});
 
     Class<Application>(env, "Engine.Application")
         .StaticGetter("platform", &Application::platform)
         .StaticGetter("isEditor", &Application::isEditor)
-        .StaticGetter("isMobilePlatform", &Application::isMobilePlatform)
-        .StaticGetter("persistentDataPath", &Application::persistentDataPath)
-        .StaticGetter("streamingAssetsPath", &Application::streamingAssetsPath)
-        .StaticGetter("dataPath", &Application::dataPath)
+        .StaticGetter("isMobile", &Application::isMobile)
+        .StaticGetter("persistentFolder", &Application::persistentFolder)
+        .StaticGetter("packagedFolder", &Application::packagedFolder)
+        .StaticGetter("installFolder", &Application::installFolder)
         .StaticGetter("version", &Application::version)
         .StaticGetter("identifier", &Application::identifier)
         .Static("Quit", &Application::Quit);
 
     Class<Time>(env, "Engine.Time")
         .StaticGetter("deltaTime", &Time::deltaTime)
-        .StaticGetter("unscaledDeltaTime", &Time::unscaledDeltaTime)
-        .StaticProperty("fixedDeltaTime", &Time::fixedDeltaTime, &Time::SetFixedDeltaTime)
+        .StaticGetter("unscaledFrameTime", &Time::unscaledFrameTime)
+        .StaticProperty("fixedStep", &Time::fixedStep, &Time::SetFixedStep)
         .StaticGetter("time", &Time::time)
         .StaticGetter("unscaledTime", &Time::unscaledTime)
-        .StaticGetter("fixedTime", &Time::fixedTime)
-        .StaticGetter("realtimeSinceStartup", &Time::realtimeSinceStartup)
+        .StaticGetter("fixedStepTime", &Time::fixedStepTime)
+        .StaticGetter("realTime", &Time::realTime)
         .StaticGetter("frameCount", &Time::frameCount)
         .StaticProperty("timeScale", &Time::timeScale, &Time::SetTimeScale);
 

@@ -8,16 +8,16 @@
 
 #include "platform/engine/Animator.h"
 #include "platform/engine/Camera.h"
-#include "platform/engine/ColorUtility.h"
+#include "platform/engine/ColorText.h"
 #include "platform/engine/Graphics.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Input.h"
-#include "platform/engine/LayerMask.h"
-#include "platform/engine/RenderSettings.h"
+#include "platform/engine/Layers.h"
+#include "platform/engine/RenderGlobals.h"
 #include "platform/engine/Renderer.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Selectable.h"
-#include "platform/engine/StringComparison.h"
+#include "platform/engine/TextCompare.h"
 #include "platform/engine/Texture.h"
 #include "platform/engine/UiObject.h"
 #include "platform/lua/Binder.h"
@@ -88,7 +88,7 @@ void RegisterValueTypes(LuaEnv& env) {
         .Getter("inverse", [](const Matrix4x4& m) { return m.inverse(); })
         .Getter("transpose", [](const Matrix4x4& m) { return m.transpose(); })
         .Method("MultiplyPoint", &Matrix4x4::MultiplyPoint)
-        .Method("MultiplyPoint3x4", &Matrix4x4::MultiplyPoint3x4)
+        .Method("MultiplyPointAffine", &Matrix4x4::MultiplyPointAffine)
         .Method("MultiplyVector", &Matrix4x4::MultiplyVector)
         .Meta("__mul", [](const Matrix4x4& a, const Matrix4x4& b) { return a * b; })
         .Meta("__eq", [](const Matrix4x4& a, const Matrix4x4& b) { return a == b; });
@@ -157,46 +157,45 @@ Pushed DestroyFromScript(lua_State* L) {
 void RegisterObjects(LuaEnv& env) {
     Class<Object>(env, "Engine.Object")
         .Property("name", [](const Object& o) { return o.name(); }, [](Object* o, std::string n) { o->SetName(std::move(n)); })
-        .Method("GetInstanceID", &Object::GetInstanceID)
+        .Method("GetObjectId", &Object::GetObjectId)
         .Static("Destroy", &DestroyFromScript)
-        .Static("DestroyImmediate", [](lua_State* L) -> Pushed {
-            Object::DestroyImmediate(PeekShared<Object>(L, 1));
+        .Static("DestroyNow", [](lua_State* L) -> Pushed {
+            Object::DestroyNow(PeekShared<Object>(L, 1));
             return {0};
         });
 
-    Class<GameObject>(env, "Engine.GameObject")
+    Class<SceneObject>(env, "Engine.SceneObject")
         .Base<Object>()
-        .Constructor([](std::optional<std::string> name) { return GameObject::New(name.value_or("New Game Object")); })
-        .Static("Find", [](std::string_view name) { return GameObject::Find(name); })
-        .Getter("transform", [](const GameObject& go) { return go.transform(); })
-        .Getter("activeSelf", [](const GameObject& go) { return go.activeSelf(); })
-        .Getter("activeInHierarchy", [](const GameObject& go) { return go.activeInHierarchy(); })
-        .Property("layer", [](const GameObject& go) { return go.layer(); }, [](GameObject* go, int l) { go->SetLayer(l); })
-        .Property("tag", [](const GameObject& go) { return go.tag(); }, [](GameObject* go, std::string t) { go->SetTag(std::move(t)); })
-        .Method("SetActive", &GameObject::SetActive)
-        .Method("CompareTag", [](const GameObject& go, std::string_view t) { return go.CompareTag(t); })
-        .Method("GetComponent", [](GameObject& go, lua_State* L) -> Pushed {
+        .Constructor([](std::optional<std::string> name) { return SceneObject::New(name.value_or("scene object")); })
+        .Static("Find", [](std::string_view name) { return SceneObject::Find(name); })
+        .Getter("transform", [](const SceneObject& go) { return go.transform(); })
+        .Getter("activeOwn", [](const SceneObject& go) { return go.activeOwn(); })
+        .Getter("activeInScene", [](const SceneObject& go) { return go.activeInScene(); })
+        .Property("layer", [](const SceneObject& go) { return go.layer(); }, [](SceneObject* go, int l) { go->SetLayer(l); })
+        .Property("tag", [](const SceneObject& go) { return go.tag(); }, [](SceneObject* go, std::string t) { go->SetTag(std::move(t)); })
+        .Method("SetActive", &SceneObject::SetActive)
+        .Method("CompareTag", [](const SceneObject& go, std::string_view t) { return go.CompareTag(t); })
+        .Method("FindComponent", [](SceneObject& go, lua_State* L) -> Pushed {
             Push(L, FindComponent(go, ComponentClassAt(L, 2)));
             return {1};
         })
-        .Method("AddComponent", [](GameObject& go, lua_State* L) -> Pushed {
+        .Method("AddComponent", [](SceneObject& go, lua_State* L) -> Pushed {
             Push(L, AddComponentOf(go, ComponentClassAt(L, 2)));
             return {1};
         });
 
     Class<Component>(env, "Engine.Component")
         .Base<Object>()
-        .Getter("gameObject", [](const Component& c) { return c.gameObject(); })
+        .Getter("sceneObject", [](const Component& c) { return c.sceneObject(); })
         .Getter("transform", [](const Component& c) { return c.transform(); })
-        .Method("GetComponent", [](Component& c, lua_State* L) -> Pushed {
-            Push(L, FindComponent(*c.gameObject(), ComponentClassAt(L, 2)));
+        .Method("FindComponent", [](Component& c, lua_State* L) -> Pushed {
+            Push(L, FindComponent(*c.sceneObject(), ComponentClassAt(L, 2)));
             return {1};
         });
     Class<Behaviour>(env, "Engine.Behaviour")
         .Base<Component>()
         .Property("enabled", [](const Behaviour& b) { return b.enabled(); }, [](Behaviour* b, bool v) { b->SetEnabled(v); })
-        .Getter("isActiveAndEnabled", [](const Behaviour& b) { return b.isActiveAndEnabled(); });
-    Class<MonoBehaviour>(env, "Engine.MonoBehaviour").Base<Behaviour>();
+        .Getter("enabledInScene", [](const Behaviour& b) { return b.enabledInScene(); });
 
     using T = Transform;
     Class<T>(env, "Engine.Transform")
@@ -209,7 +208,7 @@ void RegisterObjects(LuaEnv& env) {
         .Property("localEulerAngles", [](const T& t) { return t.localEulerAngles(); },
                   [](T* t, Vector3 v) { t->SetLocalEulerAngles(v); })
         .Property("localScale", [](const T& t) { return t.localScale(); }, [](T* t, Vector3 v) { t->SetLocalScale(v); })
-        .Getter("lossyScale", [](const T& t) { return t.lossyScale(); })
+        .Getter("worldScale", [](const T& t) { return t.worldScale(); })
         .Property("parent", [](const T& t) { return t.parent(); },
                   [](T* t, std::shared_ptr<T> p) { t->SetParent(p, true); })
         .Getter("root", [](const T& t) { return t.root(); })
@@ -266,14 +265,14 @@ void RegisterRendering(LuaEnv& env) {
 
     Class<Animator>(env, "Engine.Animator")
         .Base<Behaviour>()
-        .Property("cullingMode", [](const Animator& a) { return a.cullingMode(); },
-                  [](Animator* a, AnimatorCullingMode m) { a->SetCullingMode(m); })
+        .Property("culling", [](const Animator& a) { return a.culling(); },
+                  [](Animator* a, AnimatorCulling m) { a->SetCulling(m); })
         .Property("speed", [](const Animator& a) { return a.speed(); }, [](Animator* a, float s) { a->SetSpeed(s); });
-    using ACM = AnimatorCullingMode;
-    Enum(env, "Engine.AnimatorCullingMode",
-         {{"AlwaysAnimate", static_cast<int>(ACM::AlwaysAnimate)},
-          {"CullUpdateTransforms", static_cast<int>(ACM::CullUpdateTransforms)},
-          {"CullCompletely", static_cast<int>(ACM::CullCompletely)}});
+    using ACM = AnimatorCulling;
+    Enum(env, "Engine.AnimatorCulling",
+         {{"AnimateAlways", static_cast<int>(ACM::AnimateAlways)},
+          {"SkipTransformsOffscreen", static_cast<int>(ACM::SkipTransformsOffscreen)},
+          {"SkipAllOffscreen", static_cast<int>(ACM::SkipAllOffscreen)}});
 
     Class<Camera>(env, "Engine.Camera")
         .Base<Behaviour>()
@@ -297,15 +296,15 @@ void RegisterRendering(LuaEnv& env) {
         .StaticGetter("width", &Screen::width)
         .StaticGetter("height", &Screen::height)
         .StaticGetter("safeArea", &Screen::safeArea);
-    Class<Input>(env, "Engine.Input").StaticGetter("mousePosition", &Input::mousePosition);
-    Class<LayerMask>(env, "Engine.LayerMask")
-        .Static("NameToLayer", [](std::string_view name) { return LayerMask::NameToLayer(name); })
-        .Static("LayerToName", &LayerMask::LayerToName);
-    Class<RenderSettings>(env, "Engine.RenderSettings")
-        .StaticProperty("ambientLight", &RenderSettings::ambientLight, &RenderSettings::SetAmbientLight);
-    Class<ColorUtility>(env, "Engine.ColorUtility").Static("TryParseHtmlString", [](std::string_view text) {
+    Class<Input>(env, "Engine.Input").StaticGetter("pointerPosition", &Input::pointerPosition);
+    Class<Layers>(env, "Engine.Layers")
+        .Static("LayerIndex", [](std::string_view name) { return Layers::LayerIndex(name); })
+        .Static("LayerName", &Layers::LayerName);
+    Class<RenderGlobals>(env, "Engine.RenderGlobals")
+        .StaticProperty("ambientColor", &RenderGlobals::ambientColor, &RenderGlobals::SetAmbientLight);
+    Class<ColorText>(env, "Engine.ColorText").Static("TryParse", [](std::string_view text) {
         Color c;
-        bool ok = ColorUtility::TryParseHtmlString(text, c);
+        bool ok = ColorText::TryParse(text, c);
         return std::tuple(ok, c);
     });
 }
@@ -350,7 +349,7 @@ void RegisterTextures(LuaEnv& env) {
 void RegisterUi(LuaEnv& env) {
     Class<Image>(env, "Engine.Image")
         .Base<Behaviour>()
-        .Property("fillAmount", [](const Image& i) { return i.fillAmount(); }, [](Image* i, float v) { i->SetFillAmount(v); })
+        .Property("fillFraction", [](const Image& i) { return i.fillFraction(); }, [](Image* i, float v) { i->SetFillAmount(v); })
         .Property("color", [](const Image& i) { return i.color(); }, [](Image* i, Color c) { i->SetColor(c); });
     Class<Selectable>(env, "Engine.Selectable")
         .Base<Behaviour>()
@@ -361,14 +360,14 @@ void RegisterUi(LuaEnv& env) {
     using Tr = Selectable::Transition;
     Enum(env, "Engine.Selectable.Transition",
          {{"None", static_cast<int>(Tr::None)},
-          {"ColorTint", static_cast<int>(Tr::ColorTint)},
-          {"SpriteSwap", static_cast<int>(Tr::SpriteSwap)},
+          {"Tint", static_cast<int>(Tr::Tint)},
+          {"SpriteChange", static_cast<int>(Tr::SpriteChange)},
           {"Animation", static_cast<int>(Tr::Animation)}});
     Class<Toggle>(env, "Engine.Toggle")
         .Base<Selectable>()
         .Property("isOn", [](const Toggle& t) { return t.isOn(); }, [](Toggle* t, bool v) { t->SetIsOn(v); })
-        .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify)
-        .Event("onValueChanged", &Toggle::onValueChanged);
+        .Method("SetIsOnSilently", &Toggle::SetIsOnSilently)
+        .Event("onChanged", &Toggle::onChanged);
 
     Class<UiObject>(env, "Engine.UiObject")
         .Constructor([]() { return std::make_shared<UiObject>(); })
@@ -388,12 +387,12 @@ void RegisterUi(LuaEnv& env) {
         .Method("GlobalToLocal", &UiObject::GlobalToLocal)
         .Method("Dispose", &UiObject::Dispose);
 
-    using SC = StringComparison;
-    Enum(env, "Engine.StringComparison",
-         {{"CurrentCulture", static_cast<int>(SC::CurrentCulture)},
-          {"CurrentCultureIgnoreCase", static_cast<int>(SC::CurrentCultureIgnoreCase)},
-          {"InvariantCulture", static_cast<int>(SC::InvariantCulture)},
-          {"InvariantCultureIgnoreCase", static_cast<int>(SC::InvariantCultureIgnoreCase)},
+    using SC = TextCompare;
+    Enum(env, "Engine.TextCompare",
+         {{"Local", static_cast<int>(SC::Local)},
+          {"LocalIgnoreCase", static_cast<int>(SC::LocalIgnoreCase)},
+          {"Invariant", static_cast<int>(SC::Invariant)},
+          {"InvariantIgnoreCase", static_cast<int>(SC::InvariantIgnoreCase)},
           {"Ordinal", static_cast<int>(SC::Ordinal)},
           {"OrdinalIgnoreCase", static_cast<int>(SC::OrdinalIgnoreCase)}});
 }
@@ -401,7 +400,7 @@ void RegisterUi(LuaEnv& env) {
 void RegisterEngineComponentTypes(LuaEnv& env) {
     RegisterComponentType<Component>(env, false);
     RegisterComponentType<Behaviour>(env, false);
-    RegisterComponentType<MonoBehaviour>(env, false);
+    RegisterComponentType<Behaviour>(env, false);
     RegisterComponentType<Transform>(env, false);
     RegisterComponentType<Renderer>(env);
     RegisterComponentType<SpriteRenderer>(env);
@@ -444,13 +443,13 @@ ClassInfo* ComponentClassAt(lua_State* L, int idx) {
     return cls;
 }
 
-std::shared_ptr<Component> FindComponent(const GameObject& go, ClassInfo* cls) {
-    for (auto& c : go.GetComponents<Component>())
+std::shared_ptr<Component> FindComponent(const SceneObject& go, ClassInfo* cls) {
+    for (auto& c : go.FindComponents<Component>())
         if (DerivesFrom(FindClass(typeid(*c)), cls)) return c;
     return nullptr;
 }
 
-std::shared_ptr<Component> AddComponentOf(GameObject& go, ClassInfo* cls) {
+std::shared_ptr<Component> AddComponentOf(SceneObject& go, ClassInfo* cls) {
     ComponentFactory make = nullptr;
     {
         std::lock_guard lock(FactoryMutex());

@@ -1,12 +1,12 @@
 #pragma once
 // The engine's scene-side value types as they cross into scripts (copied in and out), and the
-// component types that scripts name by their class table (`go:GetComponent(Engine.Camera)`).
+// component types that scripts name by their class table (`go:FindComponent(Engine.Camera)`).
 // Every file that passes these types to or from scripts includes this header.
 #include <memory>
 
 #include "platform/engine/Bounds.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/MathTypes.h"
 #include "platform/lua/EngineLua.h"
 #include "platform/lua/Stack.h"
@@ -44,9 +44,9 @@ void RegisterComponentType(LuaEnv& env, bool addable = true) {
 // not a component type of this state.
 ClassInfo* ComponentClassAt(lua_State* L, int idx);
 // The object's first component of that class (subclasses included), null when it has none.
-std::shared_ptr<Engine::Component> FindComponent(const Engine::GameObject& go, ClassInfo* cls);
+std::shared_ptr<Engine::Component> FindComponent(const Engine::SceneObject& go, ClassInfo* cls);
 // Adds a component of that class; throws invalid_argument for a kind that cannot be added.
-std::shared_ptr<Engine::Component> AddComponentOf(Engine::GameObject& go, ClassInfo* cls);
+std::shared_ptr<Engine::Component> AddComponentOf(Engine::SceneObject& go, ClassInfo* cls);
 
 // The host object at idx as T without the liveness check (for members that must accept
 // destroyed objects); null when the value is nil or not a T.

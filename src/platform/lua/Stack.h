@@ -94,8 +94,8 @@ T* GetObjectPtr(lua_State* L, int idx) {
     void* p = b->cls == want ? b->raw : UpcastRaw(b->cls, want, b->raw);
     if (!p) ThrowTypeError(L, idx, want->name.c_str());
     if (b->cls->alive && !b->cls->alive(b->raw))
-        throw ArgError("the object of type '" + b->cls->name +
-                       "' has been destroyed but you are still trying to access it");
+        throw ArgError("this " + b->cls->name +
+                       " has been destroyed and can no longer be used");
     return static_cast<T*>(p);
 }
 
@@ -420,8 +420,8 @@ struct Stack<std::shared_ptr<T>> {
         Box* b = ToBox(L, idx);
         if (!b || !b->ptr) ThrowTypeError(L, idx, want->name.c_str());
         if (b->cls->alive && !b->cls->alive(b->raw))
-            throw ArgError("the object of type '" + b->cls->name +
-                           "' has been destroyed but you are still trying to access it");
+            throw ArgError("this " + b->cls->name +
+                           " has been destroyed and can no longer be used");
         if (b->cls == want) return std::static_pointer_cast<U>(b->ptr);
         auto up = UpcastShared(b->cls, want, b->ptr);
         if (!up) ThrowTypeError(L, idx, want->name.c_str());

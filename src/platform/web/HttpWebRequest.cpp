@@ -34,7 +34,7 @@ std::unique_ptr<HttpWebResponse> HttpWebRequest::GetResponse() {
     if (!e || !m) {
         if (e) curl_easy_cleanup(e);
         if (m) curl_multi_cleanup(m);
-        throw WebException("HttpWebRequest: cannot create a transfer");
+        throw WebRequestError("HttpWebRequest: cannot create a transfer");
     }
     r->_easy = e;
     r->_multi = m;
@@ -64,7 +64,7 @@ std::unique_ptr<HttpWebResponse> HttpWebRequest::GetResponse() {
     // The response has started once the first body bytes arrive or the transfer ends.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (r->_pending.empty() && !r->_ended) {
-        if (std::chrono::steady_clock::now() > deadline) throw WebException("The operation has timed out.");
+        if (std::chrono::steady_clock::now() > deadline) throw WebRequestError("the request timed out");
         r->Step();
     }
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &r->_status);
@@ -73,9 +73,9 @@ std::unique_ptr<HttpWebResponse> HttpWebRequest::GetResponse() {
     r->_contentLength = len;
     // A failure after the first data is reported by Read, once those data are taken.
     if (r->_ended && r->_curlCode != CURLE_OK && r->_pending.empty())
-        throw WebException(r->_errorBuffer[0] ? r->_errorBuffer : curl_easy_strerror(static_cast<CURLcode>(r->_curlCode)));
+        throw WebRequestError(r->_errorBuffer[0] ? r->_errorBuffer : curl_easy_strerror(static_cast<CURLcode>(r->_curlCode)));
     if (r->_status >= 400)
-        throw WebException("The remote server returned an error: (" + std::to_string(r->_status) + ").");
+        throw WebRequestError("the server answered with HTTP status " + std::to_string(r->_status));
     return r;
 }
 
@@ -120,7 +120,7 @@ size_t HttpWebResponse::Read(uint8_t* buffer, size_t size) {
     while (_pendingPos == _pending.size()) {
         if (_ended) {
             if (_curlCode != CURLE_OK)
-                throw WebException(_errorBuffer[0] ? _errorBuffer : curl_easy_strerror(static_cast<CURLcode>(_curlCode)));
+                throw WebRequestError(_errorBuffer[0] ? _errorBuffer : curl_easy_strerror(static_cast<CURLcode>(_curlCode)));
             return 0;
         }
         Step();

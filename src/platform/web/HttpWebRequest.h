@@ -4,7 +4,7 @@
 //
 //   auto req = HttpWebRequest::Create(url);
 //   req->AddRange(1000);                     // "Range: bytes=1000-"
-//   auto resp = req->GetResponse();          // throws WebException on failure or status >= 400
+//   auto resp = req->GetResponse();          // throws WebRequestError on failure or status >= 400
 //   while (size_t n = resp->Read(buf, sizeof buf)) ...;   // 0 at the end; throws on failure
 //
 // TLS peer and host checks are always on; schemes http and https only.
@@ -17,7 +17,7 @@
 
 namespace Engine::Web {
 
-class WebException : public std::runtime_error {
+class WebRequestError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -30,7 +30,7 @@ public:
 
     int statusCode() const { return _status; }
     int64_t contentLength() const { return _contentLength; }  // -1 when unknown
-    // Copies up to size bytes of the body; 0 once the body has ended. Throws WebException when
+    // Copies up to size bytes of the body; 0 once the body has ended. Throws WebRequestError when
     // the transfer fails (a dropped connection, a body shorter than announced, a time-out).
     size_t Read(uint8_t* buffer, size_t size);
     void Close();

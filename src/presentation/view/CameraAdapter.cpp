@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/engine/Camera.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
 
 namespace Vantor {
@@ -28,7 +28,7 @@ void CameraAdapter::Awake() {
 }
 
 void CameraAdapter::UpdateFov() {
-    auto camera = gameObject()->GetComponent<Engine::Camera>();
+    auto camera = sceneObject()->FindComponent<Engine::Camera>();
     if (!camera) return;
     float fov = FieldOfView(ScreenWidth, ScreenHeight);
     if (!std::isfinite(fov)) return;

@@ -5,7 +5,7 @@
 
 namespace Vantor {
 
-class CameraAdapter : public Engine::MonoBehaviour {
+class CameraAdapter : public Engine::Behaviour {
 public:
     // The screen size in pixels used for fitting; both 0 at creation: the screen's own size.
     static inline int ScreenWidth = 0;

@@ -7,7 +7,7 @@
 
 namespace Vantor {
 
-class CameraChangeObject : public Engine::MonoBehaviour {
+class CameraChangeObject : public Engine::Behaviour {
 public:
     std::vector<int> executeRange = std::vector<int>(1);
     int executeType = 0;

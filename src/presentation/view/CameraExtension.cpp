@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/engine/NullReferenceException.h"
+#include "platform/engine/NullObjectError.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/engine/Screen.h"
 
@@ -34,7 +34,7 @@ std::shared_ptr<Texture2D> Capture(Camera& camera, int w, int h, Rect source, in
         ~Restore() {
             if (camera.IsAlive()) camera.SetTargetTexture(nullptr);
             RenderTexture::SetActive(nullptr);
-            Engine::Object::DestroyImmediate(rt);
+            Engine::Object::DestroyNow(rt);
         }
     } restore{camera, rt};
     camera.SetTargetTexture(rt);
@@ -60,7 +60,7 @@ std::shared_ptr<Texture2D> CameraExtension::CaptureCamera2(Camera& camera, Rect 
 
 void CameraExtension::Example() {
     auto camera = Camera::main();
-    if (!camera) throw Engine::NullReferenceException();
+    if (!camera) throw Engine::NullObjectError();
     auto texture = CaptureCamera(*camera, Rect(0, 0, static_cast<float>(Engine::Screen::width()),
                                                static_cast<float>(Engine::Screen::height())));
     Engine::PlatformLog::Info(std::to_string(texture->width()));

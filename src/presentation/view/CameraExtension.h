@@ -17,6 +17,6 @@ public:
     // The same with a render target of the rect's size, read whole, into an RGBA32 texture.
     static std::shared_ptr<Engine::Texture2D> CaptureCamera2(Engine::Camera& camera, Engine::Rect rect);
     // Captures the main camera over the whole screen and logs the texture's width; without a
-    // main camera, throws NullReferenceException.
+    // main camera, throws NullObjectError.
     static void Example();
 };

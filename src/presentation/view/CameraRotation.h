@@ -7,7 +7,7 @@
 
 namespace Vantor {
 
-class CameraRotation : public Engine::MonoBehaviour {
+class CameraRotation : public Engine::Behaviour {
 public:
     Engine::Vector2 MidPoint;
     Engine::Vector2 Rate;

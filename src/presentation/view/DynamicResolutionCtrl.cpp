@@ -6,7 +6,7 @@
 
 #include "platform/engine/Time.h"
 
-void DynamicResolutionCtrl::Update() { Record(Engine::Time::unscaledDeltaTime()); }
+void DynamicResolutionCtrl::Update() { Record(Engine::Time::unscaledFrameTime()); }
 
 void DynamicResolutionCtrl::Record(float frameTime) {
     if (_frames.size() >= static_cast<size_t>(FrameBufferSize)) _frames.pop_front();

@@ -4,7 +4,7 @@
 
 #include "platform/engine/Component.h"
 
-class DynamicResolutionCtrl : public Engine::MonoBehaviour {
+class DynamicResolutionCtrl : public Engine::Behaviour {
 public:
     static constexpr int FrameBufferSize = 400;
 

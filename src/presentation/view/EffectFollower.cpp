@@ -47,18 +47,18 @@ void EffectFollower::Follow() {
     Quaternion r = own->rotation();
     if (auto src = Source(ScaleTransform); src && ScaleFollowerCount > 0) {
         --ScaleFollowerCount;
-        Vector3 w = src->lossyScale();
+        Vector3 w = src->worldScale();
         s = {std::fabs(w.x), std::fabs(w.y), std::fabs(w.z)};
     }
     if (auto dir = Source(DirectionTransform); dir && DirectionFollowerCount > 0) {
         --DirectionFollowerCount;
-        Vector3 w = dir->lossyScale();
+        Vector3 w = dir->worldScale();
         s = {s.x * Sign(w.x), s.y * Sign(w.y), s.z * Sign(w.z)};
     }
     if (auto rot = Source(RotationTransform); rot && RotationFollowerCount > 0) {
         --RotationFollowerCount;
         Matrix4x4 m1 = Matrix4x4::TRS(Vector3::zero(), Quaternion::identity(), s);
-        Matrix4x4 m2 = Matrix4x4::TRS(Vector3::zero(), rot->rotation(), rot->lossyScale());
+        Matrix4x4 m2 = Matrix4x4::TRS(Vector3::zero(), rot->rotation(), rot->worldScale());
         r = RotationOf(m2 * m1.transpose());
     }
     if (auto pos = Source(PositionTransform); pos && PositionFollowerCount > 0) {
@@ -68,7 +68,7 @@ void EffectFollower::Follow() {
     own->SetLocalScale(s);
     own->SetRotation(r);
     own->SetPosition(p);
-    if (auto layer = LayerSceneNode.lock(); layer && layer->IsAlive()) own->gameObject()->SetLayer(layer->layer());
+    if (auto layer = LayerSceneNode.lock(); layer && layer->IsAlive()) own->sceneObject()->SetLayer(layer->layer());
 }
 
 }  // namespace Vantor

@@ -16,7 +16,7 @@ public:
     int DirectionFollowerCount = INT_MAX;
     int RotationFollowerCount = INT_MAX;
     int PositionFollowerCount = INT_MAX;
-    std::weak_ptr<Engine::GameObject> LayerSceneNode;  // source of the render layer
+    std::weak_ptr<Engine::SceneObject> LayerSceneNode;  // source of the render layer
 
     // Follow() while visible (enabled or not).
     void Execute() override;

@@ -24,7 +24,7 @@ std::vector<std::shared_ptr<PositionFollower>> PositionFollower::LiveObjects() {
 }
 
 void PositionFollower::OnEnable() {
-    mSceneNode = gameObject();
+    mSceneNode = sceneObject();
     mTransform = transform();
     visible = true;
     auto& all = AllObjects();
@@ -52,7 +52,7 @@ std::shared_ptr<Engine::Transform> PositionFollower::Own() const {
 void PositionFollower::Execute() {
     if (!visible || !enabled()) return;
     auto own = Own();
-    if (auto s = Source(ScaleTransform)) own->SetLocalScale(s->lossyScale());
+    if (auto s = Source(ScaleTransform)) own->SetLocalScale(s->worldScale());
     if (auto r = Source(RotationTransform)) own->SetRotation(r->rotation());
     if (auto p = Source(PositionTransform)) own->SetPosition(p->TransformPoint({offsetX, offsetY, 0}));
 }

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 
 namespace Vantor {
 
-class PositionFollower : public Engine::MonoBehaviour {
+class PositionFollower : public Engine::Behaviour {
 public:
     // Enabled followers in order of enabling (entries of followers freed without being
     // disabled are skipped and dropped at the next enable or disable). Main thread only.
@@ -26,7 +26,7 @@ public:
     std::weak_ptr<Engine::Transform> ScaleTransform;
     std::weak_ptr<Engine::Transform> RotationTransform;
     std::weak_ptr<Engine::Transform> mTransform;   // set on enable
-    std::weak_ptr<Engine::GameObject> mSceneNode;  // set on enable
+    std::weak_ptr<Engine::SceneObject> mSceneNode;  // set on enable
     float offsetX = 0;
     float offsetY = 0;
     bool visible = true;  // set on every enable; cleared by the scripts to freeze the follower

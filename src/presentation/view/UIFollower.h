@@ -10,7 +10,7 @@
 
 namespace Vantor {
 
-class UIFollower : public Engine::MonoBehaviour {
+class UIFollower : public Engine::Behaviour {
 public:
     // Enabled UI followers in order of enabling (entries of followers freed without being
     // disabled are skipped and dropped at the next enable or disable). Main thread only.

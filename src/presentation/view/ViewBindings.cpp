@@ -55,7 +55,7 @@ void WeakProperty(Class<C>& cls, const char* name, std::weak_ptr<T> C::*member) 
 void RegisterCameraAdapter(LuaEnv& env) {
     using CA = Vantor::CameraAdapter;
     Class<CA>(env, "Vantor.CameraAdapter")
-        .Base<Engine::MonoBehaviour>()
+        .Base<Engine::Behaviour>()
         .StaticField("ScreenWidth", &CA::ScreenWidth)
         .StaticField("ScreenHeight", &CA::ScreenHeight)
         .Field("Width", &CA::Width)
@@ -103,14 +103,14 @@ void RegisterCameraHelpers(LuaEnv& env) {
 
     using CR = Vantor::CameraRotation;
     Class<CR>(env, "Vantor.CameraRotation")
-        .Base<Engine::MonoBehaviour>()
+        .Base<Engine::Behaviour>()
         .Field("MidPoint", &CR::MidPoint)
         .Field("Rate", &CR::Rate);
     RegisterComponentType<CR>(env);
 
     using CCO = Vantor::CameraChangeObject;
     Class<CCO>(env, "Vantor.CameraChangeObject")
-        .Base<Engine::MonoBehaviour>()
+        .Base<Engine::Behaviour>()
         .Field("executeRange", &CCO::executeRange)
         .Field("executeType", &CCO::executeType)
         .Field("xMove", &CCO::xMove)
@@ -126,7 +126,7 @@ void RegisterCameraHelpers(LuaEnv& env) {
 
     using DRC = DynamicResolutionCtrl;
     Class<DRC>(env, "DynamicResolutionCtrl")
-        .Base<Engine::MonoBehaviour>()
+        .Base<Engine::Behaviour>()
         .StaticGetter("FrameBufferSize", []() { return DRC::FrameBufferSize; })
         .Getter("_frameBuffer", [](const DRC& d) {
             return std::vector<float>(d._frameBuffer().begin(), d._frameBuffer().end());
@@ -138,7 +138,7 @@ void RegisterCameraHelpers(LuaEnv& env) {
 void RegisterFollowers(LuaEnv& env) {
     using PF = Vantor::PositionFollower;
     auto pf = Class<PF>(env, "Vantor.PositionFollower");
-    pf.Base<Engine::MonoBehaviour>()
+    pf.Base<Engine::Behaviour>()
         .StaticGetter("AllObjects", &PF::LiveObjects)
         .Field("offsetX", &PF::offsetX)
         .Field("offsetY", &PF::offsetY)
@@ -165,7 +165,7 @@ void RegisterFollowers(LuaEnv& env) {
 
     using UF = Vantor::UIFollower;
     auto uf = Class<UF>(env, "Vantor.UIFollower");
-    uf.Base<Engine::MonoBehaviour>()
+    uf.Base<Engine::Behaviour>()
         .StaticGetter("All", &UF::LiveObjects)
         .Field("keepScale", &UF::keepScale)
         .Field("fixRotation", &UF::fixRotation)

@@ -28,7 +28,7 @@ class DownloadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Loop::ResetForTests();
-        Engine::Application::SetPersistentDataPath(dir.str());
+        Engine::Application::SetPersistentFolder(dir.str());
     }
     void TearDown() override {
         Engine::Web::WebRequest::ResetForTests();

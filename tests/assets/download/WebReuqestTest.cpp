@@ -8,7 +8,7 @@
 #include "assets/download/DownloadBindings.h"
 #include "assets/download/WebReuqest.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/lua/Binder.h"
@@ -60,18 +60,18 @@ TEST(UrlDataListTextTest, CutsTheFirstBracketedList) {
 
 TEST_F(WebReuqestTest, FetchLogsTheReplyAndKeepsItsList) {
     server.SetText(R"({"data":[{"a":"1"},{"b":"2"}]})");
-    auto go = Engine::GameObject::New("fetch");
+    auto go = Engine::SceneObject::New("fetch");
     auto c = go->AddComponent<WebReuqest>();
     c->urlText = "old";
     c->StartRequestUrl(server.Url("/text"));
     EXPECT_EQ(c->urlText, "");
     ASSERT_TRUE(FramesUntil([&] { return !c->urlText.empty(); }));
     EXPECT_EQ(c->urlText, "{a:1;b:2}");
-    EXPECT_TRUE(log.Contains(Engine::LogType::Log, "text:\nReceived: {\"data\":[{\"a\":\"1\"},{\"b\":\"2\"}]}"));
+    EXPECT_TRUE(log.Contains(Engine::LogKind::Info, "text:\nReceived: {\"data\":[{\"a\":\"1\"},{\"b\":\"2\"}]}"));
 }
 
 TEST_F(WebReuqestTest, HttpErrorsAreExtractedAndNetworkErrorsLogged) {
-    auto go = Engine::GameObject::New("fetch");
+    auto go = Engine::SceneObject::New("fetch");
     auto c = go->AddComponent<WebReuqest>();
     c->StartRequestUrl(server.Url("/missing"));
     ASSERT_TRUE(FramesUntil([&] { return c->urlText == "0"; }));  // a 404 page has no "data"
@@ -84,7 +84,7 @@ TEST_F(WebReuqestTest, HttpErrorsAreExtractedAndNetworkErrorsLogged) {
 
 TEST_F(WebReuqestTest, ScriptsDownloadAListAndPollIt) {
     TempDir dir;
-    Engine::Application::SetPersistentDataPath(dir.str());
+    Engine::Application::SetPersistentFolder(dir.str());
     server.AddFile("f.txt", "hello world");
     Engine::Lua::LuaEnv env;
     RegisterDownloadBindings(env);

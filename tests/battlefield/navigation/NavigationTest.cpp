@@ -7,7 +7,7 @@
 #include "battlefield/navigation/NavDataManager.h"
 #include "battlefield/navigation/NavigationBindings.h"
 #include "fight/channels/ChannelFixture.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/engine/Random.h"
@@ -29,15 +29,15 @@ class Navigation : public ::testing::Test {
 protected:
     void SetUp() override {
         Random::InitState(7);
-        go = GameObject::New("NavRoot");
+        go = SceneObject::New("NavRoot");
         mgr = go->AddComponent<NavDataManager>();
         mgr->SetNavData(NavFixtures::UShape());
     }
     void TearDown() override {
         for (auto& o : {go, other})
-            if (o && o->IsAlive()) Object::DestroyImmediate(o);
-        if (mgr->agent && mgr->agent->IsAlive()) Object::DestroyImmediate(mgr->agent->gameObject());
-        NavMesh::RemoveAllNavMeshData();
+            if (o && o->IsAlive()) Object::DestroyNow(o);
+        if (mgr->agent && mgr->agent->IsAlive()) Object::DestroyNow(mgr->agent->sceneObject());
+        NavMesh::RemoveAllData();
         NavDataManager::_instance.reset();
         Loop::ResetForTests();
     }
@@ -50,22 +50,22 @@ protected:
     }
 
     LogCapture log;
-    std::shared_ptr<GameObject> go, other;
+    std::shared_ptr<SceneObject> go, other;
     std::shared_ptr<NavDataManager> mgr;
 };
 
 TEST_F(Navigation, ASecondManagerDestroysItsOwnObjectAndDestroyingTheFirstClearsTheInstance) {
     EXPECT_EQ(NavDataManager::Instance(), mgr);
     EXPECT_TRUE(NavDataManager::IsInitialized());
-    other = GameObject::New("Second");
+    other = SceneObject::New("Second");
     other->AddComponent<NavDataManager>();
     Loop::RunFrame(0.02f);
     EXPECT_FALSE(other->IsAlive());
     EXPECT_EQ(NavDataManager::Instance(), mgr);
-    Object::DestroyImmediate(go);
+    Object::DestroyNow(go);
     EXPECT_FALSE(NavDataManager::IsInitialized());
-    EXPECT_EQ(log.Count(LogType::Log), 2u);
-    EXPECT_TRUE(log.Contains(LogType::Log, "OnDestroy"));
+    EXPECT_EQ(log.Count(LogKind::Info), 2u);
+    EXPECT_TRUE(log.Contains(LogKind::Info, "OnDestroy"));
     // Its mesh data went with it.
     EXPECT_FALSE(mgr->IsInNavMesh({0.5f, 0.5f}, 0.1f));
 }
@@ -83,11 +83,11 @@ TEST_F(Navigation, SetNavDataSwapsTheLoadedMesh) {
 }
 
 TEST_F(Navigation, PathsAreCalculatedIn2DOverTheMesh) {
-    EXPECT_EQ(mgr->GetPathStatus(), NavMeshPathStatus::PathInvalid);
+    EXPECT_EQ(mgr->GetPathStatus(), NavMeshRouteStatus::RouteInvalid);
     EXPECT_TRUE(mgr->pathCorners().empty());
-    mgr->SetCalculatePath({0.5f, 0.5f}, {3.5f, 0.5f});
+    mgr->SetFindRoute({0.5f, 0.5f}, {3.5f, 0.5f});
     ASSERT_NE(mgr->GetPath(), nullptr);
-    EXPECT_EQ(mgr->GetPathStatus(), NavMeshPathStatus::PathComplete);
+    EXPECT_EQ(mgr->GetPathStatus(), NavMeshRouteStatus::RouteComplete);
     auto c = mgr->pathCorners();
     ASSERT_EQ(c.size(), 4u);
     ExpectNear(NavDataManager::ProjectTo2D(c[1]), {1, 2});
@@ -96,22 +96,22 @@ TEST_F(Navigation, PathsAreCalculatedIn2DOverTheMesh) {
 
     // A start just off the mesh: without an agent the path stays as the engine left it;
     // with one, the agent is warped onto the mesh and calculates it from there.
-    mgr->SetCalculatePath({-1, 0.5f}, {3.5f, 0.5f});
+    mgr->SetFindRoute({-1, 0.5f}, {3.5f, 0.5f});
     EXPECT_TRUE(mgr->pathCorners().empty());
     mgr->CreateNavAgent();
-    mgr->SetCalculatePath({-1, 0.5f}, {3.5f, 0.5f});
+    mgr->SetFindRoute({-1, 0.5f}, {3.5f, 0.5f});
     c = mgr->pathCorners();
     ASSERT_EQ(c.size(), 4u);
     ExpectNear(NavDataManager::ProjectTo2D(c[0]), {0, 0.5f});
     // Too far for the agent too.
-    mgr->SetCalculatePath({-9, 0.5f}, {3.5f, 0.5f});
+    mgr->SetFindRoute({-9, 0.5f}, {3.5f, 0.5f});
     EXPECT_TRUE(mgr->pathCorners().empty());
-    EXPECT_EQ(mgr->GetPathStatus(), NavMeshPathStatus::PathInvalid);
+    EXPECT_EQ(mgr->GetPathStatus(), NavMeshRouteStatus::RouteInvalid);
 }
 
 TEST_F(Navigation, TheAgentIsCreatedOnTheMeshMovedAndDestroyedWithItsObjectKept) {
     mgr->DestroyNavAgent();
-    EXPECT_TRUE(log.Contains(LogType::Log, "导航网格代理组件不存在！！！"));
+    EXPECT_TRUE(log.Contains(LogKind::Info, "导航网格代理组件不存在！！！"));
     EXPECT_FALSE(mgr->IsOnNavMesh());
     EXPECT_EQ(mgr->GetStopDistance(), 0.0f);
 
@@ -120,7 +120,7 @@ TEST_F(Navigation, TheAgentIsCreatedOnTheMeshMovedAndDestroyedWithItsObjectKept)
     ASSERT_NE(agent, nullptr);
     EXPECT_EQ(agent->speed, 0.0f);
     EXPECT_TRUE(mgr->IsOnNavMesh());
-    auto obj = agent->gameObject();
+    auto obj = agent->sceneObject();
     EXPECT_TRUE(mgr->IsInNavMesh(NavDataManager::ProjectTo2D(obj->transform()->position()), 0.01f));
     mgr->SetStopDistance(0.25f);
     EXPECT_EQ(mgr->GetStopDistance(), 0.25f);
@@ -129,7 +129,7 @@ TEST_F(Navigation, TheAgentIsCreatedOnTheMeshMovedAndDestroyedWithItsObjectKept)
     mgr->CreateNavAgent();
     EXPECT_EQ(mgr->GetAgent(), agent);
     EXPECT_EQ(agent->speed, 0.0f);
-    EXPECT_TRUE(log.Contains(LogType::Log, "导航网格代理已存在！！！当前挂载导航网格代理对象为：" + obj->name()));
+    EXPECT_TRUE(log.Contains(LogKind::Info, "导航网格代理已存在！！！当前挂载导航网格代理对象为：" + obj->name()));
 
     mgr->SetAgentPos();
     EXPECT_TRUE(mgr->IsOnNavMesh());
@@ -138,7 +138,7 @@ TEST_F(Navigation, TheAgentIsCreatedOnTheMeshMovedAndDestroyedWithItsObjectKept)
     EXPECT_FALSE(agent->IsAlive());
     EXPECT_TRUE(obj->IsAlive());
     EXPECT_EQ(mgr->GetAgent(), nullptr);
-    Object::DestroyImmediate(obj);
+    Object::DestroyNow(obj);
 }
 
 TEST_F(Navigation, RandomLocationsLieOnTheMesh) {
@@ -270,7 +270,7 @@ TEST_F(Navigation, FacingAndMessages) {
 TEST_F(Navigation, AMoverWalksItsCalculatedPathToTheGoal) {
     NavAgentData a;
     a.Init(0.5f, 0.5f, 2, 0, 1, 3.5f, 0.5f, 0, 0);
-    a.CalculatePath();
+    a.FindRoute();
     ASSERT_EQ(a.path2D.size(), 4u);
     EXPECT_TRUE(a.edgePath2D.empty());
     int steps = 0;
@@ -280,11 +280,11 @@ TEST_F(Navigation, AMoverWalksItsCalculatedPathToTheGoal) {
     EXPECT_GT(steps, 50);  // about 7 units at 0.1 a step
 
     // Without the manager the path stays empty.
-    Object::DestroyImmediate(go);
-    a.CalculatePath();
+    Object::DestroyNow(go);
+    a.FindRoute();
     EXPECT_TRUE(a.path2D.empty());
     NavAgentData2 b;
-    EXPECT_FALSE(b.CalculatePath(0.5f, 0.5f, 3.5f, 0.5f));
+    EXPECT_FALSE(b.FindRoute(0.5f, 0.5f, 3.5f, 0.5f));
 }
 
 TEST_F(Navigation, EdgeModeFollowsTheEdgePointsAndTurnsOffAWall) {
@@ -292,7 +292,7 @@ TEST_F(Navigation, EdgeModeFollowsTheEdgePointsAndTurnsOffAWall) {
     NavAgentData a;
     // The target is taken up to the mesh's upper edge.
     a.Init(1, 0.5f, 2, 0, 1, 9, 0.5f, 1, 0);
-    a.CalculatePath();
+    a.FindRoute();
     ASSERT_EQ(a.path2D.size(), 2u);
     ExpectNear(a.path2D.back(), {9, 1});
     ASSERT_EQ(a.edgePath2D.size(), 2u);
@@ -304,7 +304,7 @@ TEST_F(Navigation, EdgeModeFollowsTheEdgePointsAndTurnsOffAWall) {
 
     // With pathDir set the target is taken down to the lower edge; no edge points.
     a.Init(1, 0.5f, 2, 0, 1, 9, 0.5f, 1, 1);
-    a.CalculatePath();
+    a.FindRoute();
     ASSERT_FALSE(a.path2D.empty());
     ExpectNear(a.path2D.back(), {9, 0});
     EXPECT_TRUE(a.edgePath2D.empty());
@@ -335,7 +335,7 @@ TEST_F(Navigation, TheCornerFollowerClampsItsIndex) {
     EXPECT_FALSE(b.GetCorner(corner));
     EXPECT_EQ(corner.xNumber(), 1.0f);
 
-    ASSERT_TRUE(b.CalculatePath(0.5f, 0.5f, 3.5f, 0.5f));
+    ASSERT_TRUE(b.FindRoute(0.5f, 0.5f, 3.5f, 0.5f));
     EXPECT_EQ(b.path2D.size(), 4u);
     EXPECT_EQ(b.currentPathCornerIndex, 1);
     b.Reset();
@@ -350,8 +350,8 @@ TEST_F(Navigation, ScriptsDriveTheManagerAndTheMovers) {
         local M = Vantor.NavDataManager
         assert(M.IsInitialized)
         local mgr = M.Instance
-        mgr:SetCalculatePath(Engine.Vector2(0.5, 0.5), Engine.Vector2(3.5, 0.5))
-        assert(mgr:GetPathStatus() == Engine.NavMeshPathStatus.PathComplete)
+        mgr:SetFindRoute(Engine.Vector2(0.5, 0.5), Engine.Vector2(3.5, 0.5))
+        assert(mgr:GetPathStatus() == Engine.NavMeshRouteStatus.RouteComplete)
         assert(#mgr.pathCorners == 4 and mgr.path ~= nil)
         local found, p = mgr:FindCloseEdgeToPoint(Engine.Vector2(0.3, 1))
         assert(found and math.abs(p.x) < 0.02)
@@ -362,7 +362,7 @@ TEST_F(Navigation, ScriptsDriveTheManagerAndTheMovers) {
 
         local a = Vantor.NavAgentData()
         a:Init(0.5, 0.5, 2, 0, 1, 3.5, 0.5, 0, 0)
-        a:CalculatePath()
+        a:FindRoute()
         assert(#a.path2D == 4)
         local n = 0
         while a:Execute(1, 0.05, 0) do n = n + 1 end
@@ -371,7 +371,7 @@ TEST_F(Navigation, ScriptsDriveTheManagerAndTheMovers) {
 
         local b = Vantor.NavAgentData2()
         assert(b:GetCorner() == false)
-        assert(b:CalculatePath(0.5, 0.5, 3.5, 0.5))
+        assert(b:FindRoute(0.5, 0.5, 3.5, 0.5))
         b.currentPathCornerIndex = 7
         local last, c = b:GetCorner()
         assert(last and b.currentPathCornerIndex == 3 and math.abs(c.x:AsFloat() - 3.5) < 0.02)

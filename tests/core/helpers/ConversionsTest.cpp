@@ -9,7 +9,7 @@
 #include "core/helpers/JorvaneExtensions.h"
 #include "core/log/LogUtil.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
 #include "support/TempDir.h"
@@ -97,7 +97,7 @@ class GetArgTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Application::ResetForTests();
-        Engine::Application::SetPersistentDataPath(dir.str());
+        Engine::Application::SetPersistentFolder(dir.str());
         LogUtil::ResetForTests();
     }
     void TearDown() override {
@@ -116,21 +116,21 @@ TEST_F(GetArgTest, ConvertsTheElementOrGivesTheDefault) {
     EXPECT_EQ(JE::Get<bool>(args, 3, true), true);
     EXPECT_EQ(JE::Get<int64_t>(args, 4, true), 8);
     EXPECT_EQ(JE::Get<int>(args, 2, true), 0);  // an empty text gives the default, unlogged
-    EXPECT_EQ(log.Count(Engine::LogType::Error), 0u);
+    EXPECT_EQ(log.Count(Engine::LogKind::Error), 0u);
 
     // Past the end: the default, logged only when asked.
     EXPECT_EQ(JE::Get<int>(args, 5, false), 0);
-    EXPECT_EQ(log.Count(Engine::LogType::Error), 0u);
+    EXPECT_EQ(log.Count(Engine::LogKind::Error), 0u);
     EXPECT_EQ(JE::Get<std::string>(args, 9, true), "");
-    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "[GetArg] 5 args - offset: 9"));
+    EXPECT_TRUE(log.Contains(Engine::LogKind::Error, "[GetArg] 5 args - offset: 9"));
 }
 
 TEST_F(GetArgTest, AFailedConversionIsLoggedAndPassedOn) {
     const std::vector<FormatArg> args{FormatArg("12a"), FormatArg(), FormatArg(300)};
     EXPECT_THROW(JE::Get<int>(args, 0, false), ConversionException);
-    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "[Error get from object[],  '12a' change to type int32_t"));
+    EXPECT_TRUE(log.Contains(Engine::LogKind::Error, "[Error get from object[],  '12a' change to type int32_t"));
     EXPECT_THROW(JE::Get<float>(args, 1, false), ConversionException);  // nil to a number
-    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "[Error get from object[],  '' change to type float"));
+    EXPECT_TRUE(log.Contains(Engine::LogKind::Error, "[Error get from object[],  '' change to type float"));
     try {
         JE::Get<uint8_t>(args, 2, true);
         FAIL();
@@ -151,8 +151,8 @@ TEST(GenericUtilTest, TypeNamesAndDefaults) {
 
 TEST(JorvaneExtensionsTest, OneCoordinateOfATransform) {
     Engine::Loop::ResetForTests();
-    auto parent = Engine::GameObject::New("parent");
-    auto child = Engine::GameObject::New("child");
+    auto parent = Engine::SceneObject::New("parent");
+    auto child = Engine::SceneObject::New("child");
     parent->transform()->SetPosition({10, 20, 30});
     child->transform()->SetParent(parent->transform(), false);
     auto& t = *child->transform();

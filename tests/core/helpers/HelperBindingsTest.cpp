@@ -7,7 +7,7 @@
 #include "core/helpers/HelperBindings.h"
 #include "core/helpers/Security.h"
 #include "core/helpers/TextFieldUtils.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/Time.h"
 #include "platform/lua/Binder.h"
@@ -87,7 +87,7 @@ TEST_F(HelperBindingsTest, Conversions) {
 }
 
 TEST_F(HelperBindingsTest, TransformCoordinatesAsMembersAndStatics) {
-    auto go = Engine::GameObject::New("a");
+    auto go = Engine::SceneObject::New("a");
     SetGlobal("t", go->transform());
     env.DoString("t:SetPositionX(3) JorvaneExtensions.SetPositionY(t, 4) t:SetLocalPositionZ(5)");
     EXPECT_EQ(go->transform()->position(), Engine::Vector3(3, 4, 5));
@@ -98,9 +98,9 @@ TEST_F(HelperBindingsTest, TransformCoordinatesAsMembersAndStatics) {
     EXPECT_EQ(go->transform()->localScale(), Engine::Vector3::zero());
     EXPECT_EQ(Lua("local v = Engine.Vector3(1, 2, 3):ToVector2() return v.x .. ',' .. v.y"), "1.0,2.0");
     EXPECT_EQ(Lua("local v = JorvaneExtensions.ToVector2(Engine.Vector3(4, 5, 6)) return v.y"), "5.0");
-    Engine::Object::DestroyImmediate(go);
+    Engine::Object::DestroyNow(go);
     EXPECT_NE(Lua("return Err(function() t:SetPositionX(1) end)")
-                  .find("the object of type 'Engine.Transform' has been destroyed but you are still trying to access it"),
+                  .find("this Engine.Transform has been destroyed and can no longer be used"),
               std::string::npos);
 }
 

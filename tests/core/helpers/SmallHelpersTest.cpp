@@ -10,7 +10,7 @@
 #include "core/helpers/TextFieldUtils.h"
 #include "core/helpers/TypeIdentification.h"
 #include "core/helpers/VantorDelegate.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/engine/Time.h"
@@ -44,18 +44,18 @@ TEST(TextFieldUtilsTest, AppendsCodePointsAndReplacesBadBytes) {
     TextFieldUtils::vnCharList.clear();
 }
 
-class Host : public Engine::MonoBehaviour {};
+class Host : public Engine::Behaviour {};
 
 TEST(DelayedCallTest, CallsOnceAfterTheSeconds) {
     Engine::Loop::ResetForTests();
     Engine::LogCapture log;
-    auto host = Engine::GameObject::New("main")->AddComponent<Host>();
+    auto host = Engine::SceneObject::New("main")->AddComponent<Host>();
     std::vector<int> frames;
-    host->StartCoroutine(DelayedCall([&] { frames.push_back(Engine::Time::frameCount()); }, 0.1f));
-    host->StartCoroutine(DelayedCall(nullptr, 0.0f));  // nothing to call: ends quietly
+    host->StartRoutine(DelayedCall([&] { frames.push_back(Engine::Time::frameCount()); }, 0.1f));
+    host->StartRoutine(DelayedCall(nullptr, 0.0f));  // nothing to call: ends quietly
     for (int i = 0; i < 20; ++i) Engine::Loop::RunFrame(0.02f);
     EXPECT_THAT(frames, ElementsAre(5));
-    EXPECT_EQ(log.Count(Engine::LogType::Exception), 0u);
+    EXPECT_EQ(log.Count(Engine::LogKind::Exception), 0u);
     Engine::Loop::ResetForTests();
 }
 
@@ -83,7 +83,7 @@ TEST(GameEditDebugManagerTest, CountsAndCollects) {
 
 TEST(MarkerTypesTest, DeclareWhatTheyName) {
     Engine::Loop::ResetForTests();
-    EXPECT_TRUE(Engine::GameObject::New("x")->AddComponent<TypeIdentification>()->needSortIndex);
+    EXPECT_TRUE(Engine::SceneObject::New("x")->AddComponent<TypeIdentification>()->needSortIndex);
     Engine::Loop::ResetForTests();
     static_assert(std::is_empty_v<ToString> && std::is_empty_v<FromString>);
     VantorDelegate::OnSyncedCollisionDelegate<int> callback = [](int) {};

@@ -143,7 +143,7 @@ TEST_F(TimeUtilTest, FormatStrings) {
     }
     for (const char* bad : {"q", "'open", "HH\\", "%", "ffffffff"}) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(TimeUtil::GetUtcTimeString(kTuesday, bad), Engine::FormatException);
+        EXPECT_THROW(TimeUtil::GetUtcTimeString(kTuesday, bad), Engine::TextFormatError);
     }
 }
 

@@ -9,7 +9,7 @@
 #include "core/scene/RendererExtensions.h"
 #include "core/scene/UiExtensions.h"
 #include "platform/engine/Input.h"
-#include "platform/engine/RenderSettings.h"
+#include "platform/engine/RenderGlobals.h"
 #include "platform/engine/Screen.h"
 
 using namespace Engine;
@@ -20,9 +20,9 @@ class ComponentHelpers : public SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        go = GameObject::New("ui");
+        go = SceneObject::New("ui");
     }
-    std::shared_ptr<GameObject> go;
+    std::shared_ptr<SceneObject> go;
 };
 
 TEST_F(ComponentHelpers, BehavioursSpritesAndImages) {
@@ -32,7 +32,7 @@ TEST_F(ComponentHelpers, BehavioursSpritesAndImages) {
     BehaviourExtension::Enable(*image);
     EXPECT_TRUE(image->enabled());
     EXPECT_EQ(&ImageExtension::FillAmount(*image, 0.25f), image.get());
-    EXPECT_EQ(image->fillAmount(), 0.25f);
+    EXPECT_EQ(image->fillFraction(), 0.25f);
 
     auto sprite = go->AddComponent<SpriteRenderer>();
     sprite->SetColor({0.1f, 0.2f, 0.3f, 1});
@@ -56,7 +56,7 @@ TEST_F(ComponentHelpers, TogglesSelectablesAndLines) {
     EXPECT_TRUE(toggle->interactable());
 
     auto from = go->AddComponent<LineRenderer>();
-    auto to = GameObject::New("to")->AddComponent<LineRenderer>();
+    auto to = SceneObject::New("to")->AddComponent<LineRenderer>();
     from->SetPositionCount(3);
     from->SetPositions({{1, 0, 0}, {2, 0, 0}, {3, 1, 0}});
     to->SetPositionCount(7);
@@ -75,9 +75,9 @@ TEST_F(ComponentHelpers, HtmlColoursFallBackToOpaqueBlack) {
     EXPECT_EQ(c, Color::clear());  // what the parser leaves on failure
 
     LightmapExtension::SetAmbientLightHTMLStringColor("#808080");
-    EXPECT_EQ(Color32(RenderSettings::ambientLight()), Color32(128, 128, 128, 255));
+    EXPECT_EQ(Color32(RenderGlobals::ambientColor()), Color32(128, 128, 128, 255));
     LightmapExtension::SetAmbientLightHTMLStringColor("oops");
-    EXPECT_EQ(RenderSettings::ambientLight(), Color::black());
+    EXPECT_EQ(RenderGlobals::ambientColor(), Color::black());
 
     EXPECT_EQ(ColorExtension::White, Color::white());
     EXPECT_TRUE(Color32Extension::EqualsTo({1, 2, 3, 4}, {1, 2, 3, 4}));
@@ -85,7 +85,7 @@ TEST_F(ComponentHelpers, HtmlColoursFallBackToOpaqueBlack) {
 }
 
 TEST_F(ComponentHelpers, PointerAndSafeArea) {
-    Input::SetMousePosition({12.5f, 7});
+    Input::SetPointerPosition({12.5f, 7});
     Vector2 p;
     InputExtension::GetMousePosition(p);
     EXPECT_EQ(p, Vector2(12.5f, 7));

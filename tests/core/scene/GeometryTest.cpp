@@ -9,7 +9,7 @@
 #include "core/scene/MatrixUtils.h"
 #include "core/scene/RectExtensions.h"
 #include "core/scene/UiObjectExtensions.h"
-#include "platform/engine/NullReferenceException.h"
+#include "platform/engine/NullObjectError.h"
 #include "platform/engine/Renderer.h"
 #include "platform/engine/Screen.h"
 
@@ -124,18 +124,18 @@ TEST_F(Spaces, MissingCameraNodeOrUiObjectIsANullReference) {
     Vector2 ui;
     Rect r;
     auto panel = std::make_shared<UiObject>();
-    EXPECT_THROW(MathUtil::ScreenPosToWorld({}, nullptr, v), NullReferenceException);
-    EXPECT_THROW(MathUtil::WorldPosToNode({}, nullptr, v), NullReferenceException);
-    EXPECT_THROW(MathUtil::GlobalUIPosToNode({}, nullptr, camera.get(), v), NullReferenceException);
-    EXPECT_THROW(MathUtil::LocalUIPosToNode({}, nullptr, node.get(), camera.get(), v), NullReferenceException);
-    EXPECT_THROW(MathUtil::NodePosToUILocal({}, panel.get(), node.get(), nullptr, ui), NullReferenceException);
-    EXPECT_THROW(MathUtil::ScreenRectInWorld(nullptr, 0, r), NullReferenceException);
-    EXPECT_THROW(MathUtil::NodeToUIScale({}, nullptr, camera.get(), ui), NullReferenceException);
+    EXPECT_THROW(MathUtil::ScreenPosToWorld({}, nullptr, v), NullObjectError);
+    EXPECT_THROW(MathUtil::WorldPosToNode({}, nullptr, v), NullObjectError);
+    EXPECT_THROW(MathUtil::GlobalUIPosToNode({}, nullptr, camera.get(), v), NullObjectError);
+    EXPECT_THROW(MathUtil::LocalUIPosToNode({}, nullptr, node.get(), camera.get(), v), NullObjectError);
+    EXPECT_THROW(MathUtil::NodePosToUILocal({}, panel.get(), node.get(), nullptr, ui), NullObjectError);
+    EXPECT_THROW(MathUtil::ScreenRectInWorld(nullptr, 0, r), NullObjectError);
+    EXPECT_THROW(MathUtil::NodeToUIScale({}, nullptr, camera.get(), ui), NullObjectError);
     try {
         MathUtil::WorldPosToScreen({}, nullptr, v);
         ADD_FAILURE() << "no camera must fail";
-    } catch (const NullReferenceException& e) {
-        EXPECT_STREQ(e.what(), "Object reference not set to an instance of an object");
+    } catch (const NullObjectError& e) {
+        EXPECT_STREQ(e.what(), "a required object is nil");
     }
 }
 
@@ -162,7 +162,7 @@ TEST_F(Spaces, UiRayCastPullsAnOutsidePointOntoTheAreaEdge) {
     EXPECT_EQ(p, Vector2(10, 10));
     UiObjectExtensions::LocalToGlobal(panel.get(), 10, 10, p);
     EXPECT_EQ(p, Vector2(870, 450));
-    EXPECT_THROW(UiObjectExtensions::GlobalToLocal(nullptr, 0, 0, p), NullReferenceException);
+    EXPECT_THROW(UiObjectExtensions::GlobalToLocal(nullptr, 0, 0, p), NullObjectError);
 }
 
 TEST(RectOverlapsTest, StrictOverlap) {

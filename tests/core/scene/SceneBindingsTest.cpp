@@ -15,11 +15,11 @@ namespace {
 
 TEST_F(SceneScripts, SceneObjectMembersChainAndReturnTheSameValue) {
     Run(R"(
-        local root = Engine.GameObject("root")
-        local child = Engine.GameObject("child")
+        local root = Engine.SceneObject("root")
+        local child = Engine.SceneObject("child")
         child.transform:SetParent(root.transform)
         assert(rawequal(root:Hide():Show():Layer("Map"):Name("renamed"), root))
-        assert(root.name == "renamed" and root.activeSelf and root.layer == 9 and child.layer == 0)
+        assert(root.name == "renamed" and root.activeOwn and root.layer == 9 and child.layer == 0)
         root:SetAllLayer(3)
         assert(child.layer == 3)
         SceneNodeExtension.Layer(child, "Land")
@@ -29,12 +29,12 @@ TEST_F(SceneScripts, SceneObjectMembersChainAndReturnTheSameValue) {
         SceneNodeNameHelper.SetBombName(child, 12, 7)
         assert(child.name == "bomb_12_7")
 
-        local box = root:GetOrAddComponent(Engine.BoxCollider2D)
-        assert(rawequal(root:GetOrAddComponent(Engine.BoxCollider2D), box))
-        assert(rawequal(root:GetOrAddComponent(Engine.Collider2D), box), "found by a base type")
+        local box = root:GetOrAddComponent(Engine.BoxCollider)
+        assert(rawequal(root:GetOrAddComponent(Engine.BoxCollider), box))
+        assert(rawequal(root:GetOrAddComponent(Engine.Collider), box), "found by a base type")
         assert(rawequal(box:Layer(5), box) and root.layer == 5)
         local view = child:GetOrAddComponent(BaseView)
-        assert(rawequal(child:GetComponent(BaseView), view))
+        assert(rawequal(child:FindComponent(BaseView), view))
 
         local r1 = root:AddComponent(Engine.SpriteRenderer)
         local r2 = child:AddComponent(Engine.LineRenderer)
@@ -45,23 +45,23 @@ TEST_F(SceneScripts, SceneObjectMembersChainAndReturnTheSameValue) {
         root:ReOrderChildrenZ()
         child:SetActive(true)
         local anim = child:AddComponent(Engine.Animator)
-        root:SetAnimatorCullingMode(Engine.AnimatorCullingMode.CullCompletely)
-        assert(anim.cullingMode == Engine.AnimatorCullingMode.CullCompletely)
-        local body = child:AddComponent(Engine.Rigidbody2D)
+        root:SetAnimatorCulling(Engine.AnimatorCulling.SkipAllOffscreen)
+        assert(anim.culling == Engine.AnimatorCulling.SkipAllOffscreen)
+        local body = child:AddComponent(Engine.Body2D)
         root:UnSimulateRigidbodies()
         assert(not body.simulated)
     )");
-    EXPECT_EQ(ErrorOf("Engine.GameObject('x'):Layer('Lnad')"), "no layer is named 'Lnad'");
-    EXPECT_NE(ErrorOf("Engine.GameObject('x'):GetOrAddComponent(Engine.Renderer)").find("cannot be added"),
+    EXPECT_EQ(ErrorOf("Engine.SceneObject('x'):Layer('Lnad')"), "no layer is named 'Lnad'");
+    EXPECT_NE(ErrorOf("Engine.SceneObject('x'):GetOrAddComponent(Engine.Renderer)").find("cannot be added"),
               std::string::npos);
 }
 
 TEST_F(SceneScripts, DestroyFormsOnComponents) {
     Run(R"(
-        doomed = Engine.GameObject("doomed")
+        doomed = Engine.SceneObject("doomed")
         anim = doomed:AddComponent(Engine.Animator)
         assert(rawequal(anim:DestroyGameObj(), anim))
-        later = Engine.GameObject("later"):AddComponent(Engine.Animator)
+        later = Engine.SceneObject("later"):AddComponent(Engine.Animator)
         assert(rawequal(later:DestroyGameObjAfterDelayGracefully(0.05), later))
     )");
     Frames(1);
@@ -79,9 +79,9 @@ TEST_F(SceneScripts, DestroyFormsOnComponents) {
 
 TEST_F(SceneScripts, TransformMembersOnEveryComponent) {
     Run(R"(
-        local a = Engine.GameObject("A")
-        local b = Engine.GameObject("B")
-        local c = Engine.GameObject("C")
+        local a = Engine.SceneObject("A")
+        local b = Engine.SceneObject("B")
+        local c = Engine.SceneObject("C")
         b.transform:SetParent(a.transform)
         c.transform:SetParent(b.transform)
         local sprite = c:AddComponent(Engine.SpriteRenderer)
@@ -99,7 +99,7 @@ TEST_F(SceneScripts, TransformMembersOnEveryComponent) {
         assert(rawequal(a.transform:FindByPath("B.C"), c.transform))
         assert(rawequal(a.transform:SeekTrans("C"), c.transform))
         assert(a.transform:SeekTrans("nothing") == nil)
-        assert(rawequal(a.transform:FindChildRecursion("c", Engine.StringComparison.OrdinalIgnoreCase), c.transform))
+        assert(rawequal(a.transform:FindChildRecursion("c", Engine.TextCompare.OrdinalIgnoreCase), c.transform))
         assert(a.transform:FindChildRecursion("c") == nil)
         assert(rawequal(a.transform:FindChildRecursion(function(t) return t.name == "B" end), b.transform))
 
@@ -109,11 +109,11 @@ TEST_F(SceneScripts, TransformMembersOnEveryComponent) {
             if t.name == "A" then t:HideByPrefix("C") end   -- a walk inside a walk
         end)
         assert(table.concat(names, ",") == "A,B,C")
-        assert(not c.activeSelf)
+        assert(not c.activeOwn)
         a.transform:ShowChildTransByPath("B/C")
-        assert(c.activeSelf)
+        assert(c.activeOwn)
 
-        local d = Engine.GameObject("D")
+        local d = Engine.SceneObject("D")
         d.transform:Parent(b.transform):AsFirstSibling()
         assert(rawequal(b.transform:GetChild(0), d.transform))
         d.transform:AsRootTransform()
@@ -121,17 +121,17 @@ TEST_F(SceneScripts, TransformMembersOnEveryComponent) {
         TransformExtension.Position(d.transform, Engine.Vector3(7, 7, 7))
         assert(d.transform.position == Engine.Vector3(7, 7, 7))
     )");
-    EXPECT_NE(ErrorOf("Engine.GameObject('x').transform:ActionRecursion(function() error('inside') end)").find("inside"),
+    EXPECT_NE(ErrorOf("Engine.SceneObject('x').transform:ActionRecursion(function() error('inside') end)").find("inside"),
               std::string::npos);
     EXPECT_FALSE(SceneNodeExtension::transforms.held());
-    EXPECT_NE(ErrorOf("Engine.GameObject('x').transform:HideChildTransByPath('none')").find("no child at the path 'none'"),
+    EXPECT_NE(ErrorOf("Engine.SceneObject('x').transform:HideChildTransByPath('none')").find("no child at the path 'none'"),
               std::string::npos);
-    EXPECT_NE(ErrorOf("Engine.GameObject('x').transform:PositionX(nil)").find("a number or a function expected"),
+    EXPECT_NE(ErrorOf("Engine.SceneObject('x').transform:PositionX(nil)").find("a number or a function expected"),
               std::string::npos);
 }
 
 TEST_F(SceneScripts, CoordinatesComeBackAsResults) {
-    auto go = GameObject::New("camera");
+    auto go = SceneObject::New("camera");
     go->transform()->SetPosition({0, 0, -10});
     auto camera = go->AddComponent<Camera>();
     camera->SetOrthographic(true);
@@ -162,14 +162,14 @@ TEST_F(SceneScripts, CoordinatesComeBackAsResults) {
         assert(nearest.x == 1)
         assert(MathUtil.GetNearestPoint({Engine.Vector3(0, 0, 2)}, Engine.Vector3()).z == 2)
 
-        local top, part = Engine.GameObject("top"), Engine.GameObject("part")
+        local top, part = Engine.SceneObject("top"), Engine.SceneObject("part")
         part.transform:SetParent(top.transform)
         part.transform.position = Engine.Vector3(5, 0, 0)
         part:AddComponent(Engine.SpriteRenderer).localBounds = Engine.Bounds(Engine.Vector3(), Engine.Vector3(2, 2, 0))
         local max, min = MathUtil.RecursionClacBounds(top.transform, Engine.Vector3(1, 1, 0), Engine.Vector3(-1, -1, 0))
         assert(max == Engine.Vector3(6, 1, 0) and min == Engine.Vector3(-1, -1, 0))
         assert(MathUtil.ClacCenter(Engine.Vector3(4, 2, 0), Engine.Vector3(0, 0, 0)) == Engine.Vector3(2, 1, 0))
-        assert(MathUtil.ClacBounds(Engine.GameObject("none")).size == Engine.Vector3(0, 0, 0))
+        assert(MathUtil.ClacBounds(Engine.SceneObject("none")).size == Engine.Vector3(0, 0, 0))
 
         local m = Engine.Matrix4x4.TRS(Engine.Vector3(1, 2, 3), Engine.Quaternion.Euler(0, 0, 90), Engine.Vector3(2, 1, 1))
         local s = MatrixUtils.GetScale(m)
@@ -188,9 +188,9 @@ TEST_F(SceneScripts, CoordinatesComeBackAsResults) {
         assert(not pulled and x == 100 and y == 100)
     )");
     EXPECT_EQ(ErrorOf("MathUtil.ScreenPosToWorld(Engine.Vector3(), nil)"),
-              "Object reference not set to an instance of an object");
-    EXPECT_EQ(ErrorOf("UiObjectExtensions.GlobalToLocal(nil, 1, 2)"), "Object reference not set to an instance of an object");
-    EXPECT_EQ(ErrorOf("MathUtil.GetNearestPoint({}, Engine.Vector2())"), "Index was outside the bounds of the array.");
+              "a required object is nil");
+    EXPECT_EQ(ErrorOf("UiObjectExtensions.GlobalToLocal(nil, 1, 2)"), "a required object is nil");
+    EXPECT_EQ(ErrorOf("MathUtil.GetNearestPoint({}, Engine.Vector2())"), "the point sequence is empty");
 }
 
 TEST_F(SceneScripts, TexturesFromScripts) {
@@ -212,15 +212,15 @@ TEST_F(SceneScripts, TexturesFromScripts) {
 }
 
 TEST_F(SceneScripts, OneLineHelpersAsMembersAndStatics) {
-    auto toggle = GameObject::New("toggle")->AddComponent<Toggle>();
+    auto toggle = SceneObject::New("toggle")->AddComponent<Toggle>();
     SetGlobal("toggle", toggle);
     Run(R"(
-        local go = Engine.GameObject("ui")
+        local go = Engine.SceneObject("ui")
         local image = go:AddComponent(Engine.Image)
         assert(rawequal(image:Disable(), image) and not image.enabled)
         BehaviourExtension.Enable(image)
         assert(image.enabled)
-        assert(rawequal(image:FillAmount(0.25), image) and image.fillAmount == 0.25)
+        assert(rawequal(image:FillAmount(0.25), image) and image.fillFraction == 0.25)
         local sprite = go:AddComponent(Engine.SpriteRenderer)
         assert(sprite:ColorAlpha(0.5):GetAlpha() == 0.5 and sprite.color.r == 1)
         assert(SpriteRendererExtension.GetAlpha(sprite) == 0.5)
@@ -229,7 +229,7 @@ TEST_F(SceneScripts, OneLineHelpersAsMembersAndStatics) {
         local function onChange(v) seen = seen + 1 end
         toggle:RegOnValueChangedEvent(onChange)
         toggle.isOn = true
-        toggle.onValueChanged:Remove(onChange)
+        toggle.onChanged:Remove(onChange)
         toggle.isOn = false
         assert(seen == 1)
         toggle:CancalAllTransitions()
@@ -238,7 +238,7 @@ TEST_F(SceneScripts, OneLineHelpersAsMembersAndStatics) {
         SelectableExtension.EnableInteract(toggle)
         assert(toggle.interactable)
 
-        local a, b = go:AddComponent(Engine.LineRenderer), Engine.GameObject():AddComponent(Engine.LineRenderer)
+        local a, b = go:AddComponent(Engine.LineRenderer), Engine.SceneObject():AddComponent(Engine.LineRenderer)
         a.positionCount = 2
         a:SetPosition(1, Engine.Vector3(5, 0, 0))
         b:CopyPositionFrom(a)
@@ -250,7 +250,7 @@ TEST_F(SceneScripts, OneLineHelpersAsMembersAndStatics) {
         assert(not ok and colour.a == 0)
         assert(ColorExtension.HtmlStringToColor("nope") == Engine.Color(0, 0, 0, 1))
         LightmapExtension.SetAmbientLightHTMLStringColor("#FFFFFF")
-        assert(Engine.RenderSettings.ambientLight == Engine.Color(1, 1, 1, 1))
+        assert(Engine.RenderGlobals.ambientColor == Engine.Color(1, 1, 1, 1))
         assert(ColorExtension.White == Engine.Color(1, 1, 1, 1))
         ColorExtension.White = Engine.Color(0.5, 0.5, 0.5, 1)
         assert(Engine.Color32(1, 2, 3, 4):EqualsTo(Engine.Color32(1, 2, 3, 4)))

@@ -8,8 +8,8 @@
 
 #include "core/scene/SceneBindings.h"
 #include "platform/engine/EngineTestSupport.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/LayerMask.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Layers.h"
 #include "platform/lua/EngineSceneLua.h"
 #include "platform/lua/LuaEnv.h"
 
@@ -19,14 +19,14 @@ protected:
 
     void SetUp() override {
         EngineFixture::SetUp();
-        Engine::LayerMask::SetLayerName(kMapLayer, "Map");
-        Engine::LayerMask::SetLayerName(10, "Land");
+        Engine::Layers::SetLayerName(kMapLayer, "Map");
+        Engine::Layers::SetLayerName(10, "Land");
     }
 
     // A new object under parent (a root when null).
-    static std::shared_ptr<Engine::GameObject> Make(const std::string& name,
-                                                    const std::shared_ptr<Engine::GameObject>& parent = nullptr) {
-        auto go = Engine::GameObject::New(name);
+    static std::shared_ptr<Engine::SceneObject> Make(const std::string& name,
+                                                    const std::shared_ptr<Engine::SceneObject>& parent = nullptr) {
+        auto go = Engine::SceneObject::New(name);
         if (parent) go->transform()->SetParent(parent->transform(), false);
         return go;
     }

@@ -8,8 +8,8 @@
 #include "core/scene/TransformExtension.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Renderer.h"
-#include "platform/physics2d/BoxCollider2D.h"
-#include "platform/physics2d/Rigidbody2D.h"
+#include "platform/physics2d/BoxCollider.h"
+#include "platform/physics2d/Body2D.h"
 
 using namespace Engine;
 using SNE = SceneNodeExtension;
@@ -27,7 +27,7 @@ protected:
         b = Make("b", root);
         a->SetActive(false);
     }
-    std::shared_ptr<GameObject> root, a, a1, b;
+    std::shared_ptr<SceneObject> root, a, a1, b;
 };
 
 TEST_F(SceneNodes, ResetSortingNumbersEveryRendererInGatherOrder) {
@@ -55,7 +55,7 @@ TEST_F(SceneNodes, LayersOnTheObjectAloneOrOnTheWholeTree) {
     SNE::SetMapLayer(*a1);
     EXPECT_EQ(a1->layer(), kMapLayer);
 
-    auto box = b->AddComponent<BoxCollider2D>();
+    auto box = b->AddComponent<BoxCollider>();
     EXPECT_EQ(&SNE::Layer(*box, "Land"), box.get());
     EXPECT_EQ(b->layer(), 10);
     try {
@@ -69,21 +69,21 @@ TEST_F(SceneNodes, LayersOnTheObjectAloneOrOnTheWholeTree) {
 
 TEST_F(SceneNodes, ShowHideNameChainAndGetOrAddComponentAddsOnce) {
     SNE::Name(SNE::Hide(*b), "renamed");
-    EXPECT_FALSE(b->activeSelf());
+    EXPECT_FALSE(b->activeOwn());
     EXPECT_EQ(b->name(), "renamed");
     SNE::Show(*b);
-    EXPECT_TRUE(b->activeSelf());
+    EXPECT_TRUE(b->activeOwn());
     auto first = SNE::GetOrAddComponent<Animator>(*b);
     EXPECT_EQ(SNE::GetOrAddComponent<Animator>(*b), first);
-    EXPECT_EQ(b->GetComponents<Animator>().size(), 1u);
+    EXPECT_EQ(b->FindComponents<Animator>().size(), 1u);
 }
 
 TEST_F(SceneNodes, InactiveObjectsAreVisitedOnlyWhereTheHelperSaysSo) {
     auto rootAnim = root->AddComponent<Animator>();
     auto hiddenAnim = a1->AddComponent<Animator>();
-    SNE::SetAnimatorCullingMode(*root, AnimatorCullingMode::CullCompletely);
-    EXPECT_EQ(rootAnim->cullingMode(), AnimatorCullingMode::CullCompletely);
-    EXPECT_EQ(hiddenAnim->cullingMode(), AnimatorCullingMode::CullCompletely);
+    SNE::SetAnimatorCulling(*root, AnimatorCulling::SkipAllOffscreen);
+    EXPECT_EQ(rootAnim->culling(), AnimatorCulling::SkipAllOffscreen);
+    EXPECT_EQ(hiddenAnim->culling(), AnimatorCulling::SkipAllOffscreen);
 
     auto shown = b->AddComponent<TrailRenderer>();
     auto hidden = a1->AddComponent<TrailRenderer>();
@@ -95,13 +95,13 @@ TEST_F(SceneNodes, InactiveObjectsAreVisitedOnlyWhereTheHelperSaysSo) {
 }
 
 TEST_F(SceneNodes, RigidbodiesAndCollidersOfActiveObjectsGo) {
-    auto body = b->AddComponent<Rigidbody2D>();
-    auto hiddenBody = a1->AddComponent<Rigidbody2D>();
+    auto body = b->AddComponent<Body2D>();
+    auto hiddenBody = a1->AddComponent<Body2D>();
     SNE::UnSimulateRigidbodies(*root);
     EXPECT_FALSE(body->simulated());
     EXPECT_TRUE(hiddenBody->simulated());
 
-    auto other = b->AddComponent<Rigidbody2D>();
+    auto other = b->AddComponent<Body2D>();
     SNE::DestroyRigidbodies(*root);
     EXPECT_FALSE(other->simulated());
     EXPECT_TRUE(other->IsAlive());  // destroyed at the end of the frame
@@ -110,8 +110,8 @@ TEST_F(SceneNodes, RigidbodiesAndCollidersOfActiveObjectsGo) {
     EXPECT_FALSE(other->IsAlive());
     EXPECT_TRUE(hiddenBody->IsAlive());
 
-    auto box = b->AddComponent<BoxCollider2D>();
-    auto hiddenBox = a1->AddComponent<BoxCollider2D>();
+    auto box = b->AddComponent<BoxCollider>();
+    auto hiddenBox = a1->AddComponent<BoxCollider>();
     box->SetEnabled(false);  // a disabled collider on an active object still counts
     SNE::DestroyColliders(*root);
     Frames(1);
@@ -128,7 +128,7 @@ TEST_F(SceneNodes, ComponentFormsDestroyTheirObject) {
     // Gone already: the graceful forms do nothing, the plain one is an error.
     EXPECT_EQ(&SNE::DestroyGameObjGracefully(*anim), anim.get());
     SNE::DestroyGameObjAfterDelayGracefully(*anim, 1);
-    EXPECT_THROW(SNE::DestroyGameObj(*anim), MissingReferenceException);
+    EXPECT_THROW(SNE::DestroyGameObj(*anim), DestroyedObjectError);
 
     auto later = a1->AddComponent<Animator>();
     SNE::DestroyGameObjAfterDelay(*later, 0.1f);
@@ -139,7 +139,7 @@ TEST_F(SceneNodes, ComponentFormsDestroyTheirObject) {
 
     // A component destroyed on its own: its object stays.
     auto gone = root->AddComponent<Animator>();
-    Object::DestroyImmediate(gone);
+    Object::DestroyNow(gone);
     SNE::DestroyGameObjGracefully(*gone);
     Frames(1);
     EXPECT_TRUE(root->IsAlive());
@@ -176,7 +176,7 @@ TEST_F(SceneNodes, WalksReuseTheirScratchListAndNestedWalksGetTheirOwn) {
     });
     EXPECT_EQ(visited, (std::vector<std::string>{"root", "+a", "+a1", "a", "a1", "b"}));
     EXPECT_EQ(a1->layer(), 10);
-    EXPECT_FALSE(b->activeSelf());
+    EXPECT_FALSE(b->activeOwn());
     EXPECT_FALSE(SNE::transforms.held());
 }
 

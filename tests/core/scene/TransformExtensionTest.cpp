@@ -27,7 +27,7 @@ protected:
         child = Make("child", parent);
     }
     Transform& t() { return *child->transform(); }
-    std::shared_ptr<GameObject> parent, child;
+    std::shared_ptr<SceneObject> parent, child;
 };
 
 TEST_F(Transforms, ResetsWorkInTheSpaceTheirNameSays) {
@@ -38,7 +38,7 @@ TEST_F(Transforms, ResetsWorkInTheSpaceTheirNameSays) {
     ExpectNear(t().position(), {0, 0, 0});
     EXPECT_EQ(t().rotation(), Quaternion::identity());
     ExpectNear(t().localScale(), {1, 1, 1});
-    ExpectNear(t().lossyScale(), {2, 2, 2});
+    ExpectNear(t().worldScale(), {2, 2, 2});
 
     TE::LocalIdentity(t());
     ExpectNear(t().localPosition(), {0, 0, 0});
@@ -131,7 +131,7 @@ TEST_F(Transforms, ParentKeepsTheWorldPoseAndCopyTakesTheOthersLocalPose) {
     EXPECT_EQ(other->transform()->parent(), parent->transform());
     ExpectNear(other->transform()->position(), {1, 1, 0});
     ExpectNear(other->transform()->eulerAngles(), {0, 0, 30}, 1e-3f);
-    ExpectNear(other->transform()->lossyScale(), {1, 1, 1});
+    ExpectNear(other->transform()->worldScale(), {1, 1, 1});
     TE::AsRootTransform(*other->transform());
     EXPECT_EQ(other->transform()->parent(), nullptr);
     ExpectNear(other->transform()->position(), {1, 1, 0});
@@ -182,7 +182,7 @@ protected:
         directTarget = Make("Target", D);
         B->SetActive(false);
     }
-    std::shared_ptr<GameObject> A, B, C, D, deepUnderB, directTarget;
+    std::shared_ptr<SceneObject> A, B, C, D, deepUnderB, directTarget;
 };
 
 TEST_F(Searches, FindByPathReadsDotsAsSlashes) {
@@ -203,14 +203,14 @@ TEST_F(Searches, SeekTransPrefersADirectChildThenSearchesEachChildInTurn) {
 }
 
 TEST_F(Searches, FindChildRecursionTriesItselfFirst) {
-    EXPECT_EQ(TE::FindChildRecursion(*A->transform(), "A", StringComparison::Ordinal), A->transform());
-    EXPECT_EQ(TE::FindChildRecursion(*A->transform(), "target", StringComparison::Ordinal), nullptr);
-    EXPECT_EQ(TE::FindChildRecursion(*A->transform(), "target", StringComparison::OrdinalIgnoreCase),
+    EXPECT_EQ(TE::FindChildRecursion(*A->transform(), "A", TextCompare::Ordinal), A->transform());
+    EXPECT_EQ(TE::FindChildRecursion(*A->transform(), "target", TextCompare::Ordinal), nullptr);
+    EXPECT_EQ(TE::FindChildRecursion(*A->transform(), "target", TextCompare::OrdinalIgnoreCase),
               deepUnderB->transform());
     LogCapture capture;
     auto found = TE::FindChildRecursion(*A->transform(), [&](Transform& t) { return t.name() == "D"; });
     EXPECT_EQ(found, D->transform());
-    EXPECT_TRUE(capture.Contains(LogType::Log, "Hit D"));
+    EXPECT_TRUE(capture.Contains(LogKind::Info, "Hit D"));
     EXPECT_EQ(TE::FindChildRecursion(*A->transform(), [](Transform&) { return false; }), nullptr);
 }
 
@@ -227,16 +227,16 @@ TEST_F(Searches, WalksVisitInactiveObjectsSelfFirst) {
     EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C", "Target", "D", "Target"}));
 
     TE::HideByPrefix(*A->transform(), "Tar");
-    EXPECT_FALSE(deepUnderB->activeSelf());
-    EXPECT_FALSE(directTarget->activeSelf());
-    EXPECT_TRUE(D->activeSelf());
+    EXPECT_FALSE(deepUnderB->activeOwn());
+    EXPECT_FALSE(directTarget->activeOwn());
+    EXPECT_TRUE(D->activeOwn());
     TE::HideByPrefix(*A->transform(), "A");  // itself too
-    EXPECT_FALSE(A->activeSelf());
+    EXPECT_FALSE(A->activeOwn());
 
     TE::ShowChildTransByPath(*A->transform(), "B");
-    EXPECT_TRUE(B->activeSelf());
+    EXPECT_TRUE(B->activeOwn());
     TE::HideChildTransByPath(*A->transform(), "B/C");
-    EXPECT_FALSE(C->activeSelf());
+    EXPECT_FALSE(C->activeOwn());
     EXPECT_THROW(TE::ShowChildTransByPath(*A->transform(), "B/nothing"), std::invalid_argument);
 }
 

@@ -135,7 +135,7 @@ TEST_F(LuaJitArrAccessTest, AutoDetectArchFindsTheLayoutOfTheProbe) {
         v.OnPin(&img.header);
         Engine::LogCapture log;
         v.AutoDetectArch();
-        EXPECT_TRUE(log.Contains(Engine::LogType::Log, c.line)) << c.what;
+        EXPECT_TRUE(log.Contains(Engine::LogKind::Info, c.line)) << c.what;
         EXPECT_EQ(log.records().size(), 1u) << c.what;
         EXPECT_EQ(LuaJitType::LJ_TISNUM.load(), c.after.tisnum) << c.what;
         EXPECT_EQ(LuaJitType::LJ_DUALNUM.load(), c.after.dualnum) << c.what;

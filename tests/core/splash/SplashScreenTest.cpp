@@ -6,9 +6,9 @@
 #include "core/splash/SplashScreenScript.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/EngineTestSupport.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Renderer.h"
-#include "platform/engine/SceneManager.h"
+#include "platform/engine/BuildScenes.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
 #include "platform/lua/LuaEnv.h"
@@ -19,15 +19,15 @@ class SplashTest : public EngineTest::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        Engine::SceneManager::ResetForTests();
-        Engine::SceneManager::AddToBuild("Splash", [] {});
-        Engine::SceneManager::AddToBuild("Game", [this] {
+        Engine::BuildScenes::ResetForTests();
+        Engine::BuildScenes::AddToBuild("Splash", [] {});
+        Engine::BuildScenes::AddToBuild("Game", [this] {
             ++gameLoads;
-            Engine::GameObject::New("game object");
+            Engine::SceneObject::New("scene object");
         });
     }
     void TearDown() override {
-        Engine::SceneManager::ResetForTests();
+        Engine::BuildScenes::ResetForTests();
         EngineFixture::TearDown();
     }
 
@@ -35,14 +35,14 @@ protected:
     std::shared_ptr<SplashScreenScript> MakeSplash(int screenW, int screenH, bool fill,
                                                    void (*configure)(SplashScreenScript&) = nullptr) {
         Engine::Screen::SetResolution(screenW, screenH);
-        auto camGo = Engine::GameObject::New("Main Camera");
+        auto camGo = Engine::SceneObject::New("Main Camera");
         camGo->SetTag("MainCamera");
-        Engine::GameObject::DontDestroyOnLoad(*camGo);
+        Engine::SceneObject::SurviveSceneLoads(*camGo);
         auto cam = camGo->AddComponent<Engine::Camera>();
         cam->SetOrthographic(true);
         cam->SetOrthographicSize(5.4f);
-        sprite = Engine::GameObject::New("splash sprite")->AddComponent<Engine::SpriteRenderer>();
-        auto go = Engine::GameObject::New("splash");
+        sprite = Engine::SceneObject::New("splash sprite")->AddComponent<Engine::SpriteRenderer>();
+        auto go = Engine::SceneObject::New("splash");
         go->SetActive(false);
         auto s = go->AddComponent<SplashScreenScript>();
         s->spRend = sprite;
@@ -122,7 +122,7 @@ TEST_F(SplashTest, ALongerFadeOutAndAMissingSceneName) {
         s.sceneName = "";
     });
     ASSERT_GT(FramesUntil(*s, 2), 0);  // delay, fade-in, stay
-    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Scene '' couldn't be loaded"));
+    EXPECT_TRUE(log.Contains(Engine::LogKind::Error, "scene '' is not in the build"));
     EXPECT_EQ(gameLoads, 0);
     Frames(50, 0.02f);
     EXPECT_NEAR(sprite->color().a, 0.5f, 0.03f);  // halfway through 2 s

@@ -4,7 +4,7 @@
 #include "HelperFixture.h"
 #include "fight/helpers/BodyExtensions.h"
 #include "fight/quendal/tools/FSHelper.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 
 namespace {
@@ -232,7 +232,7 @@ TEST_F(BodyExtensionsTest, UpdateFixtureInfoAndModifierSetters) {
 class TransformHelpersTest : public HelperFixture {
 protected:
     std::shared_ptr<Engine::Transform> New(const char* name, Engine::Vector3 scale, float z) {
-        auto t = Engine::GameObject::New(name)->transform();
+        auto t = Engine::SceneObject::New(name)->transform();
         t->SetLocalScale(scale);
         t->SetEulerAngles(Engine::Vector3(0, 0, z));
         return t;
@@ -289,7 +289,7 @@ TEST_F(TransformHelpersTest, PositionsAndTheBodyFromATransform) {
     EXPECT_NEAR(body->Position().y.AsFloat(), 4.0f, 1e-5);
     EXPECT_NEAR(body->Rotation().AsFloat(), kPi / 4, 1e-5);
     // A destroyed transform is an error, not a dangling object.
-    Engine::Object::DestroyImmediate(from->gameObject());
+    Engine::Object::DestroyNow(from->sceneObject());
     EXPECT_NE(Lua("return Err(function() to:UpdatePositionFromTransform(from) end)").find("has been destroyed"),
               std::string::npos);
 }

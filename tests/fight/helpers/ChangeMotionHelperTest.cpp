@@ -4,7 +4,7 @@
 #include "HelperFixture.h"
 #include "fight/helpers/Accelerator.h"
 #include "fight/helpers/ChangeMotionHelper.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ TEST_F(ChangeMotionHelperLua, ScriptsGetResultsInParameterOrder) {
 }
 
 TEST_F(ChangeMotionHelperLua, AcceleratorCarriesAnEntityId) {
-    auto acc = Engine::GameObject::New("shell")->AddComponent<Accelerator>();
+    auto acc = Engine::SceneObject::New("shell")->AddComponent<Accelerator>();
     SetGlobal("acc", acc);
     env.DoString("acc.entityId = '42'");
     EXPECT_EQ(acc->entityId, "42");

@@ -5,7 +5,7 @@
 #include "HelperFixture.h"
 #include "fight/helpers/PhysicsSceneBindings.h"
 #include "fight/helpers/PhysicsSceneHelpers.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/lua/EngineSceneLua.h"
 
@@ -19,14 +19,14 @@ protected:
         Engine::Loop::ResetForTests();
         HelperFixture::SetUp();
         RegisterPhysicsSceneBindings(env);
-        holder = Engine::GameObject::New("holder");
+        holder = Engine::SceneObject::New("holder");
         holder->transform()->SetPosition({10, 20, 5});
     }
     void TearDown() override {
         HelperFixture::TearDown();
         Engine::Loop::ResetForTests();
     }
-    std::shared_ptr<Engine::GameObject> holder;
+    std::shared_ptr<Engine::SceneObject> holder;
 };
 
 TEST_F(PhysicsScene, APackageVectorIsConvertedWithZeroZ) {
@@ -57,7 +57,7 @@ TEST_F(PhysicsScene, ScriptsReachEveryFormOfTheSameMembers) {
     body->Scale(QnVector2(FP(-1), FP(1)));
     SetGlobal("body", body);
     EXPECT_EQ(Lua(R"(
-        local go = Engine.GameObject("mover")
+        local go = Engine.SceneObject("mover")
         local t = go.transform
         assert(rawequal(t:Position(Quendal.QnVector2(Quendal.FP(1.5), Quendal.FP(2))), t))
         assert(t.position == Engine.Vector3(1.5, 2, 0))

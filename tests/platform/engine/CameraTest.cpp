@@ -22,7 +22,7 @@ void ExpectNear(Vector3 a, Vector3 b, float tol = 1e-3f) {
 class CameraTest : public EngineFixture {
 protected:
     std::shared_ptr<Camera> MakeCamera(bool orthographic, Vector3 at = {0, 0, -10}) {
-        auto go = GameObject::New("cam");
+        auto go = SceneObject::New("cam");
         go->transform()->SetPosition(at);
         auto cam = go->AddComponent<Camera>();
         cam->SetOrthographic(orthographic);
@@ -40,11 +40,11 @@ TEST_F(CameraTest, TheScreenIsASettingWithAFullSafeAreaByDefault) {
     Screen::SetResolution(1024, 768);
     EXPECT_EQ(Screen::safeArea(), Rect(40, 0, 720, 600));
     EXPECT_THROW(Screen::SetResolution(0, 10), std::invalid_argument);
-    Input::SetMousePosition({3, 4});
-    EXPECT_EQ(Input::mousePosition(), Vector3(3, 4, 0));
+    Input::SetPointerPosition({3, 4});
+    EXPECT_EQ(Input::pointerPosition(), Vector3(3, 4, 0));
     Loop::ResetForTests();
     EXPECT_EQ(Screen::width(), 1920);
-    EXPECT_EQ(Input::mousePosition(), Vector3(0, 0, 0));
+    EXPECT_EQ(Input::pointerPosition(), Vector3(0, 0, 0));
 }
 
 TEST_F(CameraTest, OrthographicViewSpansTwiceItsSizeInHeight) {
@@ -76,7 +76,7 @@ TEST_F(CameraTest, ConversionsRoundTripForATurnedCamera) {
         }
         // Clip space agrees with the screen: a world point's clip x, y map to its viewport.
         Vector3 w = cam->ScreenToWorldPoint({480, 270, 6});
-        Vector4 clip = cam->projectionMatrix() * Vector4(cam->worldToCameraMatrix().MultiplyPoint3x4(w), 1);
+        Vector4 clip = cam->projectionMatrix() * Vector4(cam->worldToCameraMatrix().MultiplyPointAffine(w), 1);
         EXPECT_NEAR((clip.x / clip.w + 1) * 0.5f, 0.25f, 1e-4f);
         EXPECT_NEAR((clip.y / clip.w + 1) * 0.5f, 0.25f, 1e-4f);
     }
@@ -87,15 +87,15 @@ TEST_F(CameraTest, TheMainCameraIsTheFirstEnabledOneTaggedMainCamera) {
     auto untagged = MakeCamera(true);
     auto first = MakeCamera(true);
     auto second = MakeCamera(true);
-    first->gameObject()->SetTag("MainCamera");
-    second->gameObject()->SetTag("MainCamera");
+    first->sceneObject()->SetTag("MainCamera");
+    second->sceneObject()->SetTag("MainCamera");
     EXPECT_EQ(Camera::main(), first);
     first->SetEnabled(false);
     EXPECT_EQ(Camera::main(), second);
-    second->gameObject()->SetActive(false);
+    second->sceneObject()->SetActive(false);
     EXPECT_EQ(Camera::main(), nullptr);
     first->SetEnabled(true);
-    Object::DestroyImmediate(first->gameObject());
+    Object::DestroyNow(first->sceneObject());
     EXPECT_EQ(Camera::main(), nullptr);
 }
 

@@ -46,30 +46,30 @@ protected:
 
 TEST_F(EngineSceneScripts, ComponentsAreFoundAndAddedByTheirType) {
     Run(R"(
-        local go = Engine.GameObject("hero")
-        assert(go.name == "hero" and go.activeSelf and go.layer == 0)
+        local go = Engine.SceneObject("hero")
+        assert(go.name == "hero" and go.activeOwn and go.layer == 0)
         local cam = go:AddComponent(Engine.Camera)
-        assert(rawequal(go:GetComponent(Engine.Camera), cam))
-        assert(rawequal(go:GetComponent(Engine.Behaviour), cam), "found by a base type")
-        assert(rawequal(cam:GetComponent(Engine.Transform), go.transform))
-        assert(go:GetComponent(Engine.Animator) == nil)
-        assert(cam.enabled and cam.gameObject == go and cam.name == "hero")
+        assert(rawequal(go:FindComponent(Engine.Camera), cam))
+        assert(rawequal(go:FindComponent(Engine.Behaviour), cam), "found by a base type")
+        assert(rawequal(cam:FindComponent(Engine.Transform), go.transform))
+        assert(go:FindComponent(Engine.Animator) == nil)
+        assert(cam.enabled and cam.sceneObject == go and cam.name == "hero")
         cam.enabled = false
-        assert(not cam.isActiveAndEnabled)
+        assert(not cam.enabledInScene)
     )");
-    EXPECT_NE(ErrorOf("Engine.GameObject():AddComponent(Engine.Renderer)")
+    EXPECT_NE(ErrorOf("Engine.SceneObject():AddComponent(Engine.Renderer)")
                   .find("a component of type 'Engine.Renderer' cannot be added"),
               std::string::npos);
-    EXPECT_NE(ErrorOf("Engine.GameObject():AddComponent(Engine.Transform)").find("cannot be added"), std::string::npos);
-    EXPECT_NE(ErrorOf("Engine.GameObject():GetComponent('Camera')").find("a component type expected, got string"),
+    EXPECT_NE(ErrorOf("Engine.SceneObject():AddComponent(Engine.Transform)").find("cannot be added"), std::string::npos);
+    EXPECT_NE(ErrorOf("Engine.SceneObject():FindComponent('Camera')").find("a component type expected, got string"),
               std::string::npos);
-    EXPECT_NE(ErrorOf("Engine.GameObject():GetComponent(Engine.Vector3)").find("a component type expected"),
+    EXPECT_NE(ErrorOf("Engine.SceneObject():FindComponent(Engine.Vector3)").find("a component type expected"),
               std::string::npos);
 }
 
 TEST_F(EngineSceneScripts, TransformsAndValueTypes) {
     Run(R"(
-        local a, b = Engine.GameObject("a"), Engine.GameObject("b")
+        local a, b = Engine.SceneObject("a"), Engine.SceneObject("b")
         b.transform.parent = a.transform
         a.transform.position = Engine.Vector3(1, 2, 3)
         a.transform.localScale = Engine.Vector3(2, 2, 2)
@@ -94,22 +94,22 @@ TEST_F(EngineSceneScripts, TransformsAndValueTypes) {
 
 TEST_F(EngineSceneScripts, DestroyedObjectsAreAClearError) {
     Run(R"(
-        go = Engine.GameObject("doomed")
-        Engine.Object.DestroyImmediate(go)
+        go = Engine.SceneObject("doomed")
+        Engine.Object.DestroyNow(go)
         Engine.Object.Destroy(go)   -- already gone: nothing happens
         Engine.Object.Destroy(nil)
     )");
     EXPECT_NE(ErrorOf("go:SetActive(true)").find("has been destroyed"), std::string::npos);
-    Run("later = Engine.GameObject('later'); Engine.Object.Destroy(later, 0.05)");
+    Run("later = Engine.SceneObject('later'); Engine.Object.Destroy(later, 0.05)");
     Frames(2);
-    Run("assert(later.activeSelf)");
+    Run("assert(later.activeOwn)");
     Frames(2);
-    EXPECT_NE(ErrorOf("return later.activeSelf").find("has been destroyed"), std::string::npos);
+    EXPECT_NE(ErrorOf("return later.activeOwn").find("has been destroyed"), std::string::npos);
 }
 
 TEST_F(EngineSceneScripts, CamerasScreenTexturesAndTheUi) {
     Run(R"(
-        local go = Engine.GameObject("cam")
+        local go = Engine.SceneObject("cam")
         go.tag = "MainCamera"
         local cam = go:AddComponent(Engine.Camera)
         cam.orthographic = true
@@ -131,28 +131,28 @@ TEST_F(EngineSceneScripts, CamerasScreenTexturesAndTheUi) {
         panel.x, panel.y = 10, 20
         local p = panel:LocalToGlobal(Engine.Vector2(1, 2))
         assert(p.x == 11 and p.y == 22)
-        assert(Engine.Selectable.Transition.None == 0 and Engine.StringComparison.OrdinalIgnoreCase == 5)
-        assert(Engine.LayerMask.NameToLayer("UI") == 5)
-        local ok, colour = Engine.ColorUtility.TryParseHtmlString("#FF0000")
+        assert(Engine.Selectable.Transition.None == 0 and Engine.TextCompare.OrdinalIgnoreCase == 5)
+        assert(Engine.Layers.LayerIndex("Default") == 0 and Engine.Layers.LayerIndex("UI") == -1)
+        local ok, colour = Engine.ColorText.TryParse("#FF0000")
         assert(ok and colour.r == 1)
     )");
 }
 
 TEST_F(EngineSceneScripts, ToggleEventsTakeScriptFunctions) {
-    auto toggle = GameObject::New("t")->AddComponent<Toggle>();
+    auto toggle = SceneObject::New("t")->AddComponent<Toggle>();
     SetGlobal("toggle", toggle);
     Run(R"(
         seen = {}
         function onChange(v) seen[#seen + 1] = v end
-        toggle.onValueChanged:Add(onChange)
+        toggle.onChanged:Add(onChange)
         toggle.isOn = true
-        toggle:SetIsOnWithoutNotify(false)  -- no event
+        toggle:SetIsOnSilently(false)  -- no event
         toggle.isOn = false                 -- no change, no event
         toggle.isOn = true
-        toggle.onValueChanged:Remove(onChange)
+        toggle.onChanged:Remove(onChange)
         toggle.isOn = false
         assert(#seen == 2 and seen[1] == true and seen[2] == true)
-        assert(toggle.interactable and toggle.transition == Engine.Selectable.Transition.ColorTint)
+        assert(toggle.interactable and toggle.transition == Engine.Selectable.Transition.Tint)
     )");
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Application.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/engine/Time.h"
@@ -21,7 +21,7 @@ struct Journal {
 };
 
 // Records "tag.Moment" for each moment; throwIn names a moment that throws after recording.
-class Recorder : public Engine::MonoBehaviour {
+class Recorder : public Engine::Behaviour {
 public:
     Recorder(Journal& j, std::string tag, std::string throwIn = {})
         : _j(j), _tag(std::move(tag)), _throwIn(std::move(throwIn)) {}
@@ -34,9 +34,9 @@ public:
     void LateUpdate() override { Note("LateUpdate"); }
     void OnDisable() override { Note("OnDisable"); }
     void OnDestroy() override { Note("OnDestroy"); }
-    void OnApplicationPause(bool p) override { Note(p ? "Pause(true)" : "Pause(false)"); }
-    void OnApplicationFocus(bool f) override { Note(f ? "Focus(true)" : "Focus(false)"); }
-    void OnApplicationQuit() override { Note("Quit"); }
+    void OnPause(bool p) override { Note(p ? "Pause(true)" : "Pause(false)"); }
+    void OnFocus(bool f) override { Note(f ? "Focus(true)" : "Focus(false)"); }
+    void OnQuit() override { Note("Quit"); }
 
     const std::string& tagName() const { return _tag; }
 

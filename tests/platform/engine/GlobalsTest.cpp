@@ -4,7 +4,7 @@
 #include "EngineTestSupport.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Shader.h"
-#include "platform/engine/SpriteAtlasManager.h"
+#include "platform/engine/SpriteAtlasRequests.h"
 
 using namespace Engine;
 using namespace EngineTest;
@@ -16,47 +16,47 @@ class GlobalsTest : public EngineFixture {};
 
 std::vector<std::string> g_calls;
 
-void Answering(const std::string& tag, const SpriteAtlasManager::Answer& answer) {
+void Answering(const std::string& tag, const SpriteAtlasRequests::Answer& answer) {
     g_calls.push_back("answering " + tag);
     answer(std::make_shared<SpriteAtlas>(tag));
 }
-void Silent(const std::string& tag, const SpriteAtlasManager::Answer&) { g_calls.push_back("silent " + tag); }
-void Failing(const std::string&, const SpriteAtlasManager::Answer&) { throw std::runtime_error("atlas failed"); }
+void Silent(const std::string& tag, const SpriteAtlasRequests::Answer&) { g_calls.push_back("silent " + tag); }
+void Failing(const std::string&, const SpriteAtlasRequests::Answer&) { throw std::runtime_error("atlas failed"); }
 
 TEST_F(GlobalsTest, AtlasHandlersAreRemovedByIdentityAndRunInOrder) {
     g_calls.clear();
     std::vector<std::string> answered;
     auto answer = [&](std::shared_ptr<SpriteAtlas> a) { answered.push_back(a->tag()); };
-    EXPECT_FALSE(SpriteAtlasManager::RequestAtlas("none", answer));
+    EXPECT_FALSE(SpriteAtlasRequests::RequestAtlas("none", answer));
 
     // Remove-then-add keeps one registration however often it is repeated.
     for (int i = 0; i < 3; ++i) {
-        SpriteAtlasManager::RemoveAtlasRequested(&Answering);
-        SpriteAtlasManager::AddAtlasRequested(&Answering);
+        SpriteAtlasRequests::RemoveAtlasRequested(&Answering);
+        SpriteAtlasRequests::AddAtlasRequested(&Answering);
     }
-    EXPECT_EQ(SpriteAtlasManager::atlasRequestedCount(), 1u);
-    SpriteAtlasManager::AddAtlasRequested(&Silent);
-    SpriteAtlasManager::AddAtlasRequested(&Failing);
-    SpriteAtlasManager::AddAtlasRequested(&Silent);
-    SpriteAtlasManager::AddAtlasRequested(nullptr);
-    EXPECT_EQ(SpriteAtlasManager::atlasRequestedCount(), 4u);
+    EXPECT_EQ(SpriteAtlasRequests::atlasRequestedCount(), 1u);
+    SpriteAtlasRequests::AddAtlasRequested(&Silent);
+    SpriteAtlasRequests::AddAtlasRequested(&Failing);
+    SpriteAtlasRequests::AddAtlasRequested(&Silent);
+    SpriteAtlasRequests::AddAtlasRequested(nullptr);
+    EXPECT_EQ(SpriteAtlasRequests::atlasRequestedCount(), 4u);
 
-    EXPECT_TRUE(SpriteAtlasManager::RequestAtlas("ui", answer));
+    EXPECT_TRUE(SpriteAtlasRequests::RequestAtlas("ui", answer));
     EXPECT_THAT(g_calls, ElementsAre("answering ui", "silent ui", "silent ui"));
     EXPECT_THAT(answered, ElementsAre("ui"));
-    EXPECT_TRUE(log.Contains(LogType::Exception, "atlas failed"));
+    EXPECT_TRUE(log.Contains(LogKind::Exception, "atlas failed"));
 
     // Removing takes out the last registration of that function only.
-    SpriteAtlasManager::RemoveAtlasRequested(&Silent);
-    SpriteAtlasManager::RemoveAtlasRequested(&Failing);
+    SpriteAtlasRequests::RemoveAtlasRequested(&Silent);
+    SpriteAtlasRequests::RemoveAtlasRequested(&Failing);
     g_calls.clear();
-    SpriteAtlasManager::RequestAtlas("b", answer);
+    SpriteAtlasRequests::RequestAtlas("b", answer);
     EXPECT_THAT(g_calls, ElementsAre("answering b", "silent b"));
-    SpriteAtlasManager::RemoveAtlasRequested(&Failing);  // not registered: nothing happens
-    EXPECT_EQ(SpriteAtlasManager::atlasRequestedCount(), 2u);
+    SpriteAtlasRequests::RemoveAtlasRequested(&Failing);  // not registered: nothing happens
+    EXPECT_EQ(SpriteAtlasRequests::atlasRequestedCount(), 2u);
 
     Loop::ResetForTests();
-    EXPECT_EQ(SpriteAtlasManager::atlasRequestedCount(), 0u);
+    EXPECT_EQ(SpriteAtlasRequests::atlasRequestedCount(), 0u);
 }
 
 TEST_F(GlobalsTest, ShaderGlobalsAreKeptByNameUntilReset) {

@@ -26,14 +26,14 @@ Routine NoteAfterFrame(Journal& j, std::string what) {
     j.Add(what);
 }
 Routine NoteAfterFixed(Journal& j, std::string what) {
-    co_await WaitForFixedUpdate{};
+    co_await WaitFixedStep{};
     j.Add(what);
 }
 
 TEST_F(LoopTest, RunFrameCallsEveryPhaseInTheDocumentedOrder) {
-    auto a = GameObject::New("a");
+    auto a = SceneObject::New("a");
     auto r = a->AddComponent<Recorder>(j, "r");
-    auto doomed = GameObject::New("doomed");
+    auto doomed = SceneObject::New("doomed");
     doomed->AddComponent<Recorder>(j, "d");
     Frames(1);  // starts r and d
     EXPECT_THAT(j.lines, ElementsAre("r.Awake", "r.OnEnable", "d.Awake", "d.OnEnable", "r.Start", "d.Start",
@@ -46,8 +46,8 @@ TEST_F(LoopTest, RunFrameCallsEveryPhaseInTheDocumentedOrder) {
         Loop::AddHook(kind, [this, name = names[static_cast<int>(kind)]] { j.Add(name); });
     }
     a->AddComponent<Recorder>(j, "n");  // its Start is pending for the next frame
-    r->StartCoroutine(NoteAfterFrame(j, "routine.frame"));
-    r->StartCoroutine(NoteAfterFixed(j, "routine.fixed"));
+    r->StartRoutine(NoteAfterFrame(j, "routine.frame"));
+    r->StartRoutine(NoteAfterFixed(j, "routine.fixed"));
     Loop::CallLater(0, [this] { j.Add("later"); });
     Loop::Post([this] { j.Add("posted"); });
     Object::Destroy(doomed);
@@ -75,10 +75,10 @@ struct Third : Recorder {
 TEST_F(LoopTest, ExecutionOrderIsPriorityThenCreationOrder) {
     Loop::SetExecutionOrder<Second>(-10);
     Loop::SetExecutionOrder<Third>(5);
-    auto go = GameObject::New("go");
+    auto go = SceneObject::New("go");
     go->AddComponent<First>(j, "f1");
     go->AddComponent<Third>(j, "t1");
-    GameObject::New("other")->AddComponent<Second>(j, "s1");
+    SceneObject::New("other")->AddComponent<Second>(j, "s1");
     go->AddComponent<First>(j, "f2");
     j.Clear();
     Frames(1, 0.0f);  // no fixed step
@@ -96,7 +96,7 @@ TEST_F(LoopTest, ExecutionOrderIsPriorityThenCreationOrder) {
 }
 
 TEST_F(LoopTest, AddingRunsAwakeAndEnableAtOnceAndStartOnceBeforeTheFirstCallback) {
-    auto go = GameObject::New("go");
+    auto go = SceneObject::New("go");
     go->AddComponent<Recorder>(j, "r");
     EXPECT_THAT(j.lines, ElementsAre("r.Awake", "r.OnEnable"));
     j.Clear();
@@ -106,11 +106,11 @@ TEST_F(LoopTest, AddingRunsAwakeAndEnableAtOnceAndStartOnceBeforeTheFirstCallbac
 }
 
 // Adds a recorder from inside a moment.
-class Spawner : public MonoBehaviour {
+class Spawner : public Behaviour {
 public:
     explicit Spawner(Journal& j) : _j(j) {}
     void Update() override {
-        if (!_done) gameObject()->AddComponent<Recorder>(_j, "late");
+        if (!_done) sceneObject()->AddComponent<Recorder>(_j, "late");
         _done = true;
     }
 
@@ -120,7 +120,7 @@ private:
 };
 
 TEST_F(LoopTest, AComponentAddedDuringAFrameGetsNoCallbackBeforeItsStartNextFrame) {
-    GameObject::New("go")->AddComponent<Spawner>(j);
+    SceneObject::New("go")->AddComponent<Spawner>(j);
     Frames(1);
     EXPECT_THAT(j.lines, ElementsAre("late.Awake", "late.OnEnable"));  // no LateUpdate yet
     j.Clear();
@@ -129,7 +129,7 @@ TEST_F(LoopTest, AComponentAddedDuringAFrameGetsNoCallbackBeforeItsStartNextFram
 }
 
 TEST_F(LoopTest, InactiveObjectsWakeAtFirstActivationAndDisabledComponentsWaitToStart) {
-    auto go = GameObject::New("go");
+    auto go = SceneObject::New("go");
     go->SetActive(false);
     auto r = go->AddComponent<Recorder>(j, "r");
     Frames(2);
@@ -156,9 +156,9 @@ TEST_F(LoopTest, InactiveObjectsWakeAtFirstActivationAndDisabledComponentsWaitTo
 }
 
 TEST_F(LoopTest, DeactivatingAParentDisablesItsDescendantsInHierarchyOrder) {
-    auto parent = GameObject::New("parent");
-    auto child = GameObject::New("child");
-    auto grandchild = GameObject::New("grandchild");
+    auto parent = SceneObject::New("parent");
+    auto child = SceneObject::New("child");
+    auto grandchild = SceneObject::New("grandchild");
     child->transform()->SetParent(parent->transform());
     grandchild->transform()->SetParent(child->transform());
     parent->AddComponent<Recorder>(j, "p");
@@ -174,10 +174,10 @@ TEST_F(LoopTest, DeactivatingAParentDisablesItsDescendantsInHierarchyOrder) {
     EXPECT_THAT(j.lines, IsEmpty());
     parent->SetActive(true);
     EXPECT_THAT(j.lines, ElementsAre("p.OnEnable", "c.OnEnable", "g.OnEnable"));
-    EXPECT_TRUE(grandchild->activeInHierarchy());
+    EXPECT_TRUE(grandchild->activeInScene());
 
     // Moving an object under an inactive parent disables it.
-    auto inactive = GameObject::New("inactive");
+    auto inactive = SceneObject::New("inactive");
     inactive->SetActive(false);
     j.Clear();
     child->transform()->SetParent(inactive->transform());
@@ -185,8 +185,8 @@ TEST_F(LoopTest, DeactivatingAParentDisablesItsDescendantsInHierarchyOrder) {
 }
 
 TEST_F(LoopTest, DestroyIsDeferredToTheEndOfTheFrameAndTakesTheChildren) {
-    auto parent = GameObject::New("parent");
-    auto child = GameObject::New("child");
+    auto parent = SceneObject::New("parent");
+    auto child = SceneObject::New("child");
     child->transform()->SetParent(parent->transform());
     auto pr = parent->AddComponent<Recorder>(j, "p");
     auto cr = child->AddComponent<Recorder>(j, "c");
@@ -196,7 +196,7 @@ TEST_F(LoopTest, DestroyIsDeferredToTheEndOfTheFrameAndTakesTheChildren) {
     Object::Destroy(parent);
     Object::Destroy(parent);  // queued once
     EXPECT_TRUE(parent->IsAlive());
-    EXPECT_EQ(GameObject::Find("child"), child);
+    EXPECT_EQ(SceneObject::Find("child"), child);
     Frames(1);
     EXPECT_THAT(j.lines, ElementsAre("p.FixedUpdate", "c.FixedUpdate", "p.Update", "c.Update", "p.LateUpdate",
                                      "c.LateUpdate", "p.OnDisable", "c.OnDisable", "p.OnDestroy",
@@ -204,29 +204,29 @@ TEST_F(LoopTest, DestroyIsDeferredToTheEndOfTheFrameAndTakesTheChildren) {
     EXPECT_FALSE(parent->IsAlive());
     EXPECT_FALSE(child->IsAlive());
     EXPECT_FALSE(cr->IsAlive());
-    EXPECT_EQ(GameObject::Find("child"), nullptr);
+    EXPECT_EQ(SceneObject::Find("child"), nullptr);
     // The handles stay valid objects; using them is a clear error.
     EXPECT_EQ(child->name(), "child");
-    EXPECT_THROW(child->GetComponent<Recorder>(), MissingReferenceException);
-    EXPECT_THROW(child->SetActive(true), MissingReferenceException);
-    EXPECT_THROW(cr->StartCoroutine(NoteAfterFixed(j, "x")), MissingReferenceException);
-    EXPECT_THROW(cr->gameObject()->AddComponent<Recorder>(j, "y"), MissingReferenceException);
+    EXPECT_THROW(child->FindComponent<Recorder>(), DestroyedObjectError);
+    EXPECT_THROW(child->SetActive(true), DestroyedObjectError);
+    EXPECT_THROW(cr->StartRoutine(NoteAfterFixed(j, "x")), DestroyedObjectError);
+    EXPECT_THROW(cr->sceneObject()->AddComponent<Recorder>(j, "y"), DestroyedObjectError);
     j.Clear();
     Frames(1);
     Object::Destroy(parent);  // already gone: ignored
     EXPECT_THAT(j.lines, IsEmpty());
 }
 
-TEST_F(LoopTest, DestroyImmediateOfAComponentRunsItsMomentsAndRemovesIt) {
-    auto go = GameObject::New("go");
+TEST_F(LoopTest, DestroyNowOfAComponentRunsItsMomentsAndRemovesIt) {
+    auto go = SceneObject::New("go");
     auto r = go->AddComponent<Recorder>(j, "r");
     go->AddComponent<Recorder>(j, "other");
     j.Clear();
-    Object::DestroyImmediate(r);
+    Object::DestroyNow(r);
     EXPECT_THAT(j.lines, ElementsAre("r.OnDisable", "r.OnDestroy"));
     EXPECT_FALSE(r->IsAlive());
-    EXPECT_EQ(go->GetComponents<Recorder>().size(), 1u);
-    EXPECT_EQ(r->gameObject(), go);  // the owner is still reachable
+    EXPECT_EQ(go->FindComponents<Recorder>().size(), 1u);
+    EXPECT_EQ(r->sceneObject(), go);  // the owner is still reachable
     Frames(1);
     EXPECT_THAT(j.lines, ElementsAre("r.OnDisable", "r.OnDestroy", "other.Start", "other.FixedUpdate",
                                      "other.Update", "other.LateUpdate"));
@@ -234,35 +234,35 @@ TEST_F(LoopTest, DestroyImmediateOfAComponentRunsItsMomentsAndRemovesIt) {
 }
 
 TEST_F(LoopTest, ObjectsThatNeverWokeGetNoDestroyMoments) {
-    auto go = GameObject::New("go");
+    auto go = SceneObject::New("go");
     go->SetActive(false);
     go->AddComponent<Recorder>(j, "r");
-    Object::DestroyImmediate(go);
+    Object::DestroyNow(go);
     EXPECT_THAT(j.lines, IsEmpty());
     EXPECT_FALSE(go->IsAlive());
 }
 
-TEST_F(LoopTest, LoadSceneKeepsDontDestroyOnLoadRootsWithTheirChildren) {
-    auto kept = GameObject::New("kept");
-    auto keptChild = GameObject::New("keptChild");
+TEST_F(LoopTest, LoadSceneKeepsSurviveSceneLoadsRootsWithTheirChildren) {
+    auto kept = SceneObject::New("kept");
+    auto keptChild = SceneObject::New("keptChild");
     keptChild->transform()->SetParent(kept->transform());
-    auto plain = GameObject::New("plain");
-    auto plainChild = GameObject::New("plainChild");
+    auto plain = SceneObject::New("plain");
+    auto plainChild = SceneObject::New("plainChild");
     plainChild->transform()->SetParent(plain->transform());
     plain->AddComponent<Recorder>(j, "plain");
     kept->AddComponent<Recorder>(j, "kept");
 
-    GameObject::DontDestroyOnLoad(*plainChild);  // not a root: a warning, no effect
-    EXPECT_TRUE(log.Contains(LogType::Warning, "DontDestroyOnLoad only works for root GameObjects"));
-    GameObject::DontDestroyOnLoad(*kept);
-    EXPECT_TRUE(GameObject::IsDontDestroyOnLoad(*keptChild));
-    EXPECT_FALSE(GameObject::IsDontDestroyOnLoad(*plainChild));
+    SceneObject::SurviveSceneLoads(*plainChild);  // not a root: a warning, no effect
+    EXPECT_TRUE(log.Contains(LogKind::Warning, "SurviveSceneLoads only works for root SceneObjects"));
+    SceneObject::SurviveSceneLoads(*kept);
+    EXPECT_TRUE(SceneObject::IsSurviveSceneLoads(*keptChild));
+    EXPECT_FALSE(SceneObject::IsSurviveSceneLoads(*plainChild));
 
     int firstLoadHooks = 0;
     Loop::AddHook(LoopHook::AfterFirstSceneLoad, [&] { ++firstLoadHooks; });
     j.Clear();
-    std::shared_ptr<GameObject> built;
-    Loop::LoadScene([&] { built = GameObject::New("built"); });
+    std::shared_ptr<SceneObject> built;
+    Loop::LoadScene([&] { built = SceneObject::New("built"); });
     EXPECT_THAT(j.lines, ElementsAre("plain.OnDisable", "plain.OnDestroy"));
     EXPECT_TRUE(kept->IsAlive());
     EXPECT_TRUE(keptChild->IsAlive());
@@ -274,9 +274,9 @@ TEST_F(LoopTest, LoadSceneKeepsDontDestroyOnLoadRootsWithTheirChildren) {
     // A kept child moved out to the root stays in the kept set; one moved under a plain
     // object joins that object's scene.
     keptChild->transform()->SetParent(nullptr);
-    EXPECT_TRUE(GameObject::IsDontDestroyOnLoad(*keptChild));
+    EXPECT_TRUE(SceneObject::IsSurviveSceneLoads(*keptChild));
     kept->transform()->SetParent(built->transform());
-    EXPECT_FALSE(GameObject::IsDontDestroyOnLoad(*kept));
+    EXPECT_FALSE(SceneObject::IsSurviveSceneLoads(*kept));
     Loop::LoadScene();
     EXPECT_TRUE(keptChild->IsAlive());
     EXPECT_FALSE(built->IsAlive());
@@ -285,10 +285,10 @@ TEST_F(LoopTest, LoadSceneKeepsDontDestroyOnLoadRootsWithTheirChildren) {
 }
 
 TEST_F(LoopTest, ApplicationMomentsReachEveryAwokenComponentOnChangeOnly) {
-    auto go = GameObject::New("go");
+    auto go = SceneObject::New("go");
     auto r = go->AddComponent<Recorder>(j, "r");
     r->SetEnabled(false);  // disabled components hear them too
-    auto asleep = GameObject::New("asleep");
+    auto asleep = SceneObject::New("asleep");
     asleep->SetActive(false);
     asleep->AddComponent<Recorder>(j, "never");
     j.Clear();
@@ -304,15 +304,15 @@ TEST_F(LoopTest, ApplicationMomentsReachEveryAwokenComponentOnChangeOnly) {
 }
 
 // Asks the application to quit from its update.
-class Quitter : public MonoBehaviour {
+class Quitter : public Behaviour {
 public:
     void Update() override { Application::Quit(); }
 };
 
 TEST_F(LoopTest, QuitCallsTheQuitMomentThenDestroysEverything) {
-    auto a = GameObject::New("a");
-    auto kept = GameObject::New("kept");
-    GameObject::DontDestroyOnLoad(*kept);
+    auto a = SceneObject::New("a");
+    auto kept = SceneObject::New("kept");
+    SceneObject::SurviveSceneLoads(*kept);
     a->AddComponent<Recorder>(j, "a");
     kept->AddComponent<Recorder>(j, "k");
     kept->AddComponent<Quitter>();
@@ -331,21 +331,21 @@ TEST_F(LoopTest, ExceptionsEscapingAnyCallbackAreLoggedAndTheLoopGoesOn) {
         const char* message;
     };
     const std::vector<Case> cases = {
-        {"Awake", [](Journal& j) { GameObject::New("x")->AddComponent<Recorder>(j, "x", "Awake"); },
+        {"Awake", [](Journal& j) { SceneObject::New("x")->AddComponent<Recorder>(j, "x", "Awake"); },
          "x failed in Awake"},
-        {"OnEnable", [](Journal& j) { GameObject::New("x")->AddComponent<Recorder>(j, "x", "OnEnable"); },
+        {"OnEnable", [](Journal& j) { SceneObject::New("x")->AddComponent<Recorder>(j, "x", "OnEnable"); },
          "x failed in OnEnable"},
-        {"Start", [](Journal& j) { GameObject::New("x")->AddComponent<Recorder>(j, "x", "Start"); },
+        {"Start", [](Journal& j) { SceneObject::New("x")->AddComponent<Recorder>(j, "x", "Start"); },
          "x failed in Start"},
-        {"FixedUpdate", [](Journal& j) { GameObject::New("x")->AddComponent<Recorder>(j, "x", "FixedUpdate"); },
+        {"FixedUpdate", [](Journal& j) { SceneObject::New("x")->AddComponent<Recorder>(j, "x", "FixedUpdate"); },
          "x failed in FixedUpdate"},
-        {"Update", [](Journal& j) { GameObject::New("x")->AddComponent<Recorder>(j, "x", "Update"); },
+        {"Update", [](Journal& j) { SceneObject::New("x")->AddComponent<Recorder>(j, "x", "Update"); },
          "x failed in Update"},
-        {"LateUpdate", [](Journal& j) { GameObject::New("x")->AddComponent<Recorder>(j, "x", "LateUpdate"); },
+        {"LateUpdate", [](Journal& j) { SceneObject::New("x")->AddComponent<Recorder>(j, "x", "LateUpdate"); },
          "x failed in LateUpdate"},
         {"OnDestroy",
          [](Journal& j) {
-             auto go = GameObject::New("x");
+             auto go = SceneObject::New("x");
              go->AddComponent<Recorder>(j, "x", "OnDestroy");
              Object::Destroy(go);
          },
@@ -363,11 +363,11 @@ TEST_F(LoopTest, ExceptionsEscapingAnyCallbackAreLoggedAndTheLoopGoesOn) {
         Loop::ResetForTests();
         log.Clear();
         j.Clear();
-        auto witness = GameObject::New("witness");
+        auto witness = SceneObject::New("witness");
         c.arrange(j);
         witness->AddComponent<Recorder>(j, "w");  // added after the failing part: runs after it
         Frames(2);
-        EXPECT_TRUE(log.Contains(LogType::Exception, c.message));
+        EXPECT_TRUE(log.Contains(LogKind::Exception, c.message));
         // The witness saw both frames in full.
         EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), "w.LateUpdate"), 2);
     }
@@ -378,7 +378,7 @@ TEST_F(LoopTest, AnEscapingErrorWithAStackIsLoggedWithThatStack) {
     Frames(1);
     auto records = log.records();
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].type, LogType::Exception);
+    EXPECT_EQ(records[0].type, LogKind::Exception);
     EXPECT_EQ(records[0].message, "script failed");
     EXPECT_EQ(records[0].stackTrace, "stack traceback:\n\tMain.lua:3");
 }
@@ -389,12 +389,12 @@ TEST_F(LoopTest, RejectsBadFrameTimesAndReentry) {
     EXPECT_THROW(Loop::RunFrame(std::numeric_limits<float>::infinity()), std::invalid_argument);
     EXPECT_EQ(Time::frameCount(), 0);
 
-    struct Reenter : MonoBehaviour {
+    struct Reenter : Behaviour {
         void Update() override { Loop::RunFrame(0.02f); }
     };
-    GameObject::New("r")->AddComponent<Reenter>();
+    SceneObject::New("r")->AddComponent<Reenter>();
     Frames(1);
-    EXPECT_TRUE(log.Contains(LogType::Exception, "Loop::RunFrame called from inside a frame"));
+    EXPECT_TRUE(log.Contains(LogKind::Exception, "Loop::RunFrame called from inside a frame"));
     EXPECT_EQ(Time::frameCount(), 1);
 }
 
@@ -404,9 +404,9 @@ TEST_F(LoopTest, DelayedCallsFollowScaledTimeAndCanBeCancelledOrOutlivedByTheirO
     Loop::CallLater(0.03, [&] { order.push_back(3); });
     int cancelled = Loop::CallLater(0.01, [&] { order.push_back(-1); });
     Loop::CancelCall(cancelled);
-    auto owner = GameObject::New("owner");
+    auto owner = SceneObject::New("owner");
     Loop::CallLater(0.01, [&] { order.push_back(-2); }, owner);
-    Object::DestroyImmediate(owner);
+    Object::DestroyNow(owner);
     Loop::CallLater(0, [&] {
         order.push_back(0);
         Loop::CallLater(0, [&] { order.push_back(100); });  // waits for the next phase
@@ -460,7 +460,7 @@ TEST_F(LoopTest, RemovedHooksStopRunningEvenWithinTheSamePass) {
 }
 
 TEST_F(LoopTest, ResetForTestsForgetsEverythingWithoutCallingComponents) {
-    auto go = GameObject::New("go");
+    auto go = SceneObject::New("go");
     auto r = go->AddComponent<Recorder>(j, "r");
     Loop::CallLater(0, [&] { j.Add("late"); });
     Loop::Post([&] { j.Add("posted"); });
@@ -476,7 +476,7 @@ TEST_F(LoopTest, ResetForTestsForgetsEverythingWithoutCallingComponents) {
     EXPECT_FALSE(Loop::paused());
     EXPECT_EQ(Time::frameCount(), 0);
     EXPECT_EQ(Time::time(), 0.0f);
-    EXPECT_EQ(GameObject::Find("go"), nullptr);
+    EXPECT_EQ(SceneObject::Find("go"), nullptr);
     Frames(1);
     EXPECT_THAT(j.lines, IsEmpty());
 }

@@ -15,13 +15,13 @@ class RoutineTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        go = GameObject::New("host");
-        host = go->AddComponent<MonoBehaviour>();
+        go = SceneObject::New("host");
+        host = go->AddComponent<Behaviour>();
     }
     std::string At(const std::string& what) { return what + "@" + std::to_string(Time::frameCount()); }
 
-    std::shared_ptr<GameObject> go;
-    std::shared_ptr<MonoBehaviour> host;
+    std::shared_ptr<SceneObject> go;
+    std::shared_ptr<Behaviour> host;
 };
 
 // Records its own destruction, to see a routine's frame go.
@@ -38,8 +38,8 @@ Routine TwoFrames(Journal& j) {
     j.Add("two@" + std::to_string(Time::frameCount()));
 }
 
-TEST_F(RoutineTest, TheFirstStepRunsInsideStartCoroutineAndEachFrameWaitResumesNextFrame) {
-    auto c = host->StartCoroutine(TwoFrames(j));
+TEST_F(RoutineTest, TheFirstStepRunsInsideStartRoutineAndEachFrameWaitResumesNextFrame) {
+    auto c = host->StartRoutine(TwoFrames(j));
     EXPECT_THAT(j.lines, ElementsAre("begin@0"));
     EXPECT_TRUE(c.isRunning());
     Frames(3);
@@ -48,11 +48,11 @@ TEST_F(RoutineTest, TheFirstStepRunsInsideStartCoroutineAndEachFrameWaitResumesN
 }
 
 // Starts TwoFrames from its first Update.
-class StartsInUpdate : public MonoBehaviour {
+class StartsInUpdate : public Behaviour {
 public:
     explicit StartsInUpdate(Journal& j) : _j(j) {}
     void Update() override {
-        if (Time::frameCount() == 1) StartCoroutine(TwoFrames(_j));
+        if (Time::frameCount() == 1) StartRoutine(TwoFrames(_j));
     }
 
 private:
@@ -65,12 +65,12 @@ TEST_F(RoutineTest, AFrameWaitBegunDuringUpdateDoesNotResumeInTheSameFrame) {
     EXPECT_THAT(j.lines, ElementsAre("begin@1", "one@2", "two@3"));
 }
 
-Routine ResumeFrameAfter(WaitForSeconds w, int& frame) {
+Routine ResumeFrameAfter(WaitSeconds w, int& frame) {
     co_await w;
     frame = Time::frameCount();
 }
 
-TEST_F(RoutineTest, WaitForSecondsCountsScaledTimeAndWaitsAtLeastOneFrame) {
+TEST_F(RoutineTest, WaitSecondsCountsScaledTimeAndWaitsAtLeastOneFrame) {
     struct Case {
         float seconds, dt, scale;
         int frame;
@@ -81,22 +81,22 @@ TEST_F(RoutineTest, WaitForSecondsCountsScaledTimeAndWaitsAtLeastOneFrame) {
         SetUp();
         Time::SetTimeScale(c.scale);
         int frame = -1;
-        host->StartCoroutine(ResumeFrameAfter(WaitForSeconds{c.seconds}, frame));
+        host->StartRoutine(ResumeFrameAfter(WaitSeconds{c.seconds}, frame));
         for (int i = 0; i < 50 && frame < 0; ++i) Frames(1, c.dt);
         EXPECT_EQ(frame, c.frame);
     }
 }
 
 Routine RealtimeWait(float seconds, int& frame) {
-    co_await WaitForSecondsRealtime{seconds};
+    co_await WaitRealSeconds{seconds};
     frame = Time::frameCount();
 }
 
-TEST_F(RoutineTest, WaitForSecondsRealtimeIgnoresTheTimeScale) {
+TEST_F(RoutineTest, WaitRealSecondsIgnoresTheTimeScale) {
     Time::SetTimeScale(0);
     int scaled = -1, real = -1;
-    host->StartCoroutine(ResumeFrameAfter(WaitForSeconds{0.1f}, scaled));
-    host->StartCoroutine(RealtimeWait(0.1f, real));
+    host->StartRoutine(ResumeFrameAfter(WaitSeconds{0.1f}, scaled));
+    host->StartRoutine(RealtimeWait(0.1f, real));
     Frames(20);
     EXPECT_EQ(real, 5);
     EXPECT_EQ(scaled, -1);
@@ -105,7 +105,7 @@ TEST_F(RoutineTest, WaitForSecondsRealtimeIgnoresTheTimeScale) {
     auto clock = std::make_shared<ManualClock>(ManualClock::SleepMode::Advance, false);
     Time::SetClock(clock);
     real = -1;
-    host->StartCoroutine(RealtimeWait(0.5f, real));
+    host->StartRoutine(RealtimeWait(0.5f, real));
     Frames(40);
     EXPECT_EQ(real, -1);
     clock->Advance(0.5);
@@ -115,32 +115,32 @@ TEST_F(RoutineTest, WaitForSecondsRealtimeIgnoresTheTimeScale) {
 
 Routine FixedSteps(Journal& j, int n) {
     for (int i = 0; i < n; ++i) {
-        co_await WaitForFixedUpdate{};
-        j.Add("fixed " + std::to_string(Time::fixedTime()) + (Time::inFixedTimeStep() ? " in step" : "") + " @" +
+        co_await WaitFixedStep{};
+        j.Add("fixed " + std::to_string(Time::fixedStepTime()) + (Time::inFixedStep() ? " in step" : "") + " @" +
               std::to_string(Time::frameCount()));
     }
 }
 
-TEST_F(RoutineTest, WaitForFixedUpdateResumesAfterTheNextFixedStep) {
-    host->StartCoroutine(FixedSteps(j, 1));
+TEST_F(RoutineTest, WaitFixedStepResumesAfterTheNextFixedStep) {
+    host->StartRoutine(FixedSteps(j, 1));
     Frames(1, 0.01f);  // no fixed step yet
     EXPECT_TRUE(j.lines.empty());
     Frames(1, 0.01f);
     EXPECT_THAT(j.lines, ElementsAre("fixed 0.020000 in step @2"));
 
     j.Clear();
-    host->StartCoroutine(FixedSteps(j, 2));
+    host->StartRoutine(FixedSteps(j, 2));
     Frames(1, 0.1f);  // five steps (0.04 .. 0.12): one resume per step
     EXPECT_THAT(j.lines, ElementsAre("fixed 0.040000 in step @3", "fixed 0.060000 in step @3"));
 }
 
 // Starts a fixed-step wait from inside FixedUpdate, once.
-class WaitsInFixedUpdate : public MonoBehaviour {
+class WaitsInFixedUpdate : public Behaviour {
 public:
     explicit WaitsInFixedUpdate(Journal& j) : _j(j) {}
     void FixedUpdate() override {
-        _j.Add("FixedUpdate " + std::to_string(Time::fixedTime()));
-        if (!_started) StartCoroutine(FixedSteps(_j, 1));
+        _j.Add("FixedUpdate " + std::to_string(Time::fixedStepTime()));
+        if (!_started) StartRoutine(FixedSteps(_j, 1));
         _started = true;
     }
 
@@ -158,7 +158,7 @@ TEST_F(RoutineTest, AFixedStepWaitBegunInFixedUpdateResumesAfterThatSameStep) {
 Routine Until(Journal& j, std::function<bool()> pred) {
     j.Add("waiting");
     try {
-        co_await WaitUntil{std::move(pred)};
+        co_await WaitCondition{std::move(pred)};
         j.Add("done@" + std::to_string(Time::frameCount()));
     } catch (const std::exception& e) {
         j.Add(std::string("caught ") + e.what());
@@ -166,12 +166,12 @@ Routine Until(Journal& j, std::function<bool()> pred) {
 }
 
 TEST_F(RoutineTest, WaitUntilTestsAtOnceThenOncePerFrame) {
-    host->StartCoroutine(Until(j, [] { return true; }));
+    host->StartRoutine(Until(j, [] { return true; }));
     EXPECT_THAT(j.lines, ElementsAre("waiting", "done@0"));  // no suspension at all
 
     j.Clear();
     int calls = 0;
-    host->StartCoroutine(Until(j, [&] { return ++calls == 4; }));
+    host->StartRoutine(Until(j, [&] { return ++calls == 4; }));
     EXPECT_EQ(calls, 1);
     Frames(5);
     EXPECT_EQ(calls, 4);
@@ -180,13 +180,13 @@ TEST_F(RoutineTest, WaitUntilTestsAtOnceThenOncePerFrame) {
     // A condition that throws while polled raises at the routine's co_await.
     j.Clear();
     calls = 0;
-    host->StartCoroutine(Until(j, [&] {
+    host->StartRoutine(Until(j, [&] {
         if (++calls == 2) throw std::runtime_error("condition failed");
         return false;
     }));
     Frames(2);
     EXPECT_THAT(j.lines, ElementsAre("waiting", "caught condition failed"));
-    EXPECT_THROW(host->StartCoroutine(Routine{}), std::invalid_argument);
+    EXPECT_THROW(host->StartRoutine(Routine{}), std::invalid_argument);
 }
 
 // Counts the polls of isDone.
@@ -207,7 +207,7 @@ Routine AwaitOp(Journal& j, std::shared_ptr<AsyncOperation> op) {
 
 TEST_F(RoutineTest, AnAsyncOperationIsTestedAtOnceThenOncePerFrame) {
     auto op = std::make_shared<PolledOperation>();
-    host->StartCoroutine(AwaitOp(j, op));
+    host->StartRoutine(AwaitOp(j, op));
     EXPECT_EQ(op->polls, 1);
     Frames(2);
     EXPECT_EQ(op->polls, 3);
@@ -216,8 +216,8 @@ TEST_F(RoutineTest, AnAsyncOperationIsTestedAtOnceThenOncePerFrame) {
     EXPECT_EQ(op->polls, 4);
     EXPECT_THAT(j.lines, ElementsAre("op done@3"));
 
-    host->StartCoroutine(AwaitOp(j, nullptr));
-    EXPECT_TRUE(log.Contains(LogType::Exception, "null AsyncOperation"));
+    host->StartRoutine(AwaitOp(j, nullptr));
+    EXPECT_TRUE(log.Contains(LogKind::Exception, "null AsyncOperation"));
 }
 
 // The shape of the application's clean-up: two frames, collect, unload, poll, collect.
@@ -233,8 +233,8 @@ Routine Cleanup(Journal& j) {
 
 TEST_F(RoutineTest, CleanupStyleRoutinesStartedTogetherRunIndependently) {
     Resources::SetUnloadUnusedAssetsFrames(2);
-    host->StartCoroutine(Cleanup(j));
-    host->StartCoroutine(Cleanup(j));
+    host->StartRoutine(Cleanup(j));
+    host->StartRoutine(Cleanup(j));
     Frames(2);
     EXPECT_EQ(System::gcCount(), 2);
     EXPECT_EQ(Resources::unloadUnusedAssetsCount(), 2);
@@ -247,7 +247,7 @@ TEST_F(RoutineTest, CleanupStyleRoutinesStartedTogetherRunIndependently) {
     // With an unload that finishes at once, the first test passes in the same frame.
     j.Clear();
     Resources::SetUnloadUnusedAssetsFrames(0);
-    host->StartCoroutine(Cleanup(j));
+    host->StartRoutine(Cleanup(j));
     Frames(2);
     EXPECT_THAT(j.lines, ElementsAre("cleaned@6"));
     auto op = Resources::UnloadUnusedAssets();
@@ -277,13 +277,13 @@ Routine Outer(Journal& j, bool fail) {
 }
 
 TEST_F(RoutineTest, AnAwaitedRoutineRunsAtOnceAndItsCallerResumesWhenItEnds) {
-    host->StartCoroutine(Outer(j, false));
+    host->StartRoutine(Outer(j, false));
     EXPECT_THAT(j.lines, ElementsAre("outer begin", "inner begin@0"));
     Frames(4);
     EXPECT_THAT(j.lines, ElementsAre("outer begin", "inner begin@0", "inner end@2", "outer after@2", "outer end@3"));
 
     j.Clear();
-    host->StartCoroutine(Outer(j, true));
+    host->StartRoutine(Outer(j, true));
     Frames(4);
     EXPECT_THAT(j.lines, ElementsAre("outer begin", "inner begin@4", "outer caught inner failed@6", "outer end@7"));
 }
@@ -297,7 +297,7 @@ Routine Forever(Journal& j, std::string name) {
 }
 
 TEST_F(RoutineTest, RoutinesDieWithTheirHostAndWithItsObjectsDeactivation) {
-    auto c = host->StartCoroutine(Forever(j, "a"));
+    auto c = host->StartRoutine(Forever(j, "a"));
     Frames(1);
     Object::Destroy(host);
     Frames(1);  // still runs in the frame of the destroy
@@ -307,8 +307,8 @@ TEST_F(RoutineTest, RoutinesDieWithTheirHostAndWithItsObjectsDeactivation) {
     EXPECT_EQ(j.lines.size(), 3u);
 
     j.Clear();
-    auto other = go->AddComponent<MonoBehaviour>();
-    auto d = other->StartCoroutine(Forever(j, "b"));
+    auto other = go->AddComponent<Behaviour>();
+    auto d = other->StartRoutine(Forever(j, "b"));
     other->SetEnabled(false);  // disabling the component does not stop its routines
     Frames(1);
     go->SetActive(false);
@@ -316,35 +316,35 @@ TEST_F(RoutineTest, RoutinesDieWithTheirHostAndWithItsObjectsDeactivation) {
     EXPECT_THAT(j.lines, ElementsAre("b@5", "locals destroyed"));
 
     j.Clear();
-    auto e = other->StartCoroutine(Forever(j, "never"));  // inactive object: nothing starts
+    auto e = other->StartRoutine(Forever(j, "never"));  // inactive object: nothing starts
     EXPECT_FALSE(e.isRunning());
-    EXPECT_TRUE(log.Contains(LogType::Error,
-                             "Coroutine couldn't be started because the game object 'host' is inactive!"));
+    EXPECT_TRUE(log.Contains(LogKind::Error,
+                             "routine not started: the scene object 'host' is inactive"));
     EXPECT_THAT(j.lines, ElementsAre());
 }
 
-TEST_F(RoutineTest, StopCoroutineStopsOnlyThatRoutineOfThisHost) {
-    auto a = host->StartCoroutine(Forever(j, "a"));
-    auto b = host->StartCoroutine(Forever(j, "b"));
-    auto stranger = GameObject::New("stranger")->AddComponent<MonoBehaviour>();
-    stranger->StopCoroutine(a);  // not its routine: ignored
+TEST_F(RoutineTest, StopRoutineStopsOnlyThatRoutineOfThisHost) {
+    auto a = host->StartRoutine(Forever(j, "a"));
+    auto b = host->StartRoutine(Forever(j, "b"));
+    auto stranger = SceneObject::New("stranger")->AddComponent<Behaviour>();
+    stranger->StopRoutine(a);  // not its routine: ignored
     Frames(1);
-    host->StopCoroutine(a);
+    host->StopRoutine(a);
     Frames(1);
     EXPECT_THAT(j.lines, ElementsAre("a@1", "b@1", "locals destroyed", "b@2"));
-    host->StopAllCoroutines();
+    host->StopAllRoutines();
     EXPECT_FALSE(b.isRunning());
-    host->StopCoroutine(Coroutine{});  // empty handle: ignored
+    host->StopRoutine(RoutineHandle{});  // empty handle: ignored
 }
 
 // A routine that stops itself, or destroys its host's object, finishes its step and ends.
-Routine SelfStopping(Journal& j, MonoBehaviour& self, bool destroyObject) {
+Routine SelfStopping(Journal& j, Behaviour& self, bool destroyObject) {
     Sentinel s{j};
     co_await NextFrame{};
     if (destroyObject)
-        Object::DestroyImmediate(self.gameObject());
+        Object::DestroyNow(self.sceneObject());
     else
-        self.StopAllCoroutines();
+        self.StopAllRoutines();
     j.Add("rest of the step");
     co_await NextFrame{};
     j.Add("never");
@@ -355,7 +355,7 @@ TEST_F(RoutineTest, ARoutineStoppedDuringItsOwnStepEndsAtItsNextWait) {
         SCOPED_TRACE(destroyObject ? "destroy the object" : "stop all");
         SetUp();
         j.Clear();
-        auto c = host->StartCoroutine(SelfStopping(j, *host, destroyObject));
+        auto c = host->StartRoutine(SelfStopping(j, *host, destroyObject));
         Frames(3);
         EXPECT_THAT(j.lines, ElementsAre("rest of the step", "locals destroyed"));
         EXPECT_FALSE(c.isRunning());
@@ -370,11 +370,11 @@ Routine Throws(Journal& j) {
 }
 
 TEST_F(RoutineTest, AnExceptionEndsTheRoutineAndIsLogged) {
-    auto c = host->StartCoroutine(Throws(j));
+    auto c = host->StartRoutine(Throws(j));
     Frames(1);
     EXPECT_FALSE(c.isRunning());
     EXPECT_THAT(j.lines, ElementsAre("locals destroyed"));
-    EXPECT_TRUE(log.Contains(LogType::Exception, "routine failed"));
+    EXPECT_TRUE(log.Contains(LogKind::Exception, "routine failed"));
 }
 
 }  // namespace

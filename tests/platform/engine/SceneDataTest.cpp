@@ -7,10 +7,10 @@
 
 #include "EngineTestSupport.h"
 #include "platform/engine/Animator.h"
-#include "platform/engine/ColorUtility.h"
-#include "platform/engine/LayerMask.h"
+#include "platform/engine/ColorText.h"
+#include "platform/engine/Layers.h"
 #include "platform/engine/Renderer.h"
-#include "platform/engine/StringComparison.h"
+#include "platform/engine/TextCompare.h"
 #include "platform/engine/UiObject.h"
 
 using namespace Engine;
@@ -27,22 +27,24 @@ void ExpectNear(Vector3 a, Vector3 b, float tol = 1e-4f) {
 }
 
 TEST_F(SceneData, LayerNamesAreTheEnginesUntilTheProjectNamesMore) {
-    EXPECT_EQ(LayerMask::NameToLayer("Default"), 0);
-    EXPECT_EQ(LayerMask::NameToLayer("UI"), 5);
-    EXPECT_EQ(LayerMask::NameToLayer("Map"), -1);
-    EXPECT_EQ(LayerMask::NameToLayer(""), -1);
-    LayerMask::SetLayerName(9, "Map");
-    EXPECT_EQ(LayerMask::NameToLayer("Map"), 9);
-    EXPECT_EQ(LayerMask::LayerToName(9), "Map");
-    EXPECT_EQ(LayerMask::GetMask({"Map", "UI", "nothing"}), (1 << 9) | (1 << 5));
-    EXPECT_EQ(LayerMask::LayerToName(32), "");
-    EXPECT_THROW(LayerMask::SetLayerName(32, "x"), std::invalid_argument);
+    EXPECT_EQ(Layers::LayerIndex("Default"), 0);
+    EXPECT_EQ(Layers::LayerIndex("UI"), -1);
+    Layers::SetLayerName(5, "UI");
+    EXPECT_EQ(Layers::LayerIndex("UI"), 5);
+    EXPECT_EQ(Layers::LayerIndex("Map"), -1);
+    EXPECT_EQ(Layers::LayerIndex(""), -1);
+    Layers::SetLayerName(9, "Map");
+    EXPECT_EQ(Layers::LayerIndex("Map"), 9);
+    EXPECT_EQ(Layers::LayerName(9), "Map");
+    EXPECT_EQ(Layers::MaskOf({"Map", "UI", "nothing"}), (1 << 9) | (1 << 5));
+    EXPECT_EQ(Layers::LayerName(32), "");
+    EXPECT_THROW(Layers::SetLayerName(32, "x"), std::invalid_argument);
     Loop::ResetForTests();
-    EXPECT_EQ(LayerMask::NameToLayer("Map"), -1);
+    EXPECT_EQ(Layers::LayerIndex("Map"), -1);
 }
 
 TEST_F(SceneData, ARendererBoundsFollowItsTransformAndVanishWhileOff) {
-    auto go = GameObject::New("sprite");
+    auto go = SceneObject::New("sprite");
     auto r = go->AddComponent<SpriteRenderer>();
     EXPECT_EQ(r->sortingLayerName(), "Default");
     EXPECT_EQ(r->color(), Color::white());
@@ -63,7 +65,7 @@ TEST_F(SceneData, ARendererBoundsFollowItsTransformAndVanishWhileOff) {
 }
 
 TEST_F(SceneData, LinesAndTrailsKeepTheirPoints) {
-    auto go = GameObject::New("lines");
+    auto go = SceneObject::New("lines");
     auto line = go->AddComponent<LineRenderer>();
     line->SetPositionCount(2);
     line->SetPositions({{1, 1, 0}, {2, 2, 0}, {3, 3, 0}});  // only as many as the count
@@ -76,12 +78,12 @@ TEST_F(SceneData, LinesAndTrailsKeepTheirPoints) {
     EXPECT_EQ(trail->positionCount(), 2);
     trail->Clear();
     EXPECT_EQ(trail->positionCount(), 0);
-    Object::DestroyImmediate(line);
-    EXPECT_THROW(line->positionCount(), MissingReferenceException);
+    Object::DestroyNow(line);
+    EXPECT_THROW(line->positionCount(), DestroyedObjectError);
 }
 
 TEST_F(SceneData, DestroyAfterADelayWaitsForScaledTime) {
-    auto go = GameObject::New("later");
+    auto go = SceneObject::New("later");
     Object::Destroy(go, 0.1f);
     Frames(4, 0.02f);  // 0.08 s
     EXPECT_TRUE(go->IsAlive());
@@ -89,30 +91,30 @@ TEST_F(SceneData, DestroyAfterADelayWaitsForScaledTime) {
     EXPECT_FALSE(go->IsAlive());
 
     // Gone before the delay: nothing happens later; no delay: the end of this frame.
-    auto early = GameObject::New("early");
+    auto early = SceneObject::New("early");
     Object::Destroy(early, 0.05f);
-    Object::DestroyImmediate(early);
+    Object::DestroyNow(early);
     Frames(5);
-    auto now = GameObject::New("now");
+    auto now = SceneObject::New("now");
     Object::Destroy(now, 0.0f);
     Frames(1);
     EXPECT_FALSE(now->IsAlive());
-    EXPECT_THROW(Object::Destroy(GameObject::New("nan"), std::numeric_limits<float>::quiet_NaN()),
+    EXPECT_THROW(Object::Destroy(SceneObject::New("nan"), std::numeric_limits<float>::quiet_NaN()),
                  std::invalid_argument);
 }
 
 TEST_F(SceneData, GatheringIntoAListEmptiesItAndKeepsItsStorage) {
-    auto root = GameObject::New("root");
-    auto child = GameObject::New("child");
+    auto root = SceneObject::New("root");
+    auto child = SceneObject::New("child");
     child->transform()->SetParent(root->transform());
     child->SetActive(false);
     root->AddComponent<Animator>();
     child->AddComponent<Animator>();
     std::vector<std::shared_ptr<Animator>> list{nullptr, nullptr, nullptr};
     list.reserve(8);
-    root->GetComponentsInChildren(false, list);
+    root->FindComponentsBelow(false, list);
     EXPECT_EQ(list.size(), 1u);
-    root->GetComponentsInChildren(true, list);
+    root->FindComponentsBelow(true, list);
     EXPECT_EQ(list.size(), 2u);
     EXPECT_EQ(list.capacity(), 8u);
 }
@@ -138,7 +140,7 @@ TEST(LookRotationTest, FacesForwardWithUpAsNearAsItCan) {
     EXPECT_EQ(Quaternion::LookRotation({0, 0, 1}, {-std::sin(a), std::cos(a), 0}), Quaternion::Euler(0, 0, 30));
 }
 
-TEST(ColorUtilityTest, HexFormsNamesAndFailures) {
+TEST(ColorTextTest, HexFormsNamesAndFailures) {
     struct Case {
         const char* text;
         bool ok;
@@ -151,17 +153,17 @@ TEST(ColorUtilityTest, HexFormsNamesAndFailures) {
                    Case{"#12345", false, {0, 0, 0, 0}}, Case{"", false, {0, 0, 0, 0}}, Case{"#", false, {0, 0, 0, 0}}}) {
         SCOPED_TRACE(c.text);
         Color out = Color::white();
-        EXPECT_EQ(ColorUtility::TryParseHtmlString(c.text, out), c.ok);
+        EXPECT_EQ(ColorText::TryParse(c.text, out), c.ok);
         EXPECT_EQ(Color32(out), c.colour);
     }
 }
 
-TEST(StringComparisonTest, IgnoringCaseFoldsAsciiLetters) {
-    EXPECT_TRUE(StringEquals("Head", "Head", StringComparison::Ordinal));
-    EXPECT_FALSE(StringEquals("Head", "head", StringComparison::Ordinal));
-    EXPECT_TRUE(StringEquals("Head", "hEAD", StringComparison::OrdinalIgnoreCase));
-    EXPECT_TRUE(StringEquals("Head", "HEAD", StringComparison::InvariantCultureIgnoreCase));
-    EXPECT_FALSE(StringEquals("Head", "Heads", StringComparison::OrdinalIgnoreCase));
+TEST(TextCompareTest, IgnoringCaseFoldsAsciiLetters) {
+    EXPECT_TRUE(StringEquals("Head", "Head", TextCompare::Ordinal));
+    EXPECT_FALSE(StringEquals("Head", "head", TextCompare::Ordinal));
+    EXPECT_TRUE(StringEquals("Head", "hEAD", TextCompare::OrdinalIgnoreCase));
+    EXPECT_TRUE(StringEquals("Head", "HEAD", TextCompare::InvariantIgnoreCase));
+    EXPECT_FALSE(StringEquals("Head", "Heads", TextCompare::OrdinalIgnoreCase));
 }
 
 TEST(UiObjectTest, ConversionsWalkThePositionsAndScalesOfTheParents) {

@@ -16,7 +16,7 @@ namespace {
 class TimeTest : public EngineFixture {};
 
 // Samples the time values seen inside each callback.
-class Sampler : public MonoBehaviour {
+class Sampler : public Behaviour {
 public:
     int fixedSteps = 0;
     float fixedDelta = -1, fixedTimeSeen = -1, timeInFixed = -1;
@@ -26,14 +26,14 @@ public:
     void FixedUpdate() override {
         ++fixedSteps;
         fixedDelta = Time::deltaTime();
-        fixedTimeSeen = Time::fixedTime();
+        fixedTimeSeen = Time::fixedStepTime();
         timeInFixed = Time::time();
     }
     void Update() override {
         updateDelta = Time::deltaTime();
-        updateUnscaled = Time::unscaledDeltaTime();
+        updateUnscaled = Time::unscaledFrameTime();
         updateTime = Time::time();
-        inFixedDuringUpdate = Time::inFixedTimeStep();
+        inFixedDuringUpdate = Time::inFixedStep();
     }
 };
 
@@ -47,24 +47,24 @@ TEST_F(TimeTest, FixedStepsComeFromTheScaledTimeAccumulatorWithoutLosingAStep) {
                    Case{0.0f, 0.02f, 10, 0}, Case{0.02f, 0.005f, 3, 12}}) {
         SCOPED_TRACE(testing::Message() << "dt " << c.dt << " fixed " << c.fixed << " frames " << c.frames);
         Loop::ResetForTests();
-        Time::SetFixedDeltaTime(c.fixed);
-        auto s = GameObject::New("s")->AddComponent<Sampler>();
+        Time::SetFixedStep(c.fixed);
+        auto s = SceneObject::New("s")->AddComponent<Sampler>();
         Frames(c.frames, c.dt);
         EXPECT_EQ(s->fixedSteps, c.steps);
-        EXPECT_NEAR(Time::fixedTime(), c.steps * c.fixed, 1e-5);
+        EXPECT_NEAR(Time::fixedStepTime(), c.steps * c.fixed, 1e-5);
     }
 }
 
 TEST_F(TimeTest, TimeValuesInsideAndOutsideTheFixedStep) {
-    auto s = GameObject::New("s")->AddComponent<Sampler>();
+    auto s = SceneObject::New("s")->AddComponent<Sampler>();
     Time::SetTimeScale(0.5f);
     Frames(10, 0.02f);
     EXPECT_EQ(Time::frameCount(), 10);
     EXPECT_NEAR(Time::time(), 0.1, 1e-6);
     EXPECT_NEAR(Time::unscaledTime(), 0.2, 1e-6);
-    EXPECT_NEAR(Time::realtimeSinceStartup(), 0.2, 1e-6);  // the manual clock follows frames
+    EXPECT_NEAR(Time::realTime(), 0.2, 1e-6);  // the manual clock follows frames
     EXPECT_FLOAT_EQ(Time::deltaTime(), 0.01f);
-    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.02f);
+    EXPECT_FLOAT_EQ(Time::unscaledFrameTime(), 0.02f);
     EXPECT_EQ(s->fixedSteps, 5);
     EXPECT_FLOAT_EQ(s->fixedDelta, 0.02f);  // deltaTime is the fixed step inside it
     EXPECT_FLOAT_EQ(s->timeInFixed, s->fixedTimeSeen);
@@ -84,17 +84,17 @@ TEST_F(TimeTest, TimeValuesInsideAndOutsideTheFixedStep) {
 TEST_F(TimeTest, RejectsBadSettings) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    for (float bad : {0.0f, -0.02f, 1e-30f, 0.00005f, nan, inf}) EXPECT_THROW(Time::SetFixedDeltaTime(bad), std::invalid_argument);
+    for (float bad : {0.0f, -0.02f, 1e-30f, 0.00005f, nan, inf}) EXPECT_THROW(Time::SetFixedStep(bad), std::invalid_argument);
     for (float bad : {-1.0f, nan, inf}) EXPECT_THROW(Time::SetTimeScale(bad), std::invalid_argument);
     EXPECT_THROW(Time::SetClock(nullptr), std::invalid_argument);
-    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f);
+    EXPECT_FLOAT_EQ(Time::fixedStep(), 0.02f);
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
 }
 
 TEST_F(TimeTest, TheDefaultManualClockSleepsByAdvancing) {
     Time::Sleep(0.04);
     Time::Sleep(-1);  // nothing
-    EXPECT_NEAR(Time::realtimeSinceStartupAsDouble(), 0.04, 1e-12);
+    EXPECT_NEAR(Time::realTimeAsDouble(), 0.04, 1e-12);
     auto clock = std::make_shared<ManualClock>();
     clock->SetWallStart(std::chrono::sys_days{std::chrono::year{2023} / 5 / 6} + std::chrono::hours{7});
     Time::SetClock(clock);

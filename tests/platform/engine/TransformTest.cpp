@@ -55,9 +55,9 @@ TEST(MatrixTest, TrsInverseAndPointMaths) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) EXPECT_NEAR(id(r, c), r == c ? 1.0f : 0.0f, 1e-5f);
     Vector3 p{0.5f, -1, 2};
-    ExpectNear(m.inverse().MultiplyPoint3x4(m.MultiplyPoint3x4(p)), p);
-    ExpectNear(m.MultiplyPoint(p), m.MultiplyPoint3x4(p));
-    ExpectNear(m.MultiplyVector(p) + Vector3(1, 2, 3), m.MultiplyPoint3x4(p));
+    ExpectNear(m.inverse().MultiplyPointAffine(m.MultiplyPointAffine(p)), p);
+    ExpectNear(m.MultiplyPoint(p), m.MultiplyPointAffine(p));
+    ExpectNear(m.MultiplyVector(p) + Vector3(1, 2, 3), m.MultiplyPointAffine(p));
     EXPECT_NEAR(m.determinant(), 24.0f, 1e-4f);
     EXPECT_TRUE(Matrix4x4::Scale({1, 0, 1}).inverse() == Matrix4x4::zero());  // singular
     EXPECT_TRUE(m.transpose().transpose() == m);
@@ -75,10 +75,10 @@ TEST(ColorTest, ConversionsRoundAndClamp) {
 }
 
 struct Rig {
-    std::shared_ptr<GameObject> parent, child;
+    std::shared_ptr<SceneObject> parent, child;
 };
 Rig MakeRig() {
-    Rig r{GameObject::New("parent"), GameObject::New("child")};
+    Rig r{SceneObject::New("parent"), SceneObject::New("child")};
     auto p = r.parent->transform();
     p->SetLocalPosition({1, 2, 0});
     p->SetLocalRotation(Quaternion::Euler(0, 0, 90));
@@ -93,12 +93,12 @@ TEST_F(TransformTest, WorldPoseComposesDownTheHierarchy) {
     auto c = rig.child->transform();
     ExpectNear(c->position(), {1, 4, 0});
     ExpectNear(c->eulerAngles(), {0, 0, 90}, 1e-3f);
-    ExpectNear(c->lossyScale(), {2, 2, 2});
+    ExpectNear(c->worldScale(), {2, 2, 2});
     ExpectNear(c->right(), Vector3::up());
     ExpectNear(c->TransformPoint({0, 1, 0}), {-1, 4, 0});
     ExpectNear(c->InverseTransformPoint({-1, 4, 0}), {0, 1, 0});
-    ExpectNear(c->localToWorldMatrix().MultiplyPoint3x4({0, 1, 0}), {-1, 4, 0});
-    ExpectNear(c->worldToLocalMatrix().MultiplyPoint3x4({-1, 4, 0}), {0, 1, 0});
+    ExpectNear(c->localToWorldMatrix().MultiplyPointAffine({0, 1, 0}), {-1, 4, 0});
+    ExpectNear(c->worldToLocalMatrix().MultiplyPointAffine({-1, 4, 0}), {0, 1, 0});
     ExpectNear(c->TransformDirection(Vector3::right()), Vector3::up());
     ExpectNear(c->InverseTransformDirection(Vector3::up()), Vector3::right());
 
@@ -112,7 +112,7 @@ TEST_F(TransformTest, WorldPoseComposesDownTheHierarchy) {
     rig.parent->transform()->SetLocalScale({2, 3, 1});
     c->SetLocalRotation(Quaternion::identity());
     c->SetLocalScale({0.5f, 2, 1});
-    ExpectNear(c->lossyScale(), {1, 6, 1});
+    ExpectNear(c->worldScale(), {1, 6, 1});
 
     // A zero scale maps that axis to 0 on the way back instead of dividing by zero.
     rig.parent->transform()->SetLocalScale({0, 1, 1});
@@ -121,16 +121,16 @@ TEST_F(TransformTest, WorldPoseComposesDownTheHierarchy) {
 
 TEST_F(TransformTest, SetParentKeepsTheWorldPoseOrTheLocalValues) {
     auto rig = MakeRig();
-    auto other = GameObject::New("other");
+    auto other = SceneObject::New("other");
     auto c = rig.child->transform();
     Vector3 worldPos = c->position();
     Quaternion worldRot = c->rotation();
-    Vector3 lossy = c->lossyScale();
+    Vector3 lossy = c->worldScale();
 
     c->SetParent(other->transform());  // keeps the world pose by default
     ExpectNear(c->position(), worldPos);
     EXPECT_TRUE(c->rotation() == worldRot);
-    ExpectNear(c->lossyScale(), lossy);
+    ExpectNear(c->worldScale(), lossy);
     ExpectNear(c->localScale(), {2, 2, 2});
 
     c->SetParent(rig.parent->transform(), true);
@@ -143,10 +143,10 @@ TEST_F(TransformTest, SetParentKeepsTheWorldPoseOrTheLocalValues) {
 }
 
 TEST_F(TransformTest, ChildrenKeepTheirOrderAndSiblingIndexIsClamped) {
-    auto root = GameObject::New("root");
-    std::vector<std::shared_ptr<GameObject>> kids;
+    auto root = SceneObject::New("root");
+    std::vector<std::shared_ptr<SceneObject>> kids;
     for (const char* n : {"a", "b", "c"}) {
-        kids.push_back(GameObject::New(n));
+        kids.push_back(SceneObject::New(n));
         kids.back()->transform()->SetParent(root->transform());
     }
     auto names = [&] {
@@ -169,16 +169,16 @@ TEST_F(TransformTest, ChildrenKeepTheirOrderAndSiblingIndexIsClamped) {
     EXPECT_EQ(kids[1]->transform()->root(), root->transform());
 
     // Root objects are siblings too.
-    auto second = GameObject::New("second");
+    auto second = SceneObject::New("second");
     EXPECT_EQ(second->transform()->GetSiblingIndex(), root->transform()->GetSiblingIndex() + 1);
 
-    Object::DestroyImmediate(kids[2]);
+    Object::DestroyNow(kids[2]);
     EXPECT_EQ(names(), "ba");
 }
 
 TEST_F(TransformTest, RejectsCyclesAndChangesWhileDestroying) {
-    auto a = GameObject::New("a");
-    auto b = GameObject::New("b");
+    auto a = SceneObject::New("a");
+    auto b = SceneObject::New("b");
     b->transform()->SetParent(a->transform());
     EXPECT_THROW(a->transform()->SetParent(b->transform()), std::invalid_argument);
     EXPECT_THROW(a->transform()->SetParent(a->transform()), std::invalid_argument);
@@ -187,8 +187,8 @@ TEST_F(TransformTest, RejectsCyclesAndChangesWhileDestroying) {
     EXPECT_FALSE(a->transform()->IsChildOf(*b->transform()));
 
     // A destroy moment cannot move its dying object or hang another one under it.
-    struct Mover : MonoBehaviour {
-        std::shared_ptr<GameObject> outsider;
+    struct Mover : Behaviour {
+        std::shared_ptr<SceneObject> outsider;
         std::string error;
         void OnDestroy() override {
             try {
@@ -199,18 +199,18 @@ TEST_F(TransformTest, RejectsCyclesAndChangesWhileDestroying) {
         }
     };
     auto m = b->AddComponent<Mover>();
-    m->outsider = GameObject::New("outsider");
-    Object::DestroyImmediate(a);
-    EXPECT_EQ(m->error, "The game object 'b' is being destroyed.");
+    m->outsider = SceneObject::New("outsider");
+    Object::DestroyNow(a);
+    EXPECT_EQ(m->error, "The scene object 'b' is being destroyed.");
     EXPECT_TRUE(m->outsider->IsAlive());
     EXPECT_EQ(m->outsider->transform()->parent(), nullptr);
-    EXPECT_THROW(b->transform()->SetParent(nullptr), MissingReferenceException);
+    EXPECT_THROW(b->transform()->SetParent(nullptr), DestroyedObjectError);
 }
 
 TEST_F(TransformTest, FindFollowsAPathOfNamesIncludingInactiveObjects) {
-    auto root = GameObject::New("root");
-    auto make = [](const char* name, const std::shared_ptr<GameObject>& parent) {
-        auto g = GameObject::New(name);
+    auto root = SceneObject::New("root");
+    auto make = [](const char* name, const std::shared_ptr<SceneObject>& parent) {
+        auto g = SceneObject::New(name);
         g->transform()->SetParent(parent->transform());
         return g;
     };

@@ -49,6 +49,6 @@ TEST(StringFormat, MalformedFormatsThrow) {
     std::vector<FormatArg> one{1};
     for (const char* f : {"{", "}", "{x}", "{0", "{1}", "{0:F2", "{0,}"}) {
         SCOPED_TRACE(f);
-        EXPECT_THROW(CompositeFormat(f, one), Engine::FormatException);
+        EXPECT_THROW(CompositeFormat(f, one), Engine::TextFormatError);
     }
 }

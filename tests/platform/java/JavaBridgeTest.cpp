@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Engine::Application;
-using Engine::RuntimePlatform;
+using Engine::PlatformKind;
 using namespace Engine::Java;
 
 class JavaBridgeTest : public ::testing::Test {
@@ -27,7 +27,7 @@ protected:
         packaged = folder / "streaming";
         fs::create_directories(packaged);
         Application::ResetForTests();
-        Application::SetStreamingAssetsPath(packaged.string());
+        Application::SetPackagedFolder(packaged.string());
         JavaBridge::ResetForTests();
     }
     void TearDown() override {
@@ -44,35 +44,35 @@ protected:
 };
 
 TEST_F(JavaBridgeTest, HandlesAreMadeOnlyOnAndroidAndForKnownClasses) {
-    EXPECT_NO_THROW(AndroidJavaClass{AndroidAssetAccess::ClassName});
-    EXPECT_THROW(AndroidJavaClass{"com.example.Missing"}, JavaException);
+    EXPECT_NO_THROW(JavaClass{AndroidAssetAccess::ClassName});
+    EXPECT_THROW(JavaClass{"com.example.Missing"}, JavaException);
 
-    for (auto p : {RuntimePlatform::WindowsPlayer, RuntimePlatform::IPhonePlayer, RuntimePlatform::LinuxEditor}) {
+    for (auto p : {PlatformKind::Windows, PlatformKind::IPhone, PlatformKind::LinuxEditor}) {
         Application::SetPlatform(p);
         EXPECT_FALSE(JavaBridge::IsAvailable());
-        EXPECT_THROW(AndroidJavaClass{AndroidAssetAccess::ClassName}, JavaException);
+        EXPECT_THROW(JavaClass{AndroidAssetAccess::ClassName}, JavaException);
     }
-    Application::SetPlatform(RuntimePlatform::Android);
+    Application::SetPlatform(PlatformKind::Android);
     JavaBridge::SetUnavailable(true);
-    EXPECT_THROW(AndroidJavaClass{AndroidAssetAccess::ClassName}, JavaException);
+    EXPECT_THROW(JavaClass{AndroidAssetAccess::ClassName}, JavaException);
     JavaBridge::SetUnavailable(false);
-    EXPECT_NO_THROW(AndroidJavaClass{AndroidAssetAccess::ClassName});
+    EXPECT_NO_THROW(JavaClass{AndroidAssetAccess::ClassName});
     EXPECT_EQ(JavaBridge::HandlesCreated(AndroidAssetAccess::ClassName), 2);
 }
 
 TEST_F(JavaBridgeTest, HandleEndsWithItsSessionOrWhenTheBridgeGoesAway) {
-    AndroidJavaClass a(AndroidAssetAccess::ClassName);
+    JavaClass a(AndroidAssetAccess::ClassName);
     EXPECT_TRUE(a.IsValid());
-    Application::SetPlatform(RuntimePlatform::WindowsPlayer);
+    Application::SetPlatform(PlatformKind::Windows);
     EXPECT_FALSE(a.IsValid());
     EXPECT_THROW(a.CallStatic<bool>("isAssetExists", "x"), JavaException);
-    Application::SetPlatform(RuntimePlatform::Android);
+    Application::SetPlatform(PlatformKind::Android);
     EXPECT_TRUE(a.IsValid());
 
     JavaBridge::SetUnavailable(true);
     JavaBridge::SetUnavailable(false);
     EXPECT_FALSE(a.IsValid());
-    AndroidJavaClass b(AndroidAssetAccess::ClassName);
+    JavaClass b(AndroidAssetAccess::ClassName);
     JavaBridge::ResetForTests();
     EXPECT_FALSE(b.IsValid());
 }
@@ -89,7 +89,7 @@ TEST_F(JavaBridgeTest, FakeClassStaticCallsConvertArgumentsAndResults) {
     });
     JavaBridge::RegisterClass(cls);
 
-    AndroidJavaClass c("com.example.Calc");
+    JavaClass c("com.example.Calc");
     EXPECT_EQ(c.CallStatic<std::int32_t>("add", 2, 3), 5);
     EXPECT_EQ(c.CallStatic<std::int64_t>("add", 2, 3), 5);  // int widens to long
     EXPECT_EQ(c.CallStatic<std::int64_t>("big", std::int64_t{1} << 40), std::int64_t{1} << 40);
@@ -124,7 +124,7 @@ TEST_F(JavaBridgeTest, AssetAccessServesThePackagedFolderByRelativePath) {
     Write("Res/Android/data.bin", binary);
     fs::create_directories(packaged / "Audio");
 
-    AndroidJavaClass a(AndroidAssetAccess::ClassName);
+    JavaClass a(AndroidAssetAccess::ClassName);
     EXPECT_TRUE(a.CallStatic<bool>("isAssetExists", "Src/Main.lua"));
     EXPECT_TRUE(a.CallStatic<bool>("isAssetExists", "Res/Android/data.bin"));
     EXPECT_TRUE(a.CallStatic<bool>("isAssetExists", "Src/./Main.lua"));
@@ -156,7 +156,7 @@ TEST_F(JavaBridgeTest, AssetAccessServesThePackagedFolderByRelativePath) {
 TEST_F(JavaBridgeTest, AssetAccessNeverLeavesThePackagedFolder) {
     Write("inside.txt", "in");
     std::ofstream(folder / "outside.txt") << "secret";
-    AndroidJavaClass a(AndroidAssetAccess::ClassName);
+    JavaClass a(AndroidAssetAccess::ClassName);
     const std::string outsideAbs = (folder / "outside.txt").string();
     for (const std::string& path : {std::string("../outside.txt"), std::string("Src/../../outside.txt"), outsideAbs,
                                     std::string("inside.txt\0x", 12)}) {
@@ -170,7 +170,7 @@ TEST_F(JavaBridgeTest, AssetAccessNeverLeavesThePackagedFolder) {
 
 TEST_F(JavaBridgeTest, ConcurrentCallsOnOneHandle) {
     Write("a.txt", "A");
-    AndroidJavaClass a(AndroidAssetAccess::ClassName);
+    JavaClass a(AndroidAssetAccess::ClassName);
     constexpr int kThreads = 8, kCalls = 200;
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;

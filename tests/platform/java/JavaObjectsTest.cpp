@@ -13,7 +13,7 @@
 namespace {
 
 using Engine::Application;
-using Engine::RuntimePlatform;
+using Engine::PlatformKind;
 using namespace Engine::Java;
 
 class JavaObjectsTest : public ::testing::Test {
@@ -52,13 +52,13 @@ std::shared_ptr<FakeJavaClass> CounterClass() {
 
 TEST_F(JavaObjectsTest, ObjectsAreConstructedCalledAndRecorded) {
     JavaBridge::RegisterClass(CounterClass());
-    AndroidJavaObject counter("Counter", 5);
+    JavaInstance counter("Counter", 5);
     EXPECT_EQ(counter.className(), "Counter");
     EXPECT_EQ(counter.Call<std::int32_t>("add", 2), 7);
     EXPECT_EQ(counter.Call<std::int32_t>("add", 3), 10);
     EXPECT_EQ(counter.Call<JavaObject>("self"), counter.object());
     EXPECT_EQ(counter.Call<JavaObject>("nothing"), nullptr);
-    EXPECT_EQ(AndroidJavaClass("Counter").GetStatic<std::int32_t>("ZERO"), 0);
+    EXPECT_EQ(JavaClass("Counter").GetStatic<std::int32_t>("ZERO"), 0);
 
     auto calls = JavaBridge::RecordedCalls();
     ASSERT_EQ(calls.size(), 6u);
@@ -76,29 +76,29 @@ TEST_F(JavaObjectsTest, ObjectsAreConstructedCalledAndRecorded) {
 TEST_F(JavaObjectsTest, MissingMembersAndNullsFailAsOnADevice) {
     JavaBridge::RegisterClass(CounterClass());
     JavaBridge::RegisterClass(std::make_shared<FakeJavaClass>("NoCtor"));
-    AndroidJavaObject counter("Counter");
+    JavaInstance counter("Counter");
     EXPECT_THROW(counter.Call("missing"), JavaException);
-    EXPECT_THROW(AndroidJavaClass("Counter").GetStatic<std::int32_t>("missing"), JavaException);
+    EXPECT_THROW(JavaClass("Counter").GetStatic<std::int32_t>("missing"), JavaException);
     EXPECT_THROW(counter.Call<std::int32_t>("nothing"), JavaException);  // null for an int
-    EXPECT_THROW(AndroidJavaObject("NoCtor"), JavaException);
-    EXPECT_THROW(AndroidJavaObject("Unknown"), JavaException);
-    EXPECT_THROW(AndroidJavaObject(JavaObject{}), JavaException);
+    EXPECT_THROW(JavaInstance("NoCtor"), JavaException);
+    EXPECT_THROW(JavaInstance("Unknown"), JavaException);
+    EXPECT_THROW(JavaInstance(JavaObject{}), JavaException);
 
-    Application::SetPlatform(RuntimePlatform::WindowsPlayer);
+    Application::SetPlatform(PlatformKind::Windows);
     EXPECT_FALSE(counter.IsValid());
     EXPECT_THROW(counter.Call<std::int32_t>("add", 1), JavaException);
-    EXPECT_THROW(AndroidJavaObject("Counter"), JavaException);
-    Application::SetPlatform(RuntimePlatform::Android);
+    EXPECT_THROW(JavaInstance("Counter"), JavaException);
+    Application::SetPlatform(PlatformKind::Android);
     EXPECT_TRUE(counter.IsValid());
     JavaBridge::ResetForTests();
     EXPECT_FALSE(counter.IsValid());
 }
 
 TEST_F(JavaObjectsTest, PlayerClassGivesTheActivityItsContextAndTheUiThread) {
-    AndroidJavaClass player(AndroidPlayer::ClassName);
+    JavaClass player(AndroidPlayer::ClassName);
     auto raw = player.GetStatic<JavaObject>("currentActivity");
     ASSERT_NE(raw, nullptr);
-    AndroidJavaObject activity(raw);
+    JavaInstance activity(raw);
     EXPECT_EQ(activity.className(), AndroidPlayer::ActivityClassName);
     auto context = activity.Call<JavaObject>("getApplicationContext");
     ASSERT_NE(context, nullptr);
@@ -121,7 +121,7 @@ TEST_F(JavaObjectsTest, PlayerClassGivesTheActivityItsContextAndTheUiThread) {
 }
 
 TEST_F(JavaObjectsTest, HelperClassAnswersFromItsDeviceSettings) {
-    AndroidJavaClass util(AndroidUtil::ClassName);
+    JavaClass util(AndroidUtil::ClassName);
     auto d = AndroidUtil::DefaultDevice();
     EXPECT_EQ(util.CallStatic<std::int32_t>("GetAndroidVersion"), d.androidVersion);
     EXPECT_EQ(util.CallStatic<std::string>("GetDeviceUuid"), *d.deviceUuid);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/engine/Application.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/java/JavaBridge.h"
@@ -19,7 +19,7 @@ namespace {
 using namespace Engine;
 using namespace Engine::Java;
 
-class Inbox : public MonoBehaviour, public JavaMessageReceiver {
+class Inbox : public Behaviour, public JavaMessageReceiver {
 public:
     explicit Inbox(std::string accepts = "Hello") : _accepts(std::move(accepts)) {}
     bool ReceiveJavaMessage(const std::string& method, const std::string& text) override {
@@ -91,17 +91,17 @@ TEST_F(UiThreadAndMessagesTest, AFailingRunnableIsLoggedAndTheQueueGoesOn) {
     EXPECT_TRUE(after);
     EXPECT_TRUE(waitFailed);  // waiting on the UI thread itself would never end
     EXPECT_EQ(UiThread::Failures(), 1u);
-    EXPECT_TRUE(log.Contains(LogType::Exception, "boom on ui"));
+    EXPECT_TRUE(log.Contains(LogKind::Exception, "boom on ui"));
 }
 
 TEST_F(UiThreadAndMessagesTest, MessagesAreDeliveredInTheNextFrameOnTheMainThread) {
-    auto go = GameObject::New("Main");
+    auto go = SceneObject::New("Main");
     auto inbox = go->AddComponent<Inbox>();
     auto other = go->AddComponent<Inbox>("Other");
 
-    JavaBridge::SendMessage("Main", "Hello", "first");
-    std::thread([] { JavaBridge::SendMessage("Main", "Hello", "from another thread"); }).join();
-    UiThread::Post([] { JavaBridge::SendMessage("Main", "Hello", "from the ui thread"); });
+    JavaBridge::SendToObject("Main", "Hello", "first");
+    std::thread([] { JavaBridge::SendToObject("Main", "Hello", "from another thread"); }).join();
+    UiThread::Post([] { JavaBridge::SendToObject("Main", "Hello", "from the ui thread"); });
     UiThread::WaitUntilIdle();
     EXPECT_TRUE(inbox->got.empty());  // never synchronously
 
@@ -115,21 +115,21 @@ TEST_F(UiThreadAndMessagesTest, MessagesAreDeliveredInTheNextFrameOnTheMainThrea
 }
 
 TEST_F(UiThreadAndMessagesTest, UndeliverableMessagesAreDroppedWithAWarning) {
-    auto go = GameObject::New("Main");
+    auto go = SceneObject::New("Main");
     auto inbox = go->AddComponent<Inbox>();
-    JavaBridge::SendMessage("Nobody", "Hello", "x");
-    JavaBridge::SendMessage("Main", "Unknown", "x");
+    JavaBridge::SendToObject("Nobody", "Hello", "x");
+    JavaBridge::SendToObject("Main", "Unknown", "x");
     Loop::RunFrame(0.016f);
     EXPECT_TRUE(inbox->got.empty());
-    EXPECT_TRUE(log.Contains(LogType::Warning, "no object named \"Nobody\""));
-    EXPECT_TRUE(log.Contains(LogType::Warning, "\"Unknown\" has no receiver on \"Main\""));
+    EXPECT_TRUE(log.Contains(LogKind::Warning, "no object named \"Nobody\""));
+    EXPECT_TRUE(log.Contains(LogKind::Warning, "\"Unknown\" has no receiver on \"Main\""));
 
     // Inactive objects are not found; a message of an ended session is not delivered.
     go->SetActive(false);
-    JavaBridge::SendMessage("Main", "Hello", "while inactive");
+    JavaBridge::SendToObject("Main", "Hello", "while inactive");
     Loop::RunFrame(0.016f);
     go->SetActive(true);
-    JavaBridge::SendMessage("Main", "Hello", "old session");
+    JavaBridge::SendToObject("Main", "Hello", "old session");
     JavaBridge::ResetForTests();
     Loop::RunFrame(0.016f);
     EXPECT_TRUE(inbox->got.empty());

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "platform/engine/EngineTestSupport.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/lua/LuaEnv.h"
 #include "platform/lua/Stack.h"
-#include "platform/physics2d/BoxCollider2D.h"
-#include "platform/physics2d/CircleCollider2D.h"
+#include "platform/physics2d/BoxCollider.h"
+#include "platform/physics2d/CircleCollider.h"
 #include "platform/physics2d/Physics2DBindings.h"
-#include "platform/physics2d/PolygonCollider2D.h"
+#include "platform/physics2d/PolygonCollider.h"
 
 using namespace Engine;
 
@@ -21,9 +21,9 @@ class Colliders : public EngineTest::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        go = GameObject::New("shapes");
+        go = SceneObject::New("shapes");
     }
-    std::shared_ptr<GameObject> go;
+    std::shared_ptr<SceneObject> go;
 };
 
 class ColliderScripts : public Colliders {
@@ -51,18 +51,18 @@ protected:
 }  // namespace
 
 TEST_F(Colliders, AddedToAnObjectWithTheEngineDefaults) {
-    auto box = go->AddComponent<BoxCollider2D>();
-    auto circle = go->AddComponent<CircleCollider2D>();
-    auto polygon = go->AddComponent<PolygonCollider2D>();
+    auto box = go->AddComponent<BoxCollider>();
+    auto circle = go->AddComponent<CircleCollider>();
+    auto polygon = go->AddComponent<PolygonCollider>();
 
     // Found as colliders, in the order they were added.
-    auto all = go->GetComponents<Collider2D>();
+    auto all = go->FindComponents<Collider>();
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0], box);
     EXPECT_EQ(all[1], circle);
     EXPECT_EQ(all[2], polygon);
-    EXPECT_EQ(go->GetComponent<PolygonCollider2D>(), polygon);
-    EXPECT_EQ(box->gameObject(), go);
+    EXPECT_EQ(go->FindComponent<PolygonCollider>(), polygon);
+    EXPECT_EQ(box->sceneObject(), go);
 
     for (auto& c : all) {
         EXPECT_EQ(c->offset(), Vector2(0, 0));
@@ -84,13 +84,13 @@ TEST_F(Colliders, AddedToAnObjectWithTheEngineDefaults) {
     EXPECT_TRUE(box->isTrigger());
     EXPECT_EQ(box->density(), 2.5f);
     EXPECT_FALSE(box->enabled());
-    EXPECT_FALSE(box->isActiveAndEnabled());
+    EXPECT_FALSE(box->enabledInScene());
     EXPECT_EQ(box->size(), Vector2(4, 0.25f));
     EXPECT_EQ(circle->radius(), 3.0f);
 }
 
 TEST_F(Colliders, PolygonPathsAreCopiedAndIndexed) {
-    auto polygon = go->AddComponent<PolygonCollider2D>();
+    auto polygon = go->AddComponent<PolygonCollider>();
     polygon->SetPathCount(2);
     EXPECT_EQ(polygon->pathCount(), 2);
     EXPECT_TRUE(polygon->GetPath(1).empty());
@@ -116,21 +116,21 @@ TEST_F(Colliders, PolygonPathsAreCopiedAndIndexed) {
 }
 
 TEST_F(Colliders, UsingADestroyedColliderIsAnError) {
-    auto box = go->AddComponent<BoxCollider2D>();
-    auto polygon = go->AddComponent<PolygonCollider2D>();
-    Object::DestroyImmediate(box);
+    auto box = go->AddComponent<BoxCollider>();
+    auto polygon = go->AddComponent<PolygonCollider>();
+    Object::DestroyNow(box);
     Object::Destroy(go);
     Frames(1);
-    EXPECT_THROW(box->size(), MissingReferenceException);
-    EXPECT_THROW(box->SetOffset({1, 1}), MissingReferenceException);
-    EXPECT_THROW(polygon->pathCount(), MissingReferenceException);
-    EXPECT_THROW(polygon->GetPath(0), MissingReferenceException);
+    EXPECT_THROW(box->size(), DestroyedObjectError);
+    EXPECT_THROW(box->SetOffset({1, 1}), DestroyedObjectError);
+    EXPECT_THROW(polygon->pathCount(), DestroyedObjectError);
+    EXPECT_THROW(polygon->GetPath(0), DestroyedObjectError);
 }
 
 TEST_F(ColliderScripts, MembersReadAndWrittenFromScripts) {
-    auto box = go->AddComponent<BoxCollider2D>();
-    auto circle = go->AddComponent<CircleCollider2D>();
-    auto polygon = go->AddComponent<PolygonCollider2D>();
+    auto box = go->AddComponent<BoxCollider>();
+    auto circle = go->AddComponent<CircleCollider>();
+    auto polygon = go->AddComponent<PolygonCollider>();
     SetGlobal("box", box);
     SetGlobal("circle", circle);
     SetGlobal("polygon", polygon);
@@ -175,7 +175,7 @@ TEST_F(ColliderScripts, MembersReadAndWrittenFromScripts) {
     // The same object is the same value, and a destroyed one is a clear error.
     SetGlobal("again", box);
     Run("assert(rawequal(box, again))");
-    Object::DestroyImmediate(box);
+    Object::DestroyNow(box);
     Run(R"lua(
         local ok, err = pcall(function() return box.size end)
         assert(not ok and err:find("has been destroyed"), err)

@@ -169,7 +169,7 @@ TEST_F(TasksTest, ExceptionEscapingABackgroundThreadIsLoggedAndEndsIt) {
     BackgroundThread t("Breaker", [] { throw std::runtime_error("thread body broke"); });
     t.Start();
     ASSERT_TRUE(WaitFor([&] { return !t.IsAlive(); }));
-    EXPECT_TRUE(capture.Contains(Engine::LogType::Exception, "thread body broke"));
+    EXPECT_TRUE(capture.Contains(Engine::LogKind::Exception, "thread body broke"));
 }
 
 TEST_F(TasksTest, JavaVmAttachAndDetachCountPerThread) {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "ViewFixture.h"
-#include "platform/engine/NullReferenceException.h"
+#include "platform/engine/NullObjectError.h"
 #include "platform/engine/Texture.h"
 #include "presentation/view/CameraExtension.h"
 #include "presentation/view/CameraRotation.h"
@@ -18,7 +18,7 @@ namespace {
 class CameraPieces : public ViewFixture {};
 
 TEST_F(CameraPieces, CameraRotationWritesXAndYFromTheOffsetAndKeepsZAndW) {
-    auto go = GameObject::New("cam");
+    auto go = SceneObject::New("cam");
     go->transform()->SetLocalPosition({3, 2, -10});
     auto tilt = go->AddComponent<Vantor::CameraRotation>();
     tilt->MidPoint = {1, 1};
@@ -40,7 +40,7 @@ protected:
     void SetUp() override {
         ViewFixture::SetUp();
         Screen::SetResolution(64, 32);
-        camera = GameObject::New("cam")->AddComponent<Camera>();
+        camera = SceneObject::New("cam")->AddComponent<Camera>();
         // The "scene": each pixel of the target shows its own coordinates.
         Camera::SetRenderFunction([this](Camera&, RenderTexture* target) {
             ASSERT_NE(target, nullptr);
@@ -96,16 +96,16 @@ TEST_F(Capture, FailuresLeaveNoTargetBehind) {
 }
 
 TEST_F(Capture, ExampleCapturesTheMainCameraAndLogsTheWidth) {
-    EXPECT_THROW(CameraExtension::Example(), NullReferenceException);
-    camera->gameObject()->SetTag("MainCamera");
+    EXPECT_THROW(CameraExtension::Example(), NullObjectError);
+    camera->sceneObject()->SetTag("MainCamera");
     CameraExtension::Example();
-    EXPECT_TRUE(log.Contains(LogType::Log, "64"));
+    EXPECT_TRUE(log.Contains(LogKind::Info, "64"));
     EXPECT_EQ(camera->renderCount(), 1);
     ExpectCleanedUp();
 }
 
 TEST_F(CameraPieces, FrameRateFromTheNewestFrames) {
-    auto a = GameObject::New("a")->AddComponent<DynamicResolutionCtrl>();
+    auto a = SceneObject::New("a")->AddComponent<DynamicResolutionCtrl>();
     EXPECT_EQ(a->GetFrameRate(60), 0);  // nothing recorded yet
     Frames(10, 0.025f);
     EXPECT_EQ(a->_frameBuffer().size(), 10u);
@@ -116,7 +116,7 @@ TEST_F(CameraPieces, FrameRateFromTheNewestFrames) {
     EXPECT_EQ(a->GetFrameRate(2), 20);
     EXPECT_EQ(a->GetFrameRate(12), 34);  // 0.35 s over 12 frames: 34.29
 
-    auto b = GameObject::New("b")->AddComponent<DynamicResolutionCtrl>();
+    auto b = SceneObject::New("b")->AddComponent<DynamicResolutionCtrl>();
     Frames(30, 1.0f / 30.0f);
     EXPECT_EQ(b->GetFrameRate(60), 29);  // 1 / average is 29.999998 in single precision
 

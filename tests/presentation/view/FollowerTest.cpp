@@ -41,13 +41,13 @@ std::vector<PositionFollower*> Registry() {
 class Followers : public ViewFixture {
 protected:
     static std::shared_ptr<Transform> Node(const char* name, Vector3 pos = {}) {
-        auto go = GameObject::New(name);
+        auto go = SceneObject::New(name);
         go->transform()->SetPosition(pos);
         return go->transform();
     }
     template <class T>
     static std::shared_ptr<T> Follower(const char* name = "follower") {
-        return GameObject::New(name)->AddComponent<T>();
+        return SceneObject::New(name)->AddComponent<T>();
     }
 };
 
@@ -57,7 +57,7 @@ TEST_F(Followers, RegistryHoldsEnabledFollowersInOrderOfEnabling) {
     auto c = Follower<PositionFollower>("c");
     EXPECT_EQ(Registry(), (std::vector<PositionFollower*>{a.get(), b.get(), c.get()}));
     EXPECT_EQ(a->mTransform.lock(), a->transform());
-    EXPECT_EQ(a->mSceneNode.lock(), a->gameObject());
+    EXPECT_EQ(a->mSceneNode.lock(), a->sceneObject());
 
     a->visible = false;
     a->SetEnabled(false);
@@ -66,12 +66,12 @@ TEST_F(Followers, RegistryHoldsEnabledFollowersInOrderOfEnabling) {
     EXPECT_TRUE(a->visible);
     EXPECT_EQ(Registry(), (std::vector<PositionFollower*>{b.get(), c.get(), a.get()}));
 
-    b->gameObject()->SetActive(false);
+    b->sceneObject()->SetActive(false);
     EXPECT_EQ(Registry(), (std::vector<PositionFollower*>{c.get(), a.get()}));
-    Object::Destroy(c->gameObject());
+    Object::Destroy(c->sceneObject());
     Frames(1);
     EXPECT_EQ(Registry(), (std::vector<PositionFollower*>{a.get()}));
-    Object::DestroyImmediate(a->gameObject());
+    Object::DestroyNow(a->sceneObject());
     EXPECT_TRUE(PositionFollower::AllObjects().empty());
 
     auto u1 = Follower<UIFollower>("u1");
@@ -118,7 +118,7 @@ TEST_F(Followers, PositionFollowerCopiesScaleRotationAndOffsetPoint) {
     // A destroyed source is skipped; the others still apply.
     auto mover = Node("mover", {4, 4, 0});
     f->PositionTransform = mover;
-    Object::DestroyImmediate(source->gameObject());
+    Object::DestroyNow(source->sceneObject());
     f->transform()->SetLocalScale({1, 1, 1});
     f->Execute();
     EXPECT_EQ(f->transform()->localScale(), Vector3(1, 1, 1));
@@ -153,7 +153,7 @@ TEST_F(Followers, EffectFollowerStepsWithoutBeingEnabledAndFromScriptsBeforeAnyE
     EXPECT_EQ(f->transform()->position(), Vector3(1, 2, 0));
 
     // Added to an inactive object: never enabled, nothing cached; Follow still works.
-    auto holder = GameObject::New("inactive");
+    auto holder = SceneObject::New("inactive");
     holder->SetActive(false);
     auto g = holder->AddComponent<EffectFollower>();
     EXPECT_EQ(g->mTransform.lock(), nullptr);
@@ -225,15 +225,15 @@ TEST(EffectFollowerRotation, RotationOfDegenerateMatricesIsStillARotation) {
 }
 
 TEST_F(Followers, EffectFollowerCopiesTheLayerEveryStep) {
-    auto layerSource = GameObject::New("layer");
+    auto layerSource = SceneObject::New("layer");
     layerSource->SetLayer(7);
     auto f = Follower<EffectFollower>();
     f->LayerSceneNode = layerSource;
     f->Follow();
-    EXPECT_EQ(f->gameObject()->layer(), 7);
+    EXPECT_EQ(f->sceneObject()->layer(), 7);
     layerSource->SetLayer(8);
     f->Follow();
-    EXPECT_EQ(f->gameObject()->layer(), 8);
+    EXPECT_EQ(f->sceneObject()->layer(), 8);
 }
 
 TEST_F(Followers, UiFollowerKeepsItsSizeWithTheViewScaleHeldBetweenOneAndTwo) {

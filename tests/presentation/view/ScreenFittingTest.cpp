@@ -34,7 +34,7 @@ TEST(CameraAdapterFov, HugeSizesWrapAsThirtyTwoBitIntegersWithoutOverflowing) {
 class ScreenFitting : public ViewFixture {
 protected:
     static std::shared_ptr<Camera> CameraObject() {
-        auto go = GameObject::New("cam");
+        auto go = SceneObject::New("cam");
         return go->AddComponent<Camera>();
     }
 };
@@ -42,7 +42,7 @@ protected:
 TEST_F(ScreenFitting, CreationTakesTheScreenSizeWhenBothStaticsAreZeroAndFitsOnce) {
     Screen::SetResolution(2400, 1080);
     auto cam = CameraObject();
-    auto adapter = cam->gameObject()->AddComponent<CameraAdapter>();
+    auto adapter = cam->sceneObject()->AddComponent<CameraAdapter>();
     EXPECT_EQ(CameraAdapter::ScreenWidth, 2400);
     EXPECT_EQ(CameraAdapter::ScreenHeight, 1080);
     EXPECT_EQ(cam->fieldOfView(), 50);
@@ -65,25 +65,25 @@ TEST_F(ScreenFitting, StaticsSetByTheScriptsAreKeptEvenWhenOnlyOneIsSet) {
     CameraAdapter::ScreenWidth = 1080;
     CameraAdapter::ScreenHeight = 1920;
     auto cam = CameraObject();
-    cam->gameObject()->AddComponent<CameraAdapter>();
+    cam->sceneObject()->AddComponent<CameraAdapter>();
     EXPECT_EQ(cam->fieldOfView(), 123);
 
     CameraAdapter::ScreenWidth = 0;
     CameraAdapter::ScreenHeight = 1080;
     auto cam2 = CameraObject();
-    cam2->gameObject()->AddComponent<CameraAdapter>();
+    cam2->sceneObject()->AddComponent<CameraAdapter>();
     EXPECT_EQ(CameraAdapter::ScreenWidth, 0);
     EXPECT_EQ(cam2->fieldOfView(), 181);
 
     CameraAdapter::ScreenWidth = 1920;
     CameraAdapter::ScreenHeight = 0;
     auto cam3 = CameraObject();
-    cam3->gameObject()->AddComponent<CameraAdapter>();
+    cam3->sceneObject()->AddComponent<CameraAdapter>();
     EXPECT_EQ(cam3->fieldOfView(), 1);
 }
 
 TEST_F(ScreenFitting, NoCameraOrNoNumberLeavesEverythingAsItWas) {
-    auto go = GameObject::New("no camera");
+    auto go = SceneObject::New("no camera");
     auto adapter = go->AddComponent<CameraAdapter>();
     EXPECT_EQ(CameraAdapter::ScreenWidth, 1920);  // the statics are still filled in
     EXPECT_EQ(adapter->lastwidth, 0.0f);
@@ -104,7 +104,7 @@ TEST_F(ScreenFitting, FittedWidthIsTheSameForEveryShape) {
         Screen::SetResolution(w, h);
         CameraAdapter::ScreenWidth = CameraAdapter::ScreenHeight = 0;
         auto cam = CameraObject();
-        cam->gameObject()->AddComponent<CameraAdapter>();
+        cam->sceneObject()->AddComponent<CameraAdapter>();
         float halfWidth = std::tan(cam->fieldOfView() * 0.5f * kDeg2Rad) * cam->aspect();
         EXPECT_GE(halfWidth, 1.0f) << w << " x " << h;
         EXPECT_LT(halfWidth, 1.2f) << w << " x " << h;

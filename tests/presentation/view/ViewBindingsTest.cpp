@@ -37,7 +37,7 @@ TEST_F(ViewScripts, ScreenFittingAndViewScale) {
     Run(R"(
         Vantor.CameraAdapter.ScreenWidth = 2340
         Vantor.CameraAdapter.ScreenHeight = 1080
-        local go = Engine.GameObject("MainCamera")
+        local go = Engine.SceneObject("MainCamera")
         go.tag = "MainCamera"
         go.transform.position = Engine.Vector3(1, 2, -10)
         local cam = go:AddComponent(Engine.Camera)
@@ -66,13 +66,13 @@ TEST_F(ViewScripts, ScreenFittingAndViewScale) {
 
 TEST_F(ViewScripts, FollowersAndTheirRegistries) {
     Run(R"(
-        local source = Engine.GameObject("source").transform
+        local source = Engine.SceneObject("source").transform
         source.position = Engine.Vector3(3, 4, 0)
-        local f = Engine.GameObject("f"):AddComponent(Vantor.PositionFollower)
-        local e = Engine.GameObject("e"):AddComponent(Vantor.EffectFollower)
+        local f = Engine.SceneObject("f"):AddComponent(Vantor.PositionFollower)
+        local e = Engine.SceneObject("e"):AddComponent(Vantor.EffectFollower)
         local all = Vantor.PositionFollower.AllObjects
         assert(#all == 2 and rawequal(all[1], f) and rawequal(all[2], e))
-        assert(f.visible and rawequal(f.mTransform, f.transform) and rawequal(f.mSceneNode, f.gameObject))
+        assert(f.visible and rawequal(f.mTransform, f.transform) and rawequal(f.mSceneNode, f.sceneObject))
         f.PositionTransform = source
         f.offsetX = 1
         f:Execute()
@@ -83,11 +83,11 @@ TEST_F(ViewScripts, FollowersAndTheirRegistries) {
         assert(e.ScaleFollowerCount == 2147483647)
         e:Execute()
         assert(e.PositionFollowerCount == 0 and e.transform.position.x == 3)
-        local layer = Engine.GameObject("layer")
+        local layer = Engine.SceneObject("layer")
         layer.layer = 6
         e.LayerSceneNode = layer
         e:Follow()
-        assert(e.gameObject.layer == 6)
+        assert(e.sceneObject.layer == 6)
         e.LayerSceneNode = nil
         assert(e.LayerSceneNode == nil)
 
@@ -96,12 +96,12 @@ TEST_F(ViewScripts, FollowersAndTheirRegistries) {
         f.enabled = true
         assert(rawequal(Vantor.PositionFollower.AllObjects[2], f))
 
-        local ui = Engine.GameObject("ui"):AddComponent(Vantor.UIFollower)
+        local ui = Engine.SceneObject("ui"):AddComponent(Vantor.UIFollower)
         assert(ui.keepScale and not ui.fixRotation and #Vantor.UIFollower.All == 1)
         ui._positionTarget = source
         ui:DoFollower()
         assert(ui.transform.position.x == 3)
-        Engine.Object.DestroyImmediate(source.gameObject)
+        Engine.Object.DestroyNow(source.sceneObject)
         assert(f.PositionTransform == nil and ui._positionTarget == nil)
         f:Execute()
         ui:DoFollower()
@@ -111,7 +111,7 @@ TEST_F(ViewScripts, FollowersAndTheirRegistries) {
 TEST_F(ViewScripts, CameraPieces) {
     Engine::Screen::SetResolution(64, 32);
     Run(R"(
-        local go = Engine.GameObject("cam")
+        local go = Engine.SceneObject("cam")
         local cam = go:AddComponent(Engine.Camera)
         local tex = cam:CaptureCamera(Engine.Rect(0, 0, 16, 8))
         assert(tex.width == 16 and tex.height == 8 and tex.format == Engine.TextureFormat.RGB24)
@@ -136,11 +136,11 @@ TEST_F(ViewScripts, CameraPieces) {
     Run(R"(
         assert(meter:GetFrameRate(60) == 4 and #meter._frameBuffer == 4)
     )");
-    EXPECT_NE(ErrorOf("CameraExtension.CaptureCamera(Engine.GameObject('x'):AddComponent(Engine.Camera), "
+    EXPECT_NE(ErrorOf("CameraExtension.CaptureCamera(Engine.SceneObject('x'):AddComponent(Engine.Camera), "
                       "Engine.Rect(0, 0, 0, 8))")
                   .find("the rectangle's width must be from 1 to 16384 pixels"),
               std::string::npos);
-    EXPECT_EQ(ErrorOf("CameraExtension.Example()"), "Object reference not set to an instance of an object");
+    EXPECT_EQ(ErrorOf("CameraExtension.Example()"), "a required object is nil");
 }
 
 }  // namespace

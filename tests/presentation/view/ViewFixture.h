@@ -7,7 +7,7 @@
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/EngineTestSupport.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
 #include "platform/packages/camera2d/CameraCore2D.h"
 #include "presentation/view/CameraAdapter.h"
@@ -32,7 +32,7 @@ protected:
     // An orthographic camera of half height `size` at (x, y, -10) with the framework's camera
     // component (woken with that size as its start size).
     static std::shared_ptr<Engine::Camera2D::CameraCore2D> MakeCamera2D(float size = 5, float x = 0, float y = 0) {
-        auto go = Engine::GameObject::New("MainCamera");
+        auto go = Engine::SceneObject::New("MainCamera");
         go->SetTag("MainCamera");
         go->transform()->SetPosition({x, y, -10});
         auto cam = go->AddComponent<Engine::Camera>();

@@ -27,7 +27,7 @@ TEST_F(ViewScale, ScaleIsOneAtStartAndFollowsTheViewHeight) {
 }
 
 TEST_F(ViewScale, PerspectiveViewIsMeasuredOnThePlaneOfTheScene) {
-    auto go = GameObject::New("cam");
+    auto go = SceneObject::New("cam");
     go->transform()->SetPosition({0, 0, -10});
     auto cam = go->AddComponent<Camera>();
     cam->SetFieldOfView(90);
@@ -48,7 +48,7 @@ TEST_F(ViewScale, InstanceIsTheFirstLiveFrameworkCamera) {
     auto first = MakeCamera2D();
     auto second = MakeCamera2D();
     EXPECT_EQ(Camera2D::CameraCore2D::Instance(), first);
-    Object::Destroy(first->gameObject());
+    Object::Destroy(first->sceneObject());
     Frames(1);
     EXPECT_EQ(Camera2D::CameraCore2D::Instance(), nullptr);
 }

@@ -8,9 +8,9 @@
 #include "fight/quendal/MathUtils.h"
 #include "fight/quendal/tools/Triangulate.h"
 #include "platform/engine/Transform.h"
-#include "platform/physics2d/BoxCollider2D.h"
-#include "platform/physics2d/CircleCollider2D.h"
-#include "platform/physics2d/PolygonCollider2D.h"
+#include "platform/physics2d/BoxCollider.h"
+#include "platform/physics2d/CircleCollider.h"
+#include "platform/physics2d/PolygonCollider.h"
 
 namespace Quendal {
 
@@ -130,12 +130,12 @@ bool FiniteVector(const Engine::Vector2& v) { return std::isfinite(v.x) && std::
 QnVector2 ToQn(const Engine::Vector2& v) { return QnVector2(FP(v.x), FP(v.y)); }
 
 template <class C>
-const C& Collider(const std::shared_ptr<C>& collider) {
+const C& ColliderOf(const std::shared_ptr<C>& collider) {
     if (!collider) throw std::invalid_argument("collider is nil");
     return *collider;
 }
 
-Engine::Vector2 CheckedOffset(const Engine::Collider2D& collider, const char* kind) {
+Engine::Vector2 CheckedOffset(const Engine::Collider& collider, const char* kind) {
     Engine::Vector2 offset = collider.offset();
     if (!FiniteVector(offset))
         throw std::invalid_argument(std::string("the ") + kind + " collider's offset must be finite");
@@ -144,8 +144,8 @@ Engine::Vector2 CheckedOffset(const Engine::Collider2D& collider, const char* ki
 
 }  // namespace
 
-std::shared_ptr<PolygonShape> FSHelper::GetBoxShape(const std::shared_ptr<Engine::BoxCollider2D>& collider) {
-    const Engine::BoxCollider2D& box = Collider(collider);
+std::shared_ptr<PolygonShape> FSHelper::GetBoxShape(const std::shared_ptr<Engine::BoxCollider>& collider) {
+    const Engine::BoxCollider& box = ColliderOf(collider);
     Engine::Vector2 size = box.size();
     Engine::Vector2 offset = CheckedOffset(box, "box");
     if (!FiniteVector(size)) throw std::invalid_argument("the box collider's size must be finite");
@@ -156,9 +156,9 @@ std::shared_ptr<PolygonShape> FSHelper::GetBoxShape(const std::shared_ptr<Engine
     return shape;
 }
 
-std::shared_ptr<CircleShape> FSHelper::GetCircleShape(const std::shared_ptr<Engine::CircleCollider2D>& collider,
+std::shared_ptr<CircleShape> FSHelper::GetCircleShape(const std::shared_ptr<Engine::CircleCollider>& collider,
                                                       bool usePool) {
-    const Engine::CircleCollider2D& circle = Collider(collider);
+    const Engine::CircleCollider& circle = ColliderOf(collider);
     float radius = circle.radius();
     Engine::Vector2 offset = CheckedOffset(circle, "circle");
     if (!std::isfinite(radius)) throw std::invalid_argument("the circle collider's radius must be finite");
@@ -170,8 +170,8 @@ std::shared_ptr<CircleShape> FSHelper::GetCircleShape(const std::shared_ptr<Engi
 }
 
 std::vector<std::shared_ptr<PolygonShape>> FSHelper::GetPolygonShape(
-    const std::shared_ptr<Engine::PolygonCollider2D>& collider, bool usePool) {
-    const Engine::PolygonCollider2D& polygon = Collider(collider);
+    const std::shared_ptr<Engine::PolygonCollider>& collider, bool usePool) {
+    const Engine::PolygonCollider& polygon = ColliderOf(collider);
     Engine::Vector2 offset = CheckedOffset(polygon, "polygon");
     std::vector<std::shared_ptr<PolygonShape>> shapes;
     for (int i = 0, n = polygon.pathCount(); i < n; ++i) {

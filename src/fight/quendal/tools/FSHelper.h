@@ -15,9 +15,9 @@
 
 namespace Engine {
 class Transform;
-class BoxCollider2D;
-class CircleCollider2D;
-class PolygonCollider2D;
+class BoxCollider;
+class CircleCollider;
+class PolygonCollider;
 }
 
 namespace Quendal {
@@ -60,15 +60,15 @@ public:
     // The engine's 2D colliders as shapes. A nil collider, or one whose size, radius or offset
     // the solver could not take, throws std::invalid_argument.
     // A new box of the collider's size (half extents size / 2) centred on its offset, angle 0.
-    static std::shared_ptr<PolygonShape> GetBoxShape(const std::shared_ptr<Engine::BoxCollider2D>& collider);
+    static std::shared_ptr<PolygonShape> GetBoxShape(const std::shared_ptr<Engine::BoxCollider>& collider);
     // A circle of the collider's radius at its offset (template and working geometry), new or
     // from circleShapePool.
-    static std::shared_ptr<CircleShape> GetCircleShape(const std::shared_ptr<Engine::CircleCollider2D>& collider,
+    static std::shared_ptr<CircleShape> GetCircleShape(const std::shared_ptr<Engine::CircleCollider>& collider,
                                                        bool usePool = false);
     // Every path moved by the collider's offset and split like GetPolygonShapesByVerts: the
     // pieces of all paths in path order, new or from polygonShapePool.
     static std::vector<std::shared_ptr<PolygonShape>> GetPolygonShape(
-        const std::shared_ptr<Engine::PolygonCollider2D>& collider, bool usePool = false);
+        const std::shared_ptr<Engine::PolygonCollider>& collider, bool usePool = false);
 
     // Polygon, circle and edge shapes go back to their pools; others are ignored.
     static void ReturnShape(const std::shared_ptr<Shape>& shape);

@@ -8,10 +8,10 @@
 #include "fight/quendal/tools/Vertices.h"
 #include "platform/engine/Transform.h"
 #include "platform/lua/Binder.h"
-#include "platform/physics2d/BoxCollider2D.h"
-#include "platform/physics2d/CircleCollider2D.h"
+#include "platform/physics2d/BoxCollider.h"
+#include "platform/physics2d/CircleCollider.h"
 #include "platform/physics2d/Physics2DBindings.h"
-#include "platform/physics2d/PolygonCollider2D.h"
+#include "platform/physics2d/PolygonCollider.h"
 
 using namespace Engine::Lua;
 using namespace Quendal;
@@ -139,7 +139,7 @@ void RegisterQuendalToolsBindings(LuaEnv& env) {
     RegisterPool<CircleShape>(env, "Quendal.Physics2D.Common.CircleShapePool");
     RegisterPool<EdgeShape>(env, "Quendal.Physics2D.Common.EdgeShapePool");
 
-    if (!HasTypeTable(env, "Engine.BoxCollider2D")) Engine::Lua::RegisterPhysics2DBindings(env);
+    if (!HasTypeTable(env, "Engine.BoxCollider")) Engine::Lua::RegisterPhysics2DBindings(env);
 
     using S = std::shared_ptr<Shape>;
     using B = std::shared_ptr<Body>;
@@ -160,11 +160,11 @@ void RegisterQuendalToolsBindings(LuaEnv& env) {
                 })
         .Static("GetBoxShape", &FSHelper::GetBoxShape)
         .Static("GetCircleShape",
-                [](const std::shared_ptr<Engine::CircleCollider2D>& collider, std::optional<bool> usePool) {
+                [](const std::shared_ptr<Engine::CircleCollider>& collider, std::optional<bool> usePool) {
                     return FSHelper::GetCircleShape(collider, usePool.value_or(false));
                 })
         .Static("GetPolygonShape",
-                [](const std::shared_ptr<Engine::PolygonCollider2D>& collider, std::optional<bool> usePool) {
+                [](const std::shared_ptr<Engine::PolygonCollider>& collider, std::optional<bool> usePool) {
                     return FSHelper::GetPolygonShape(collider, usePool.value_or(false));
                 })
         .Static("ReturnShape", &FSHelper::ReturnShape)

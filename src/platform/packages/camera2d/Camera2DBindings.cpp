@@ -23,10 +23,10 @@ bool HasEngineType(LuaEnv& env, const char* name) {
 }  // namespace
 
 void RegisterCamera2DBindings(LuaEnv& env) {
-    if (!HasEngineType(env, "GameObject")) RegisterEngineSceneBindings(env);
+    if (!HasEngineType(env, "SceneObject")) RegisterEngineSceneBindings(env);
     using C = Camera2D::CameraCore2D;
     Class<C>(env, "Engine.Camera2D.CameraCore2D")
-        .Base<MonoBehaviour>()
+        .Base<Behaviour>()
         .StaticGetter("Instance", &C::Instance)
         .Getter("GameCamera", [](const C& c) { return c.GameCamera(); })
         .Getter("ScreenSizeInWorldCoordinates", [](const C& c) { return c.ScreenSizeInWorldCoordinates(); })

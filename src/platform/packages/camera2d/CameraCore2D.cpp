@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 
 namespace Engine::Camera2D {
 
@@ -18,7 +18,7 @@ std::shared_ptr<CameraCore2D> CameraCore2D::Instance() {
     return c && c->IsAlive() ? c : nullptr;
 }
 
-std::shared_ptr<Camera> CameraCore2D::GameCamera() const { return gameObject()->GetComponent<Camera>(); }
+std::shared_ptr<Camera> CameraCore2D::GameCamera() const { return sceneObject()->FindComponent<Camera>(); }
 
 Vector2 CameraCore2D::ScreenSizeInWorldCoordinates() const {
     auto cam = GameCamera();

@@ -9,7 +9,7 @@
 
 namespace Engine::Camera2D {
 
-class CameraCore2D : public MonoBehaviour {
+class CameraCore2D : public Behaviour {
 public:
     // The singleton: the framework camera that woke while there was none; null once that one
     // is destroyed (another woken meanwhile does not take its place).

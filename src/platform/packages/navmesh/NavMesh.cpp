@@ -13,7 +13,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 
 namespace Engine {
@@ -331,10 +331,10 @@ std::shared_ptr<NavMeshData> NavMeshData::FromTriangles(const std::vector<Vector
 
 // ---------------------------------------------------------------- engine
 
-bool NavMeshDataInstance::valid() const { return id && Find(id) != nullptr; }
-void NavMeshDataInstance::Remove() { NavMesh::RemoveNavMeshData(*this); }
+bool NavMeshDataHandle::valid() const { return id && Find(id) != nullptr; }
+void NavMeshDataHandle::Remove() { NavMesh::RemoveData(*this); }
 
-NavMeshDataInstance NavMesh::AddNavMeshData(const std::shared_ptr<NavMeshData>& data) {
+NavMeshDataHandle NavMesh::AddData(const std::shared_ptr<NavMeshData>& data) {
     if (!data) return {};
     Loaded l;
     l.data = data;
@@ -355,14 +355,14 @@ NavMeshDataInstance NavMesh::AddNavMeshData(const std::shared_ptr<NavMeshData>& 
     return {id};
 }
 
-void NavMesh::RemoveNavMeshData(NavMeshDataInstance instance) { Reg().loaded.erase(instance.id); }
-void NavMesh::RemoveAllNavMeshData() { Reg().loaded.clear(); }
+void NavMesh::RemoveData(NavMeshDataHandle instance) { Reg().loaded.erase(instance.id); }
+void NavMesh::RemoveAllData() { Reg().loaded.clear(); }
 
 NavMesh::Location NavMesh::Locate(Vector3 p, Vector3 halfExtents, int areaMask) {
     return LocateAt(0, p, halfExtents, areaMask);
 }
 
-bool NavMesh::CalculatePath(Vector3 source, Vector3 target, int areaMask, NavMeshPath& path) {
+bool NavMesh::FindRoute(Vector3 source, Vector3 target, int areaMask, NavMeshRoute& path) {
     path.ClearCorners();
     const Vector3 ext{kPathExtentXZ, kPathExtentY, kPathExtentXZ};
     auto s = LocateAt(0, source, ext, areaMask);
@@ -386,12 +386,12 @@ bool NavMesh::CalculatePath(Vector3 source, Vector3 target, int areaMask, NavMes
     if (dtStatusFailed(l.query->findStraightPath(sp, ep, polys, n, straight, nullptr, nullptr, &ns, kMaxPolys)) || ns == 0)
         return false;
     for (int i = 0; i < ns; ++i) path._corners.push_back(V(&straight[i * 3]));
-    path._status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+    path._status = partial ? NavMeshRouteStatus::RoutePartial : NavMeshRouteStatus::RouteComplete;
     return true;
 }
 
-bool NavMesh::SamplePosition(Vector3 source, NavMeshHit& hit, float maxDistance, int areaMask) {
-    hit = NavMeshHit{};
+bool NavMesh::NearestPoint(Vector3 source, NavMeshPoint& hit, float maxDistance, int areaMask) {
+    hit = NavMeshPoint{};
     if (!(maxDistance >= 0)) return false;
     float d = std::min(maxDistance, kMaxExtent);
     auto loc = LocateAt(0, source, {d, d, d}, areaMask);
@@ -406,8 +406,8 @@ bool NavMesh::SamplePosition(Vector3 source, NavMeshHit& hit, float maxDistance,
     return true;
 }
 
-bool NavMesh::FindClosestEdge(Vector3 source, NavMeshHit& hit, int areaMask) {
-    hit = NavMeshHit{};
+bool NavMesh::NearestEdge(Vector3 source, NavMeshPoint& hit, int areaMask) {
+    hit = NavMeshPoint{};
     auto s = LocateAt(0, source, {kPathExtentXZ, kPathExtentY, kPathExtentXZ}, areaMask);
     if (!s.poly) return false;
     const Loaded& l = *Find(s.instance);
@@ -425,8 +425,8 @@ bool NavMesh::FindClosestEdge(Vector3 source, NavMeshHit& hit, int areaMask) {
     return true;
 }
 
-bool NavMesh::Raycast(Vector3 source, Vector3 target, NavMeshHit& hit, int areaMask) {
-    hit = NavMeshHit{};
+bool NavMesh::Raycast(Vector3 source, Vector3 target, NavMeshPoint& hit, int areaMask) {
+    hit = NavMeshPoint{};
     auto s = LocateAt(0, source, {kPathExtentXZ, kPathExtentY, kPathExtentXZ}, areaMask);
     if (!s.poly || !Finite(target)) {
         hit.position = source;
@@ -460,7 +460,7 @@ bool NavMesh::Raycast(Vector3 source, Vector3 target, NavMeshHit& hit, int areaM
     return true;
 }
 
-NavMeshTriangulation NavMesh::CalculateTriangulation() {
+NavMeshTriangulation NavMesh::MeshTriangles() {
     NavMeshTriangulation tri;
     for (auto& [id, l] : Reg().loaded) {
         const dtNavMesh& mesh = *l.mesh;
@@ -485,23 +485,23 @@ NavMeshTriangulation NavMesh::CalculateTriangulation() {
 
 // ---------------------------------------------------------------- agent
 
-void NavMeshAgent::Place(Vector3 p) const {
+void NavMeshWalker::Place(Vector3 p) const {
     _at = NavMesh::Locate(p, {kPlaceExtentXZ, kPlaceExtentY, kPlaceExtentXZ}, NavMesh::AllAreas);
     _placedFrom = p;
 }
 
-void NavMeshAgent::Follow() const {
-    if (!IsAlive() || !isActiveAndEnabled()) return;
+void NavMeshWalker::Follow() const {
+    if (!IsAlive() || !enabledInScene()) return;
     Vector3 p = transform()->position();
     if (!(p == _placedFrom)) Place(p);
 }
 
-void NavMeshAgent::OnEnable() { Place(transform()->position()); }
-void NavMeshAgent::OnDisable() { _at = {}; }
+void NavMeshWalker::OnEnable() { Place(transform()->position()); }
+void NavMeshWalker::OnDisable() { _at = {}; }
 
-bool NavMeshAgent::Warp(Vector3 p) {
+bool NavMeshWalker::PlaceAt(Vector3 p) {
     CheckAlive();
-    if (!isActiveAndEnabled()) return false;
+    if (!enabledInScene()) return false;
     Place(p);
     if (!_at.poly) {
         _placedFrom = transform()->position();  // stays off the mesh until its object moves
@@ -512,21 +512,21 @@ bool NavMeshAgent::Warp(Vector3 p) {
     return true;
 }
 
-bool NavMeshAgent::isOnNavMesh() const {
+bool NavMeshWalker::isOnMesh() const {
     Follow();
-    if (!IsAlive() || !isActiveAndEnabled() || !_at.poly) return false;
+    if (!IsAlive() || !enabledInScene() || !_at.poly) return false;
     const Loaded* l = Find(_at.instance);
     return l && l->mesh->isValidPolyRef(_at.poly);
 }
 
-Vector3 NavMeshAgent::nextPosition() const { return isOnNavMesh() ? _at.point : transform()->position(); }
+Vector3 NavMeshWalker::nextPosition() const { return isOnMesh() ? _at.point : transform()->position(); }
 
-bool NavMeshAgent::CalculatePath(Vector3 target, NavMeshPath& path) const {
-    if (!isOnNavMesh()) {
+bool NavMeshWalker::FindRoute(Vector3 target, NavMeshRoute& path) const {
+    if (!isOnMesh()) {
         path.ClearCorners();
         return false;
     }
-    return NavMesh::CalculatePath(_at.point, target, NavMesh::AllAreas, path);
+    return NavMesh::FindRoute(_at.point, target, NavMesh::AllAreas, path);
 }
 
 }  // namespace Engine

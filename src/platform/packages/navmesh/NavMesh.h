@@ -14,10 +14,10 @@
 
 namespace Engine {
 
-enum class NavMeshPathStatus { PathComplete = 0, PathPartial = 1, PathInvalid = 2 };
+enum class NavMeshRouteStatus { RouteComplete = 0, RoutePartial = 1, RouteInvalid = 2 };
 
 // A query record. A failed query leaves position at infinity and hit false.
-struct NavMeshHit {
+struct NavMeshPoint {
     Vector3 position{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
                      std::numeric_limits<float>::infinity()};
     Vector3 normal;
@@ -70,27 +70,27 @@ private:
     std::vector<unsigned char> _tile;
 };
 
-// What AddNavMeshData returns; default-constructed or removed, it is not valid.
-struct NavMeshDataInstance {
+// What AddData returns; default-constructed or removed, it is not valid.
+struct NavMeshDataHandle {
     int id = 0;
     bool valid() const;
     void Remove();
-    friend bool operator==(NavMeshDataInstance a, NavMeshDataInstance b) { return a.id == b.id; }
+    friend bool operator==(NavMeshDataHandle a, NavMeshDataHandle b) { return a.id == b.id; }
 };
 
-class NavMeshPath {
+class NavMeshRoute {
 public:
     const std::vector<Vector3>& corners() const { return _corners; }
-    NavMeshPathStatus status() const { return _status; }
+    NavMeshRouteStatus status() const { return _status; }
     void ClearCorners() {
         _corners.clear();
-        _status = NavMeshPathStatus::PathInvalid;
+        _status = NavMeshRouteStatus::RouteInvalid;
     }
 
 private:
     friend class NavMesh;
     std::vector<Vector3> _corners;
-    NavMeshPathStatus _status = NavMeshPathStatus::PathInvalid;
+    NavMeshRouteStatus _status = NavMeshRouteStatus::RouteInvalid;
 };
 
 class NavMesh {
@@ -101,25 +101,25 @@ public:
     static constexpr float kPathExtentY = 1.0f;
 
     // Null data gives an invalid instance.
-    static NavMeshDataInstance AddNavMeshData(const std::shared_ptr<NavMeshData>& data);
+    static NavMeshDataHandle AddData(const std::shared_ptr<NavMeshData>& data);
     // Unknown or already removed instances are ignored.
-    static void RemoveNavMeshData(NavMeshDataInstance instance);
-    static void RemoveAllNavMeshData();
+    static void RemoveData(NavMeshDataHandle instance);
+    static void RemoveAllData();
 
     // True for a complete or partial path; false (path emptied, invalid) when either end is
     // not near the mesh or no route starts. A partial path ends at the reachable point
     // nearest to the target. Corners run from the start to the end.
-    static bool CalculatePath(Vector3 sourcePosition, Vector3 targetPosition, int areaMask, NavMeshPath& path);
+    static bool FindRoute(Vector3 sourcePosition, Vector3 targetPosition, int areaMask, NavMeshRoute& path);
     // The mesh point nearest to sourcePosition within maxDistance (3D).
-    static bool SamplePosition(Vector3 sourcePosition, NavMeshHit& hit, float maxDistance, int areaMask);
+    static bool NearestPoint(Vector3 sourcePosition, NavMeshPoint& hit, float maxDistance, int areaMask);
     // The boundary point nearest to sourcePosition, which must be on the mesh; the normal
     // points from the boundary toward the source (horizontal).
-    static bool FindClosestEdge(Vector3 sourcePosition, NavMeshHit& hit, int areaMask);
+    static bool NearestEdge(Vector3 sourcePosition, NavMeshPoint& hit, int areaMask);
     // A walk along the mesh surface from source toward target; true when a boundary stops it
     // (hit at the boundary, with the boundary's normal), false when it reaches the target
     // (position = target). A source off the mesh is blocked at once (true, at the source).
-    static bool Raycast(Vector3 sourcePosition, Vector3 targetPosition, NavMeshHit& hit, int areaMask);
-    static NavMeshTriangulation CalculateTriangulation();
+    static bool Raycast(Vector3 sourcePosition, Vector3 targetPosition, NavMeshPoint& hit, int areaMask);
+    static NavMeshTriangulation MeshTriangles();
 
     // Internal: the polygon under p within the half extents (0 when none), its data instance
     // and the nearest point. Used by the agent.
@@ -132,26 +132,26 @@ public:
 };
 
 // A path agent. It never moves by itself: it stands on the mesh point nearest to where it was
-// placed (Warp, its object's position when it becomes active and enabled, or wherever its
+// placed (PlaceAt, its object's position when it becomes active and enabled, or wherever its
 // object has been moved to since).
-class NavMeshAgent : public Behaviour {
+class NavMeshWalker : public Behaviour {
 public:
     // Half extents of the box in which a placement is looked up on the mesh.
     static constexpr float kPlaceExtentXZ = 2.0f;
     static constexpr float kPlaceExtentY = 2.0f;
 
     float speed = 3.5f;
-    float stoppingDistance = 0.0f;
+    float stopDistance = 0.0f;
 
     // Places the agent on the mesh point nearest to p and moves its object there; false (and
     // off the mesh) when no mesh is near or the agent is not active and enabled.
-    bool Warp(Vector3 p);
+    bool PlaceAt(Vector3 p);
     // Active, enabled, placed, and its data still loaded.
-    bool isOnNavMesh() const;
+    bool isOnMesh() const;
     // The agent's place on the mesh (its object's position when not on the mesh).
     Vector3 nextPosition() const;
     // A path from where the agent stands; false (path emptied) when it is not on the mesh.
-    bool CalculatePath(Vector3 targetPosition, NavMeshPath& path) const;
+    bool FindRoute(Vector3 targetPosition, NavMeshRoute& path) const;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -12,26 +12,26 @@ namespace Engine::Lua {
 
 void RegisterNavMeshBindings(LuaEnv& env) {
     if (!HasTypeTable(env, "Engine.Vector3")) RegisterEngineValueTypes(env);
-    if (!HasTypeTable(env, "Engine.GameObject")) RegisterEngineSceneBindings(env);
+    if (!HasTypeTable(env, "Engine.SceneObject")) RegisterEngineSceneBindings(env);
 
-    using S = NavMeshPathStatus;
-    Enum(env, "Engine.NavMeshPathStatus",
-         {{"PathComplete", static_cast<int>(S::PathComplete)},
-          {"PathPartial", static_cast<int>(S::PathPartial)},
-          {"PathInvalid", static_cast<int>(S::PathInvalid)}});
+    using S = NavMeshRouteStatus;
+    Enum(env, "Engine.NavMeshRouteStatus",
+         {{"RouteComplete", static_cast<int>(S::RouteComplete)},
+          {"RoutePartial", static_cast<int>(S::RoutePartial)},
+          {"RouteInvalid", static_cast<int>(S::RouteInvalid)}});
 
-    Class<NavMeshHit>(env, "Engine.NavMeshHit")
-        .Constructor([]() { return NavMeshHit{}; })
-        .Field("position", &NavMeshHit::position)
-        .Field("normal", &NavMeshHit::normal)
-        .Field("distance", &NavMeshHit::distance)
-        .Field("mask", &NavMeshHit::mask)
-        .Field("hit", &NavMeshHit::hit);
+    Class<NavMeshPoint>(env, "Engine.NavMeshPoint")
+        .Constructor([]() { return NavMeshPoint{}; })
+        .Field("position", &NavMeshPoint::position)
+        .Field("normal", &NavMeshPoint::normal)
+        .Field("distance", &NavMeshPoint::distance)
+        .Field("mask", &NavMeshPoint::mask)
+        .Field("hit", &NavMeshPoint::hit);
 
-    Class<NavMeshDataInstance>(env, "Engine.NavMeshDataInstance")
-        .Getter("valid", [](const NavMeshDataInstance& i) { return i.valid(); })
-        .Method("Remove", [](NavMeshDataInstance& i) { i.Remove(); })
-        .Meta("__eq", [](const NavMeshDataInstance& a, const NavMeshDataInstance& b) { return a == b; });
+    Class<NavMeshDataHandle>(env, "Engine.NavMeshDataHandle")
+        .Getter("valid", [](const NavMeshDataHandle& i) { return i.valid(); })
+        .Method("Remove", [](NavMeshDataHandle& i) { i.Remove(); })
+        .Meta("__eq", [](const NavMeshDataHandle& a, const NavMeshDataHandle& b) { return a == b; });
 
     Class<NavMeshData>(env, "Engine.NavMeshData")
         .Static("FromPolygons", &NavMeshData::FromPolygons)
@@ -39,48 +39,48 @@ void RegisterNavMeshBindings(LuaEnv& env) {
             return NavMeshData::FromTriangles(v, t);
         });
 
-    Class<NavMeshPath>(env, "Engine.NavMeshPath")
-        .Constructor([]() { return std::make_shared<NavMeshPath>(); })
-        .Getter("corners", [](const NavMeshPath& p) { return p.corners(); })
-        .Getter("status", [](const NavMeshPath& p) { return p.status(); })
-        .Method("ClearCorners", [](NavMeshPath& p) { p.ClearCorners(); });
+    Class<NavMeshRoute>(env, "Engine.NavMeshRoute")
+        .Constructor([]() { return std::make_shared<NavMeshRoute>(); })
+        .Getter("corners", [](const NavMeshRoute& p) { return p.corners(); })
+        .Getter("status", [](const NavMeshRoute& p) { return p.status(); })
+        .Method("ClearCorners", [](NavMeshRoute& p) { p.ClearCorners(); });
 
     Class<NavMesh>(env, "Engine.NavMesh")
-        .Static("AddNavMeshData", &NavMesh::AddNavMeshData)
-        .Static("RemoveNavMeshData", &NavMesh::RemoveNavMeshData)
-        .Static("RemoveAllNavMeshData", &NavMesh::RemoveAllNavMeshData)
-        .Static("CalculatePath", [](Vector3 s, Vector3 t, int mask, NavMeshPath& p) {
-            return NavMesh::CalculatePath(s, t, mask, p);
+        .Static("AddData", &NavMesh::AddData)
+        .Static("RemoveData", &NavMesh::RemoveData)
+        .Static("RemoveAllData", &NavMesh::RemoveAllData)
+        .Static("FindRoute", [](Vector3 s, Vector3 t, int mask, NavMeshRoute& p) {
+            return NavMesh::FindRoute(s, t, mask, p);
         })
-        .Static("SamplePosition", [](Vector3 p, float maxDistance, int mask) {
-            NavMeshHit hit;
-            bool ok = NavMesh::SamplePosition(p, hit, maxDistance, mask);
+        .Static("NearestPoint", [](Vector3 p, float maxDistance, int mask) {
+            NavMeshPoint hit;
+            bool ok = NavMesh::NearestPoint(p, hit, maxDistance, mask);
             return std::tuple(ok, hit);
         })
-        .Static("FindClosestEdge", [](Vector3 p, int mask) {
-            NavMeshHit hit;
-            bool ok = NavMesh::FindClosestEdge(p, hit, mask);
+        .Static("NearestEdge", [](Vector3 p, int mask) {
+            NavMeshPoint hit;
+            bool ok = NavMesh::NearestEdge(p, hit, mask);
             return std::tuple(ok, hit);
         })
         .Static("Raycast", [](Vector3 s, Vector3 t, int mask) {
-            NavMeshHit hit;
+            NavMeshPoint hit;
             bool ok = NavMesh::Raycast(s, t, hit, mask);
             return std::tuple(ok, hit);
         })
-        .Static("CalculateTriangulation", [] {
-            auto t = NavMesh::CalculateTriangulation();
+        .Static("MeshTriangles", [] {
+            auto t = NavMesh::MeshTriangles();
             return std::tuple(t.vertices, t.indices, t.areas);
         });
 
-    Class<NavMeshAgent>(env, "Engine.NavMeshAgent")
+    Class<NavMeshWalker>(env, "Engine.NavMeshWalker")
         .Base<Behaviour>()
-        .Field("speed", &NavMeshAgent::speed)
-        .Field("stoppingDistance", &NavMeshAgent::stoppingDistance)
-        .Getter("isOnNavMesh", [](const NavMeshAgent& a) { return a.isOnNavMesh(); })
-        .Getter("nextPosition", [](const NavMeshAgent& a) { return a.nextPosition(); })
-        .Method("Warp", &NavMeshAgent::Warp)
-        .Method("CalculatePath", [](const NavMeshAgent& a, Vector3 t, NavMeshPath& p) { return a.CalculatePath(t, p); });
-    RegisterComponentType<NavMeshAgent>(env);
+        .Field("speed", &NavMeshWalker::speed)
+        .Field("stopDistance", &NavMeshWalker::stopDistance)
+        .Getter("isOnMesh", [](const NavMeshWalker& a) { return a.isOnMesh(); })
+        .Getter("nextPosition", [](const NavMeshWalker& a) { return a.nextPosition(); })
+        .Method("PlaceAt", &NavMeshWalker::PlaceAt)
+        .Method("FindRoute", [](const NavMeshWalker& a, Vector3 t, NavMeshRoute& p) { return a.FindRoute(t, p); });
+    RegisterComponentType<NavMeshWalker>(env);
 }
 
 }  // namespace Engine::Lua

@@ -6,7 +6,7 @@
 
 namespace Engine::Lua {
 template <>
-struct IsValueClass<Engine::NavMeshHit> : std::true_type {};
+struct IsValueClass<Engine::NavMeshPoint> : std::true_type {};
 template <>
-struct IsValueClass<Engine::NavMeshDataInstance> : std::true_type {};
+struct IsValueClass<Engine::NavMeshDataHandle> : std::true_type {};
 }  // namespace Engine::Lua

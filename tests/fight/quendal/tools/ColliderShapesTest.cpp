@@ -13,18 +13,18 @@
 #include "fight/quendal/World.h"
 #include "fight/quendal/tools/FSHelper.h"
 #include "fight/quendal/tools/QuendalToolsBindings.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/lua/LuaEnv.h"
-#include "platform/physics2d/BoxCollider2D.h"
-#include "platform/physics2d/CircleCollider2D.h"
+#include "platform/physics2d/BoxCollider.h"
+#include "platform/physics2d/CircleCollider.h"
 #include "platform/physics2d/Physics2DBindings.h"
-#include "platform/physics2d/PolygonCollider2D.h"
+#include "platform/physics2d/PolygonCollider.h"
 
 using namespace Quendal;
-using Engine::BoxCollider2D;
-using Engine::CircleCollider2D;
-using Engine::PolygonCollider2D;
+using Engine::BoxCollider;
+using Engine::CircleCollider;
+using Engine::PolygonCollider;
 
 namespace {
 
@@ -69,17 +69,17 @@ class ColliderShapes : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Loop::ResetForTests();
-        go = Engine::GameObject::New("collider");
+        go = Engine::SceneObject::New("collider");
     }
     void TearDown() override { Engine::Loop::ResetForTests(); }
 
-    std::shared_ptr<Engine::GameObject> go;
+    std::shared_ptr<Engine::SceneObject> go;
 };
 
 }  // namespace
 
 TEST_F(ColliderShapes, BoxIsTheColliderRectangleAtItsOffset) {
-    auto box = go->AddComponent<BoxCollider2D>();
+    auto box = go->AddComponent<BoxCollider>();
     box->SetSize({2, 1});
     box->SetOffset({3, -1});
     int pooled = FSHelper::polygonShapePool.Count();
@@ -102,7 +102,7 @@ TEST_F(ColliderShapes, BoxIsTheColliderRectangleAtItsOffset) {
 }
 
 TEST_F(ColliderShapes, CircleIsNewOrPooledWithTemplateAndWorkingCentreAtTheOffset) {
-    auto circle = go->AddComponent<CircleCollider2D>();
+    auto circle = go->AddComponent<CircleCollider>();
     circle->SetRadius(0.75f);
     circle->SetOffset({1, 2});
 
@@ -124,7 +124,7 @@ TEST_F(ColliderShapes, CircleIsNewOrPooledWithTemplateAndWorkingCentreAtTheOffse
 }
 
 TEST_F(ColliderShapes, PolygonGivesThePiecesOfEveryPathMovedByTheOffset) {
-    auto polygon = go->AddComponent<PolygonCollider2D>();
+    auto polygon = go->AddComponent<PolygonCollider>();
     Engine::Vector2 offset(10, -2);
     polygon->SetOffset(offset);
     polygon->SetPathCount(4);
@@ -170,14 +170,14 @@ TEST_F(ColliderShapes, PolygonGivesThePiecesOfEveryPathMovedByTheOffset) {
 }
 
 TEST_F(ColliderShapes, ConvertedShapesBecomeFixturesWithTheColliderDensity) {
-    auto box = go->AddComponent<BoxCollider2D>();
+    auto box = go->AddComponent<BoxCollider>();
     box->SetSize({2, 4});
     box->SetDensity(0.5f);
-    auto circle = go->AddComponent<CircleCollider2D>();
+    auto circle = go->AddComponent<CircleCollider>();
     circle->SetRadius(1);
     circle->SetOffset({5, 0});
     circle->SetDensity(2);
-    auto polygon = go->AddComponent<PolygonCollider2D>();
+    auto polygon = go->AddComponent<PolygonCollider>();
     polygon->SetPathCount(1);
     polygon->SetPath(0, kU);
     polygon->SetOffset({-5, 0});
@@ -209,7 +209,7 @@ TEST_F(ColliderShapes, NilAndUnusableCollidersAreClearErrors) {
     expectError([] { FSHelper::GetCircleShape(nullptr, true); }, "collider is nil");
     expectError([] { FSHelper::GetPolygonShape(nullptr); }, "collider is nil");
 
-    auto box = go->AddComponent<BoxCollider2D>();
+    auto box = go->AddComponent<BoxCollider>();
     struct BoxCase {
         Engine::Vector2 size, offset;
         const char* error;
@@ -227,7 +227,7 @@ TEST_F(ColliderShapes, NilAndUnusableCollidersAreClearErrors) {
         expectError([&] { FSHelper::GetBoxShape(box); }, c.error);
     }
 
-    auto circle = go->AddComponent<CircleCollider2D>();
+    auto circle = go->AddComponent<CircleCollider>();
     int pooled = FSHelper::circleShapePool.Count();
     struct CircleCase {
         float radius;
@@ -247,7 +247,7 @@ TEST_F(ColliderShapes, NilAndUnusableCollidersAreClearErrors) {
     }
     EXPECT_EQ(FSHelper::circleShapePool.Count(), pooled);  // nothing taken from the pool
 
-    auto polygon = go->AddComponent<PolygonCollider2D>();
+    auto polygon = go->AddComponent<PolygonCollider>();
     polygon->SetPathCount(1);
     polygon->SetPath(0, kTriangle);
     polygon->SetOffset({kNaN, 0});
@@ -258,8 +258,8 @@ TEST_F(ColliderShapes, NilAndUnusableCollidersAreClearErrors) {
     polygon->SetPath(1, {{0, 0}, {kInf, 0}, {1, 1}, {0, 1}});
     EXPECT_EQ(FSHelper::GetPolygonShape(polygon).size(), 1u);
 
-    Engine::Object::DestroyImmediate(box);
-    EXPECT_THROW(FSHelper::GetBoxShape(box), Engine::MissingReferenceException);
+    Engine::Object::DestroyNow(box);
+    EXPECT_THROW(FSHelper::GetBoxShape(box), Engine::DestroyedObjectError);
 }
 
 // ---- from scripts
@@ -292,9 +292,9 @@ protected:
 }  // namespace
 
 TEST_F(ColliderShapeScripts, CollidersBecomeShapesInAScript) {
-    SetGlobal("box", go->AddComponent<BoxCollider2D>());
-    SetGlobal("circle", go->AddComponent<CircleCollider2D>());
-    auto polygon = go->AddComponent<PolygonCollider2D>();
+    SetGlobal("box", go->AddComponent<BoxCollider>());
+    SetGlobal("circle", go->AddComponent<CircleCollider>());
+    auto polygon = go->AddComponent<PolygonCollider>();
     SetGlobal("polygon", polygon);
     Run(R"lua(
         local F, V, E = Quendal.FSHelper, Quendal.QnVector2, Engine.Vector2
@@ -332,7 +332,7 @@ TEST_F(ColliderShapeScripts, CollidersBecomeShapesInAScript) {
         local ok, err = pcall(F.GetBoxShape, nil)
         assert(not ok and err:find("collider is nil"), err)
         ok, err = pcall(F.GetPolygonShape, circle)
-        assert(not ok and err:find("Engine.PolygonCollider2D expected, got Engine.CircleCollider2D"), err)
+        assert(not ok and err:find("Engine.PolygonCollider expected, got Engine.CircleCollider"), err)
         circle.radius = 0
         ok, err = pcall(F.GetCircleShape, circle, true)
         assert(not ok and err:find("the circle collider's radius must be greater than 0"), err)
@@ -340,7 +340,7 @@ TEST_F(ColliderShapeScripts, CollidersBecomeShapesInAScript) {
         ok, err = pcall(F.GetBoxShape, box)
         assert(not ok and err:find("the box collider's size must be greater than 0"), err)
     )lua");
-    Engine::Object::DestroyImmediate(polygon);
+    Engine::Object::DestroyNow(polygon);
     Run(R"lua(
         local ok, err = pcall(Quendal.FSHelper.GetPolygonShape, polygon)
         assert(not ok and err:find("has been destroyed"), err)
@@ -354,8 +354,8 @@ TEST(ColliderShapeStates, MainStateBindsTheCollidersOnce) {
     RegisterQuendalBindings(env);
     RegisterQuendalToolsBindings(env);
     env.DoString(R"lua(
-        local box = Engine.BoxCollider2D
+        local box = Engine.BoxCollider
         assert(type(box) == "table" and type(Quendal.FSHelper.GetBoxShape) == "function")
-        assert(Engine.BoxCollider2D == box)
+        assert(Engine.BoxCollider == box)
     )lua");
 }

@@ -9,7 +9,7 @@
 #include "fight/quendal/World.h"
 #include "fight/quendal/tools/FSHelper.h"
 #include "fight/quendal/tools/Vertices.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 
 using namespace Quendal;
@@ -130,7 +130,7 @@ TEST(FSHelperShapes, GetPointsGivesWorldOutlines) {
 }
 
 TEST(FSHelperShapes, LocalTranslatedVec3RotatesByTheLocalZAngleThenMoves) {
-    auto go = Engine::GameObject::New("local");
+    auto go = Engine::SceneObject::New("local");
     go->transform()->SetLocalPosition(Engine::Vector3(1, 2, 3));
     go->transform()->SetLocalEulerAngles(Engine::Vector3(0, 0, 90));
     Engine::Vector3 out = FSHelper::LocalTranslatedVec3(Engine::Vector3(2, 0, 5), *go->transform());

@@ -12,24 +12,24 @@
 
 namespace Engine {
 
-class GameObject final : public Object {
+class SceneObject final : public Object {
     struct Key {
         explicit Key() = default;
     };
 
 public:
-    GameObject(Key, std::string name);
+    SceneObject(Key, std::string name);
 
     // A new active root object with a transform.
-    static std::shared_ptr<GameObject> New(std::string name = "New Game Object");
+    static std::shared_ptr<SceneObject> New(std::string name = "scene object");
     // The first object, by creation order, that is active in the hierarchy and has the name.
     // A name with "/" is a path: "a/b" is a "b" whose parent is an "a"; "/a/b" also needs
     // "a" to be a root.
-    static std::shared_ptr<GameObject> Find(std::string_view name);
+    static std::shared_ptr<SceneObject> Find(std::string_view name);
 
     void SetActive(bool value);
-    bool activeSelf() const { return _activeSelf; }
-    bool activeInHierarchy() const;
+    bool activeOwn() const { return _activeOwn; }
+    bool activeInScene() const;
 
     int layer() const { return _layer; }
     void SetLayer(int layer);  // 0..31, otherwise invalid_argument
@@ -52,14 +52,14 @@ public:
     void AddComponentInstance(const std::shared_ptr<Component>& component);
 
     template <class T>
-    std::shared_ptr<T> GetComponent() const {
+    std::shared_ptr<T> FindComponent() const {
         CheckAlive();
         for (auto& c : _components)
             if (auto p = std::dynamic_pointer_cast<T>(c)) return p;
         return nullptr;
     }
     template <class T>
-    std::vector<std::shared_ptr<T>> GetComponents() const {
+    std::vector<std::shared_ptr<T>> FindComponents() const {
         CheckAlive();
         std::vector<std::shared_ptr<T>> out;
         for (auto& c : _components)
@@ -69,18 +69,18 @@ public:
     // This object and its descendants, depth first, parent before children, siblings in
     // order. Without includeInactive, objects inactive in the hierarchy are skipped.
     template <class T>
-    std::shared_ptr<T> GetComponentInChildren(bool includeInactive = false) const {
+    std::shared_ptr<T> FindComponentBelow(bool includeInactive = false) const {
         std::shared_ptr<T> found;
-        VisitComponentsInChildren(includeInactive, [&](const std::shared_ptr<Component>& c) {
+        VisitComponentsBelow(includeInactive, [&](const std::shared_ptr<Component>& c) {
             found = std::dynamic_pointer_cast<T>(c);
             return found != nullptr;
         });
         return found;
     }
     template <class T>
-    std::vector<std::shared_ptr<T>> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<std::shared_ptr<T>> FindComponentsBelow(bool includeInactive = false) const {
         std::vector<std::shared_ptr<T>> out;
-        VisitComponentsInChildren(includeInactive, [&](const std::shared_ptr<Component>& c) {
+        VisitComponentsBelow(includeInactive, [&](const std::shared_ptr<Component>& c) {
             if (auto p = std::dynamic_pointer_cast<T>(c)) out.push_back(std::move(p));
             return false;
         });
@@ -89,9 +89,9 @@ public:
 
     // The same into `out`, which is emptied first (its storage is reused).
     template <class T>
-    void GetComponentsInChildren(bool includeInactive, std::vector<std::shared_ptr<T>>& out) const {
+    void FindComponentsBelow(bool includeInactive, std::vector<std::shared_ptr<T>>& out) const {
         out.clear();
-        VisitComponentsInChildren(includeInactive, [&](const std::shared_ptr<Component>& c) {
+        VisitComponentsBelow(includeInactive, [&](const std::shared_ptr<Component>& c) {
             if (auto p = std::dynamic_pointer_cast<T>(c)) out.push_back(std::move(p));
             return false;
         });
@@ -99,8 +99,8 @@ public:
 
     // Keeps a root object (and its children) alive across Loop::LoadScene. On a child it
     // logs a warning and does nothing.
-    static void DontDestroyOnLoad(GameObject& obj);
-    static bool IsDontDestroyOnLoad(const GameObject& obj);
+    static void SurviveSceneLoads(SceneObject& obj);
+    static bool IsSurviveSceneLoads(const SceneObject& obj);
 
 protected:
     void DestroyNow() override;
@@ -109,16 +109,16 @@ private:
     friend struct detail::World;
     friend class Transform;
     // Calls visit on each component in hierarchy order until it returns true.
-    void VisitComponentsInChildren(bool includeInactive,
+    void VisitComponentsBelow(bool includeInactive,
                                    const std::function<bool(const std::shared_ptr<Component>&)>& visit) const;
 
     std::shared_ptr<Transform> _transform;
     std::vector<std::shared_ptr<Component>> _components;  // the transform first
     std::string _tag = "Untagged";
     int _layer = 0;
-    bool _activeSelf = true;
+    bool _activeOwn = true;
     bool _destroying = false;
-    bool _dontDestroyOnLoad = false;  // meaningful on root objects
+    bool _survivesSceneLoads = false;  // meaningful on root objects
 };
 
 }  // namespace Engine

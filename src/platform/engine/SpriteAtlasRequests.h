@@ -16,7 +16,7 @@ public:
     const std::string& tag() const { return name(); }
 };
 
-class SpriteAtlasManager {
+class SpriteAtlasRequests {
 public:
     using Answer = std::function<void(std::shared_ptr<SpriteAtlas>)>;
     using AtlasRequestHandler = void (*)(const std::string& tag, const Answer& answer);

@@ -5,19 +5,19 @@
 
 namespace Engine {
 
-enum class StringComparison {
-    CurrentCulture = 0,
-    CurrentCultureIgnoreCase = 1,
-    InvariantCulture = 2,
-    InvariantCultureIgnoreCase = 3,
+enum class TextCompare {
+    Local = 0,
+    LocalIgnoreCase = 1,
+    Invariant = 2,
+    InvariantIgnoreCase = 3,
     Ordinal = 4,
     OrdinalIgnoreCase = 5,
 };
 
-inline bool StringEquals(std::string_view a, std::string_view b, StringComparison how) {
-    bool ignoreCase = how == StringComparison::CurrentCultureIgnoreCase ||
-                      how == StringComparison::InvariantCultureIgnoreCase ||
-                      how == StringComparison::OrdinalIgnoreCase;
+inline bool StringEquals(std::string_view a, std::string_view b, TextCompare how) {
+    bool ignoreCase = how == TextCompare::LocalIgnoreCase ||
+                      how == TextCompare::InvariantIgnoreCase ||
+                      how == TextCompare::OrdinalIgnoreCase;
     if (!ignoreCase) return a == b;
     if (a.size() != b.size()) return false;
     auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };

@@ -1,4 +1,4 @@
-#include "platform/engine/ColorUtility.h"
+#include "platform/engine/ColorText.h"
 
 #include <array>
 #include <cstdint>
@@ -52,7 +52,7 @@ std::optional<Color32> ParseName(std::string_view text) {
 
 }  // namespace
 
-bool ColorUtility::TryParseHtmlString(std::string_view text, Color& color) {
+bool ColorText::TryParse(std::string_view text, Color& color) {
     std::optional<Color32> parsed =
         !text.empty() && text.front() == '#' ? ParseHex(text.substr(1)) : ParseName(text);
     color = parsed ? Color(*parsed) : Color::clear();

@@ -1,4 +1,4 @@
-#include "platform/java/SystemInfo.h"
+#include "platform/java/DeviceInfo.h"
 
 #include <mutex>
 
@@ -19,31 +19,31 @@ Settings& S() {
 }
 }  // namespace
 
-std::string SystemInfo::deviceUniqueIdentifier() {
+std::string DeviceInfo::deviceId() {
     std::lock_guard lock(Mutex());
     return S().deviceId;
 }
-void SystemInfo::SetDeviceUniqueIdentifier(std::string id) {
+void DeviceInfo::SetDeviceId(std::string id) {
     std::lock_guard lock(Mutex());
     S().deviceId = std::move(id);
 }
-std::string SystemInfo::graphicsDeviceName() {
+std::string DeviceInfo::gpuName() {
     std::lock_guard lock(Mutex());
     return S().gpu;
 }
-void SystemInfo::SetGraphicsDeviceName(std::string name) {
+void DeviceInfo::SetGpuName(std::string name) {
     std::lock_guard lock(Mutex());
     S().gpu = std::move(name);
 }
-std::string SystemInfo::processorType() {
+std::string DeviceInfo::cpuName() {
     std::lock_guard lock(Mutex());
     return S().cpu;
 }
-void SystemInfo::SetProcessorType(std::string name) {
+void DeviceInfo::SetCpuName(std::string name) {
     std::lock_guard lock(Mutex());
     S().cpu = std::move(name);
 }
-void SystemInfo::ResetForTests() {
+void DeviceInfo::ResetForTests() {
     std::lock_guard lock(Mutex());
     S() = Settings{};
 }

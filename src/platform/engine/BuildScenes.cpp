@@ -1,4 +1,4 @@
-#include "platform/engine/SceneManager.h"
+#include "platform/engine/BuildScenes.h"
 
 #include <mutex>
 #include <vector>
@@ -21,8 +21,7 @@ std::vector<BuildScene>& Build() {
 
 bool Load(const BuildScene* scene, const std::string& what) {
     if (!scene) {
-        PlatformLog::Error("Scene '" + what +
-                           "' couldn't be loaded because it has not been added to the build settings");
+        PlatformLog::Error("scene '" + what + "' is not in the build");
         return false;
     }
     std::function<void()> build = scene->build;  // the list may change while the scene builds
@@ -32,7 +31,7 @@ bool Load(const BuildScene* scene, const std::string& what) {
 
 }  // namespace
 
-int SceneManager::AddToBuild(const std::string& name, std::function<void()> build) {
+int BuildScenes::AddToBuild(const std::string& name, std::function<void()> build) {
     auto& scenes = Build();
     for (size_t i = 0; i < scenes.size(); ++i) {
         if (scenes[i].name == name) {
@@ -44,21 +43,21 @@ int SceneManager::AddToBuild(const std::string& name, std::function<void()> buil
     return static_cast<int>(scenes.size() - 1);
 }
 
-int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(Build().size()); }
+int BuildScenes::sceneCount() { return static_cast<int>(Build().size()); }
 
-bool SceneManager::LoadScene(const std::string& name) {
+bool BuildScenes::LoadScene(const std::string& name) {
     for (auto& s : Build())
         if (s.name == name) return Load(&s, name);
     return Load(nullptr, name);
 }
 
-bool SceneManager::LoadScene(int buildIndex) {
+bool BuildScenes::LoadScene(int buildIndex) {
     auto& scenes = Build();
     if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= scenes.size())
         return Load(nullptr, "#" + std::to_string(buildIndex));
     return Load(&scenes[static_cast<size_t>(buildIndex)], scenes[static_cast<size_t>(buildIndex)].name);
 }
 
-void SceneManager::ResetForTests() { Build().clear(); }
+void BuildScenes::ResetForTests() { Build().clear(); }
 
 }  // namespace Engine

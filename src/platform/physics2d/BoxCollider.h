@@ -1,12 +1,12 @@
 #pragma once
 // A rectangle of the given full size, centred on the collider's offset.
-#include "platform/physics2d/Collider2D.h"
+#include "platform/physics2d/Collider.h"
 
 namespace Engine {
 
-class BoxCollider2D final : public Collider2D {
+class BoxCollider final : public Collider {
 public:
-    BoxCollider2D() = default;
+    BoxCollider() = default;
 
     Vector2 size() const {
         CheckAlive();

@@ -1,4 +1,4 @@
-#include "platform/engine/LayerMask.h"
+#include "platform/engine/Layers.h"
 
 #include <array>
 #include <stdexcept>
@@ -10,10 +10,6 @@ constexpr int kLayerCount = 32;
 std::array<std::string, kLayerCount> DefaultNames() {
     std::array<std::string, kLayerCount> n;
     n[0] = "Default";
-    n[1] = "TransparentFX";
-    n[2] = "Ignore Raycast";
-    n[4] = "Water";
-    n[5] = "UI";
     return n;
 }
 
@@ -23,7 +19,7 @@ std::array<std::string, kLayerCount>& Names() {
 }
 }  // namespace
 
-int LayerMask::NameToLayer(std::string_view name) {
+int Layers::LayerIndex(std::string_view name) {
     if (name.empty()) return -1;
     auto& n = Names();
     for (int i = 0; i < kLayerCount; ++i)
@@ -31,24 +27,24 @@ int LayerMask::NameToLayer(std::string_view name) {
     return -1;
 }
 
-std::string LayerMask::LayerToName(int layer) {
+std::string Layers::LayerName(int layer) {
     if (layer < 0 || layer >= kLayerCount) return {};
     return Names()[layer];
 }
 
-int LayerMask::GetMask(std::initializer_list<std::string_view> names) {
+int Layers::MaskOf(std::initializer_list<std::string_view> names) {
     int mask = 0;
     for (auto name : names)
-        if (int l = NameToLayer(name); l >= 0) mask |= 1 << l;
+        if (int l = LayerIndex(name); l >= 0) mask |= 1 << l;
     return mask;
 }
 
-void LayerMask::SetLayerName(int layer, std::string name) {
+void Layers::SetLayerName(int layer, std::string name) {
     if (layer < 0 || layer >= kLayerCount)
         throw std::invalid_argument("layer " + std::to_string(layer) + " is outside 0..31");
     Names()[layer] = std::move(name);
 }
 
-void LayerMask::ResetForTests() { Names() = DefaultNames(); }
+void Layers::ResetForTests() { Names() = DefaultNames(); }
 
 }  // namespace Engine

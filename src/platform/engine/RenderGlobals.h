@@ -4,9 +4,9 @@
 
 namespace Engine {
 
-class RenderSettings {
+class RenderGlobals {
 public:
-    static Color ambientLight();
+    static Color ambientColor();
     static void SetAmbientLight(Color c);
     static void ResetForTests();
 };

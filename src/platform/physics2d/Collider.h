@@ -1,13 +1,13 @@
 #pragma once
 // The engine's 2D colliders, as data: where a shape sits on its object (offset), whether it only
 // senses (isTrigger), its density and whether it takes part (enabled). Nothing simulates them
-// yet. Every accessor of a destroyed collider throws MissingReferenceException.
+// yet. Every accessor of a destroyed collider throws DestroyedObjectError.
 #include "platform/engine/Component.h"
 #include "platform/engine/MathTypes.h"
 
 namespace Engine {
 
-class Collider2D : public Behaviour {
+class Collider : public Behaviour {
 public:
     Vector2 offset() const {
         CheckAlive();
@@ -36,7 +36,7 @@ public:
 
 protected:
     // Only the concrete colliders are made.
-    Collider2D() = default;
+    Collider() = default;
 
 private:
     Vector2 _offset{0, 0};

@@ -5,14 +5,14 @@
 
 namespace Engine {
 
-class SystemInfo {
+class DeviceInfo {
 public:
-    static std::string deviceUniqueIdentifier();
-    static void SetDeviceUniqueIdentifier(std::string id);
-    static std::string graphicsDeviceName();
-    static void SetGraphicsDeviceName(std::string name);
-    static std::string processorType();
-    static void SetProcessorType(std::string name);
+    static std::string deviceId();
+    static void SetDeviceId(std::string id);
+    static std::string gpuName();
+    static void SetGpuName(std::string name);
+    static std::string cpuName();
+    static void SetCpuName(std::string name);
 
     // Restores the defaults (tests).
     static void ResetForTests();

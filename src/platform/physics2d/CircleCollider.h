@@ -1,12 +1,12 @@
 #pragma once
 // A circle of the given radius around the collider's offset.
-#include "platform/physics2d/Collider2D.h"
+#include "platform/physics2d/Collider.h"
 
 namespace Engine {
 
-class CircleCollider2D final : public Collider2D {
+class CircleCollider final : public Collider {
 public:
-    CircleCollider2D() = default;
+    CircleCollider() = default;
 
     float radius() const {
         CheckAlive();

@@ -7,12 +7,12 @@
 
 namespace Engine {
 
-class SceneManager {
+class BuildScenes {
 public:
     // Adds a scene to the build; its build index is the number of scenes added before it.
     // Adding a name again replaces that scene's build function and keeps its index.
     static int AddToBuild(const std::string& name, std::function<void()> build);
-    static int sceneCountInBuildSettings();
+    static int sceneCount();
     // False (after the error line) when the scene is not in the build.
     static bool LoadScene(const std::string& name);
     static bool LoadScene(int buildIndex);

@@ -1,17 +1,17 @@
-#include "platform/physics2d/PolygonCollider2D.h"
+#include "platform/physics2d/PolygonCollider.h"
 
 #include <stdexcept>
 #include <string>
 
 namespace Engine {
 
-void PolygonCollider2D::SetPathCount(int count) {
+void PolygonCollider::SetPathCount(int count) {
     CheckAlive();
     if (count < 0) throw std::invalid_argument("pathCount must not be negative (got " + std::to_string(count) + ")");
     _paths.resize(static_cast<size_t>(count));
 }
 
-size_t PolygonCollider2D::CheckedIndex(int index) const {
+size_t PolygonCollider::CheckedIndex(int index) const {
     CheckAlive();
     if (index < 0 || static_cast<size_t>(index) >= _paths.size())
         throw std::out_of_range("path index " + std::to_string(index) + " is out of range (pathCount " +
@@ -19,9 +19,9 @@ size_t PolygonCollider2D::CheckedIndex(int index) const {
     return static_cast<size_t>(index);
 }
 
-std::vector<Vector2> PolygonCollider2D::GetPath(int index) const { return _paths[CheckedIndex(index)]; }
+std::vector<Vector2> PolygonCollider::GetPath(int index) const { return _paths[CheckedIndex(index)]; }
 
-void PolygonCollider2D::SetPath(int index, std::vector<Vector2> points) {
+void PolygonCollider::SetPath(int index, std::vector<Vector2> points) {
     _paths[CheckedIndex(index)] = std::move(points);
 }
 

@@ -3,13 +3,13 @@
 // collider has no paths.
 #include <vector>
 
-#include "platform/physics2d/Collider2D.h"
+#include "platform/physics2d/Collider.h"
 
 namespace Engine {
 
-class PolygonCollider2D final : public Collider2D {
+class PolygonCollider final : public Collider {
 public:
-    PolygonCollider2D() = default;
+    PolygonCollider() = default;
 
     int pathCount() const {
         CheckAlive();

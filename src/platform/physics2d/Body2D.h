@@ -1,13 +1,13 @@
 #pragma once
 // The engine's 2D rigid body, as data for now: whether it takes part in the simulation.
-// Accessors of a destroyed body throw MissingReferenceException.
+// Accessors of a destroyed body throw DestroyedObjectError.
 #include "platform/engine/Component.h"
 
 namespace Engine {
 
-class Rigidbody2D final : public Component {
+class Body2D final : public Component {
 public:
-    Rigidbody2D() = default;
+    Body2D() = default;
     bool simulated() const {
         CheckAlive();
         return _simulated;
