@@ -40,7 +40,7 @@ void StorePosition(uint8_t* slot, int32_t p) {
 
 // False when the header or positions lie outside what the block copy handles (a ring smaller
 // than its header, positions outside head..capacity); such rings go slot by slot.
-bool ReadRing(const LuaArrAccess64& v, int32_t head, RingState& ring) {
+[[gnu::always_inline]] inline bool ReadRing(const LuaArrAccess64& v, int32_t head, RingState& ring) {
     auto part = v.GetArrayPart();
     if (part.capacity <= head) return false;
     ring.slots = part.slots;
@@ -115,7 +115,7 @@ void CommitSlots(LuaArrAccess& send, LuaArrAccess& receive, int32_t n) {
 }
 
 // The Lua 5.3 view, or null for any other kind (a type test, cheaper than a cast search).
-LuaArrAccess64* AsLua53(LuaArrAccess* v) {
+[[gnu::always_inline]] inline LuaArrAccess64* AsLua53(LuaArrAccess* v) {
     return typeid(*v) == typeid(LuaArrAccess64) ? static_cast<LuaArrAccess64*>(v) : nullptr;
 }
 
