@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Scenes.h"
+#include "assets/PathManager.h"
 #include "assets/Updater.h"
 #include "core/Main.h"
 #include "core/log/LogUtil.h"
@@ -126,6 +127,11 @@ int Run(int argc, char** argv) {
     fs::path content = fs::absolute(o.content, ec);
     if (!fs::is_directory(content)) return Fail("content folder not found: " + o.content);
     fs::path data = fs::absolute(o.data.empty() ? DefaultDataFolder() : o.data, ec);
+    // The data folder's downloaded content is deleted when a version check fails: it must never
+    // take the packaged content with it.
+    if (PathManager::FoldersOverlap(data.string(), content.string()))
+        return Fail("the data folder " + data.string() + " must lie outside the content folder " + content.string() +
+                    " (it may not be it, hold it or lie inside it)");
     fs::create_directories(data, ec);
     if (!fs::is_directory(data)) return Fail("cannot create data folder: " + data.string());
 

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/lua/Binder.h"
+#include "services/GoogleAdsSDK.h"
 #include "services/IMessaging.h"
 #include "services/Provider.h"
 #include "services/SdkMgr.h"
@@ -174,12 +175,14 @@ void RegisterInterfaces(LuaEnv& env) {
 }
 
 void RegisterFacade(LuaEnv& env) {
+    Class<GoogleAdsSDK>(env, "Vantor.Sdk.GoogleAdsSDK");
     Class<SdkMgr>(env, "Vantor.Sdk.SdkMgr")
         .StaticProperty(
             "inst", []() -> std::shared_ptr<SdkMgr> { return SdkMgr::inst && SdkMgr::inst->IsAlive() ? SdkMgr::inst : nullptr; },
             [](std::shared_ptr<SdkMgr> v) { SdkMgr::inst = std::move(v); })
         .StaticProperty(
             "current", []() { return SdkMgr::current; }, [](std::shared_ptr<ISdk> v) { SdkMgr::current = std::move(v); })
+        .StaticGetter("googleAdsSDK", []() { return SdkMgr::googleAdsSDK; })
         .StaticField("SceneNodeName", &SdkMgr::SceneNodeName)
         .StaticField("fireBaseIsOver", &SdkMgr::fireBaseIsOver)
         .StaticField("hasGooglePlay", &SdkMgr::hasGooglePlay)

@@ -160,6 +160,7 @@ TEST_F(LogUtilTest, ScriptPrint) {
     EXPECT_THROW(env.DoString("tostring = nil print('x')"), Engine::Lua::LuaException);
     try {
         env.DoString("tostring = function() error('ts failed') end print('x')");
+        ADD_FAILURE() << "a failing tostring did not fail print";
     } catch (const Engine::Lua::LuaException& e) {
         EXPECT_NE(std::string(e.what()).find("ts failed"), std::string::npos);
     }

@@ -136,9 +136,9 @@ TEST_F(NetBindingsTest, LuaByteBufferCarriesExactlyItsLength) {
         eq(part.Length, 2)
         local w = Pelorin.ByteBuffer()
         w:WriteBuffer(part)
-        eq(hex(w:ToBytes()), '02 00 00 00 61 62')
+        eq(hex(w:ToBytes()), '04 00 00 00 61 62 63 64')
         local back = Pelorin.ByteBuffer(w:ToBytes()):ReadBuffer()
-        eq(back.buffer, 'ab') eq(back.Length, 2)
+        eq(back.buffer, 'abcd') eq(back.Length, 4)
         -- Over a writing buffer: everything written so far.
         local s = Pelorin.ByteBuffer()
         s:WriteInt(7)
@@ -146,6 +146,13 @@ TEST_F(NetBindingsTest, LuaByteBufferCarriesExactlyItsLength) {
         -- The scripts may replace the bytes; Length is theirs to read only.
         part.buffer = 'xyz'
         eq(part.buffer, 'xyz') eq(part.Length, 2)
+        -- WriteBuffer writes the buffer as replaced, longer or shorter, never cut to Length.
+        for _, replaced in ipairs({'wxyz', 'w', ''}) do
+            part.buffer = replaced
+            local out = Pelorin.ByteBuffer()
+            out:WriteBuffer(part)
+            eq(out:ToBytes(), string.pack('<i4', #replaced) .. replaced)
+        end
         fails(function() part.Length = 3 end, "cannot set 'Length'")
         fails(function() Pelorin.LuaByteBuffer('ab', 3) end, 'does not fit')
     )");
@@ -206,6 +213,11 @@ TEST_F(NetBindingsTest, KavPackageFramesFromTheScripts) {
         q:Write('\128\0')
         fails(function() pkg:Unpack(q, keep) end, 'frame length out of range')
         fails(function() pkg:Pack(string.rep('x', 32768), Pelorin.ByteArray(), keep) end, 'message too long')
+        K.HEADER_SIZE = 17
+        local empty = Pelorin.ByteArray()
+        fails(function() pkg:Pack2(7, '\171', empty, keep) end, 'command frame length 18 is more than the 17 bytes built')
+        eq(empty.Length, 0)
+        K.HEADER_SIZE = 16
         fails(function() pkg:Pack('a', Pelorin.ByteArray(), nil) end, 'args is null[handler is null]')
         -- A handler's error reaches the caller; the frames after it stay queued.
         q:Clear()

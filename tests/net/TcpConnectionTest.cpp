@@ -107,6 +107,26 @@ TEST_F(TcpConnectionTest, MessagesQueuedBeforeTheConnectionAreHeldThenSent) {
     EXPECT_EQ(conn->PendingMessageCount(), 0);
 }
 
+TEST_F(TcpConnectionTest, MessagesQueuedWhenTheConnectionEndsAreDiscarded) {
+    ConnectPeer();
+    conn->Send(Bytes{1});
+    conn->Send(Bytes{2});  // queued, not yet framed
+    conn->DisConnect();
+    EXPECT_EQ(conn->PendingMessageCount(), 0);
+    conn->Send(Bytes{3});
+    EXPECT_EQ(conn->PendingMessageCount(), 0);
+
+    // An attempt that fails keeps what waits for it: the connection has not ended.
+    conn->Connect("127.0.0.1", ClosedPort());
+    conn->Send(Bytes{4});
+    ASSERT_TRUE(WaitFor([&] { return conn->emitConnectedEvent.load(); }));
+    EXPECT_EQ(conn->PendingMessageCount(), 1);
+    ConnectPeer();
+    conn->Send(Bytes{5});
+    conn->StartSend();
+    EXPECT_EQ(RecvExactly(peer.get(), 6), (Bytes{0, 1, 4, 0, 1, 5}));
+}
+
 TEST_F(TcpConnectionTest, QueueAndSizeLimits) {
     for (int i = 0; i < 999; ++i) conn->Send(Bytes{1});
     EXPECT_EQ(ErrorOf([&] { conn->Send(Bytes{1}); }), "Write length large than space");

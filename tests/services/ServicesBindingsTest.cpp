@@ -12,6 +12,7 @@
 #include "platform/java/DeviceInfo.h"
 #include "platform/lua/Binder.h"
 #include "platform/lua/LuaEnv.h"
+#include "services/GoogleAdsSDK.h"
 #include "services/SdkMgr.h"
 #include "services/ServicesBindings.h"
 
@@ -123,6 +124,24 @@ TEST_F(ServicesBindingsTest, FacadeStaticsAndTypes) {
         eq(Sdk.SdkMgr.inst, nil)
         fails(function() inst:OnInitComplete('x') end, 'has been destroyed')
     )");
+}
+
+TEST_F(ServicesBindingsTest, TheAdAdapterFieldIsReadOnlyAndReadsWhatTheFacadeHolds) {
+    SdkMgr::googleAdsSDK = std::make_shared<GoogleAdsSDK>();
+    struct Reset {
+        ~Reset() { SdkMgr::googleAdsSDK.reset(); }
+    } reset;
+    Run(R"(
+        local M = Sdk.SdkMgr
+        local ads = M.googleAdsSDK
+        assert(ads ~= nil, 'the adapter the facade holds')
+        eq(ads, M.googleAdsSDK, 'the same object each time')
+        eq(tostring(ads):match('^Vantor.Sdk.GoogleAdsSDK'), 'Vantor.Sdk.GoogleAdsSDK')
+        fails(function() M.googleAdsSDK = nil end, "cannot set 'googleAdsSDK'")
+        fails(function() M.CreateGoogleAdsSDK() end, 'the rewarded-ad adapter is not part of this build')
+    )");
+    SdkMgr::googleAdsSDK.reset();
+    Run("eq(Sdk.SdkMgr.googleAdsSDK, nil, 'none held')");
 }
 
 TEST_F(ServicesBindingsTest, DeviceQueriesFromScripts) {

@@ -337,6 +337,8 @@ void World::RunPendingStarts() {
 void World::RunFixedSteps() {
     auto& t = Times();
     t.accumulator += t.deltaTime;
+    // A frame catches up on a bounded time: beyond it, the time is dropped, not stepped.
+    t.accumulator = std::min(t.accumulator, std::max(t.fixedCatchUp, t.fixedStep));
     while (t.accumulator + kTimeEpsilon >= t.fixedStep) {
         t.accumulator -= t.fixedStep;
         t.fixedStepTime += t.fixedStep;

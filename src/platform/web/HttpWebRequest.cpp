@@ -3,9 +3,11 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 namespace Engine::Web {
 
@@ -14,7 +16,15 @@ void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
-size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+std::string Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+    return std::string(s);
+}
 }  // namespace
 
 std::shared_ptr<HttpWebRequest> HttpWebRequest::Create(std::string url) {
@@ -43,7 +53,8 @@ std::unique_ptr<HttpWebResponse> HttpWebRequest::GetResponse() {
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r->_errorBuffer);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpWebResponse::OnWrite);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, r.get());
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Discard);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpWebResponse::OnHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, r.get());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
@@ -98,6 +109,23 @@ size_t HttpWebResponse::OnWrite(char* p, size_t size, size_t n, void* self) {
     }
     r->_pending.insert(r->_pending.end(), p, p + size * n);
     return size * n;
+}
+
+// Header lines of every response (redirects too): a status line starts a new set.
+size_t HttpWebResponse::OnHeader(char* p, size_t size, size_t n, void* self) {
+    auto* r = static_cast<HttpWebResponse*>(self);
+    std::string_view line(p, size * n);
+    if (line.rfind("HTTP/", 0) == 0) {
+        r->_responseHeaders.clear();
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+        r->_responseHeaders[Lower(Trim(line.substr(0, colon)))] = Trim(line.substr(colon + 1));
+    }
+    return size * n;
+}
+
+std::string HttpWebResponse::HeaderValue(const std::string& name) const {
+    auto it = _responseHeaders.find(Lower(name));
+    return it == _responseHeaders.end() ? std::string() : it->second;
 }
 
 bool HttpWebResponse::Step() {

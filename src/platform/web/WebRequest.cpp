@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 #include <stdexcept>
 
 #include "platform/engine/Loop.h"
@@ -60,13 +62,22 @@ struct WebPump {
 
 namespace {
 
-size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
-
 int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return *static_cast<bool*>(self) ? 1 : 0;  // nonzero aborts the transfer
 }
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+    return std::string(s);
+}
 
 }  // namespace
 
@@ -128,7 +139,8 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, _errorBuffer);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WebRequest::OnWrite);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Discard);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &WebRequest::OnHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &_abortRequested);
@@ -185,7 +197,7 @@ size_t WebRequest::OnWrite(char* p, size_t size, size_t n, void* self) {
         curl_off_t len = -1;
         curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &len);
         r->_expected = static_cast<double>(len);
-        if (r->downloadHandler) r->downloadHandler->ReceiveResponseCode(r->_responseCode);
+        if (r->downloadHandler) r->downloadHandler->ReceiveResponse(r->_responseCode, r->_responseHeaders);
     }
     if (r->_abortRequested) return 0;
     if (total == 0) return 0;
@@ -195,6 +207,23 @@ size_t WebRequest::OnWrite(char* p, size_t size, size_t n, void* self) {
     }
     r->_downloaded += total;
     return total;
+}
+
+// Header lines of every response (redirects too): a status line starts a new set.
+size_t WebRequest::OnHeader(char* p, size_t size, size_t n, void* self) {
+    auto* r = static_cast<WebRequest*>(self);
+    std::string_view line(p, size * n);
+    if (line.rfind("HTTP/", 0) == 0) {
+        r->_responseHeaders.clear();
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+        r->_responseHeaders[Lower(Trim(line.substr(0, colon)))] = Trim(line.substr(colon + 1));
+    }
+    return size * n;
+}
+
+std::string WebRequest::ResponseHeaderValue(const std::string& name) const {
+    auto it = _responseHeaders.find(Lower(name));
+    return it == _responseHeaders.end() ? std::string() : it->second;
 }
 
 void WebRequest::Finish(int code) {

@@ -82,6 +82,16 @@ TEST_F(WebReuqestTest, HttpErrorsAreExtractedAndNetworkErrorsLogged) {
     EXPECT_EQ(c->urlText, "");
 }
 
+TEST_F(WebReuqestTest, AReplyLongerThanItsBoundIsAnError) {
+    auto go = Engine::SceneObject::New("fetch");
+    auto c = go->AddComponent<WebReuqest>();
+    c->StartRequestUrl(server.Url("/endless"));
+    ASSERT_TRUE(FramesUntil([&] { return log.Contains("endless: Error: the reply is longer than 4194304 bytes"); }));
+    EXPECT_EQ(c->urlText, "");
+    EXPECT_FALSE(log.Contains("endless:\nReceived: "));
+    EXPECT_EQ(Engine::Web::WebRequest::activeCount(), 0u);
+}
+
 TEST_F(WebReuqestTest, ScriptsDownloadAListAndPollIt) {
     TempDir dir;
     Engine::Application::SetPersistentFolder(dir.str());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -43,8 +44,14 @@ TEST(QnRandom, RangesAndDeterminism) {
     }
     // Empty and overflowing ranges give sound results.
     EXPECT_EQ(QnRandom::Range(5, 4), 5);
-    int wide = QnRandom::Range(INT32_MIN, INT32_MAX);
-    (void)wide;
+    // The widest range does not collapse (its size does not fit 32 bits): draws spread over it.
+    int64_t lowest = INT64_MAX, highest = INT64_MIN;
+    for (int i = 0; i < 200; ++i) {
+        const int64_t wide = QnRandom::Range(INT32_MIN, INT32_MAX);
+        lowest = std::min(lowest, wide);
+        highest = std::max(highest, wide);
+    }
+    EXPECT_GT(highest - lowest, int64_t{1} << 30);
     int top = QnRandom::Range(INT32_MAX - 1, INT32_MAX);
     EXPECT_TRUE(top >= INT32_MAX - 1);
     auto a = QnRandom::New(42), b = QnRandom::New(42);
