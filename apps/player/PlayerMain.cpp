@@ -10,8 +10,7 @@
 #include <string>
 
 #include "Scenes.h"
-#include "assets/Updater.h"
-#include "core/Main.h"
+#include "core/root/Main.h"
 #include "core/log/LogUtil.h"
 #include "devtools/TestServer.h"
 #include "platform/engine/Application.h"
@@ -161,17 +160,14 @@ int Run(int argc, char** argv) {
         }
     }
 
+    SceneBuilder firstScene = [] { Engine::SceneObject::New("Main")->AddComponent<Main>(); };
     if (!o.scene.empty()) {
         auto& scenes = PlayerScenes();
         auto it = scenes.find(o.scene);
         if (it == scenes.end()) return Fail("unknown scene " + o.scene);
-        it->second();
-    } else {
-        auto go = Engine::SceneObject::New("Main");
-        go->AddComponent<Main>();
+        firstScene = it->second;
     }
-    // The first scene is built: the asset cache's unloading starts.
-    Updater::InitializeOnLoad();
+    Engine::Loop::LoadScene(firstScene);
 
     long frame = 0;
     auto runFrame = [&]() {

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "assets/Updater.h"
 #include "core/AppConfig.h"
-#include "core/Main.h"
+#include "core/root/Main.h"
 #include "core/log/LogUtil.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/SceneObject.h"
@@ -177,6 +178,21 @@ TEST_F(MainTest, ASecondApplicationObjectReplacesTheFirst) {
     EXPECT_EQ(Main::Instance(), second);
     ASSERT_TRUE(second->luaEnv);
     EXPECT_NE(second->luaEnv, first->luaEnv);
+}
+
+TEST_F(MainTest, TheAssetUnloaderComesUpAfterTheFirstSceneHasLoaded) {
+    Start("");
+    EXPECT_FALSE(Engine::SceneObject::Find("Updater"));
+    Engine::Loop::LoadScene();
+    auto updater = Engine::SceneObject::Find("Updater");
+    ASSERT_TRUE(updater);
+    EXPECT_EQ(updater->FindComponents<Updater>().size(), 1u);
+}
+
+TEST_F(MainTest, MadeAfterTheFirstSceneItBringsTheAssetUnloaderUpAtOnce) {
+    Engine::Loop::LoadScene();
+    Start("");
+    EXPECT_TRUE(Engine::SceneObject::Find("Updater"));
 }
 
 TEST_F(MainTest, MissingAtlasGetsNoAnswer) {

@@ -5,7 +5,7 @@
 
 #include "FightTestSupport.h"
 #include "core/AppConfig.h"
-#include "core/Main.h"
+#include "core/root/Main.h"
 #include "core/log/LogUtil.h"
 #include "fight/FightThreadMgr.h"
 #include "fight/channels/FightCSDataSet.h"

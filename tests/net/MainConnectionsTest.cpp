@@ -4,7 +4,7 @@
 
 #include "NetTestSupport.h"
 #include "core/AppConfig.h"
-#include "core/Main.h"
+#include "core/root/Main.h"
 #include "core/log/LogUtil.h"
 #include "net/SocketManager.h"
 #include "platform/engine/Application.h"

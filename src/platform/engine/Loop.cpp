@@ -555,6 +555,8 @@ void Loop::LoadScene(const std::function<void()>& build) {
     }
 }
 
+bool Loop::firstSceneLoaded() { return World::Get().firstSceneLoaded; }
+
 void Loop::ResetForTests() {
     auto& w = World::Get();
     if (w.inFrame) throw std::logic_error("Loop::ResetForTests called from inside a frame");
