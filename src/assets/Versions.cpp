@@ -5,6 +5,7 @@
 #include "assets/Asset.h"
 #include "assets/ManifestAsset.h"
 #include "assets/PathManager.h"
+#include "platform/engine/ResetRegistry.h"
 
 namespace {
 bool g_downloadedUnreadable = false;
@@ -50,3 +51,8 @@ void Versions::ResetForTests() {
     SimulationMode = false;
     g_downloadedUnreadable = false;
 }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Versions", Engine::ResetRegistry::Stage::System,
+                                             &Versions::ResetForTests);
+}  // namespace

@@ -9,6 +9,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/RenderGlobals.h"
+#include "platform/engine/ResetRegistry.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Shader.h"
@@ -574,5 +575,10 @@ void Loop::ResetForTests() {
     RenderGlobals::ResetForTests();
     RenderTexture::ResetForTests();
 }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Engine::Loop", Engine::ResetRegistry::Stage::Loop,
+                                             &Loop::ResetForTests);
+}  // namespace
 
 }  // namespace Engine
