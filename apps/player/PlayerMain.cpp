@@ -11,8 +11,7 @@
 
 #include "Scenes.h"
 #include "assets/PathManager.h"
-#include "assets/Updater.h"
-#include "core/Main.h"
+#include "core/root/Main.h"
 #include "core/log/LogUtil.h"
 #include "devtools/TestServer.h"
 #include "platform/engine/Application.h"
@@ -167,17 +166,14 @@ int Run(int argc, char** argv) {
         }
     }
 
+    SceneBuilder firstScene = [] { Engine::SceneObject::New("Main")->AddComponent<Main>(); };
     if (!o.scene.empty()) {
         auto& scenes = PlayerScenes();
         auto it = scenes.find(o.scene);
         if (it == scenes.end()) return Fail("unknown scene " + o.scene);
-        it->second();
-    } else {
-        auto go = Engine::SceneObject::New("Main");
-        go->AddComponent<Main>();
+        firstScene = it->second;
     }
-    // The first scene is built: the asset cache's unloading starts.
-    Updater::InitializeOnLoad();
+    Engine::Loop::LoadScene(firstScene);
 
     long frame = 0;
     auto runFrame = [&]() {

@@ -4,6 +4,7 @@
 
 #include "assets/Updater.h"
 #include "core/log/LogUtil.h"
+#include "platform/engine/ResetRegistry.h"
 
 namespace {
 // Process-wide, main thread only; never destroyed at exit.
@@ -122,5 +123,9 @@ void Asset::ResetForTests() {
     BundledAsset::Pool().clear();
     BundledAsset::Creator = [] { return std::make_shared<BundledAsset>(); };
     Loadable::WaitUnloadTime = 300;
-    Updater::ResetForTests();
 }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Asset", Engine::ResetRegistry::Stage::System,
+                                             &Asset::ResetForTests);
+}  // namespace

@@ -33,7 +33,7 @@ public:
     // Empties both caches and the queue; nothing is unloaded and no count changes.
     static void ClearCache();
 
-    // Also empties the pools and restores the factory, the wait and the updater's statics.
+    // Also empties the pools and restores the factory and the wait.
     static void ResetForTests();
 
     Asset() = delete;

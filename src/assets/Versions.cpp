@@ -6,6 +6,7 @@
 #include "assets/ManifestAsset.h"
 #include "assets/PathManager.h"
 #include "platform/engine/PlatformLog.h"
+#include "platform/engine/ResetRegistry.h"
 
 namespace {
 bool g_downloadedUnreadable = false;
@@ -60,3 +61,8 @@ void Versions::ResetForTests() {
     SimulationMode = false;
     g_downloadedUnreadable = false;
 }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Versions", Engine::ResetRegistry::Stage::System,
+                                             &Versions::ResetForTests);
+}  // namespace

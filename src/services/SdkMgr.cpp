@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/ResetRegistry.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/java/AndroidPlayer.h"
@@ -211,5 +212,10 @@ void SdkMgr::ResetForTests() {
     context.reset();
     g_activityLookedUp = false;
 }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Vantor::Sdk::SdkMgr", Engine::ResetRegistry::Stage::System,
+                                             &SdkMgr::ResetForTests);
+}  // namespace
 
 }  // namespace Vantor::Sdk

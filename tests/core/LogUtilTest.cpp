@@ -19,9 +19,7 @@ protected:
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
-        Engine::Application::ResetForTests();
         Engine::Application::SetPersistentFolder(dir.str());
-        LogUtil::ResetForTests();
         // 12:34:56.7890 UTC
         LogUtil::SetClockForTests([] {
             return std::chrono::system_clock::time_point(std::chrono::seconds(45296)) +
@@ -32,8 +30,6 @@ protected:
     void TearDown() override {
         LogUtil::SetTracebackTarget(nullptr);
         LogUtil::SetClockForTests(nullptr);
-        LogUtil::ResetForTests();
-        Engine::Application::ResetForTests();
         Engine::PlatformLog::SetLogEnabled(true);
     }
     std::string File(const std::string& user = "unknow") { return dir.Read("Logs/log_" + user + ".log"); }

@@ -4,9 +4,6 @@
 #include <thread>
 
 #include "FightTestSupport.h"
-#include "core/AppConfig.h"
-#include "core/Main.h"
-#include "core/log/LogUtil.h"
 #include "fight/FightThreadMgr.h"
 #include "fight/channels/FightCSDataSet.h"
 #include "platform/engine/Application.h"
@@ -16,7 +13,7 @@
 #include "platform/tasks/BackgroundThread.h"
 #include "platform/tasks/JavaVM.h"
 #include "platform/tasks/ThreadClock.h"
-#include "support/TempDir.h"
+#include "support/AppFixture.h"
 
 using namespace fight_test;
 using Engine::Lua::LuaEnv;
@@ -48,18 +45,10 @@ end
 function GameLogicMain_DisposeFight() disposes = disposes + 1 fight = nil end
 )";
 
-class FightThreadMgrTest : public ::testing::Test {
+class FightThreadMgrTest : public AppFixture {
 protected:
     void SetUp() override {
-        Engine::PlatformLog::SetMainThread();
-        Engine::Loop::ResetForTests();
-        Engine::Application::ResetForTests();
-        Engine::Application::SetPersistentFolder(downloaded.str());
-        Engine::Application::SetPackagedFolder(packaged.str());
-        Engine::Time::SetClock(std::make_shared<Engine::ManualClock>());
-        Engine::Time::SetFixedStep(0.02f);
-        LogUtil::ResetForTests();
-        AppConfig::Instance().init();
+        AppFixture::SetUp();
         clock = std::make_shared<TestClock>();
         Engine::Tasks::ThreadClock::Set(clock);
         FightThreadMgr::UseMultiThread = true;
@@ -69,11 +58,8 @@ protected:
         FightThreadMgr::Quit();
         for (auto& m : made) WaitThreadEnded(*m);
         FightThreadMgr::UseMultiThread = true;
-        Engine::Loop::ResetForTests();
-        LogUtil::SetTracebackTarget(nullptr);
-        LogUtil::ResetForTests();
+        AppFixture::TearDown();
         Engine::Tasks::ThreadClock::Set(nullptr);
-        Engine::Application::ResetForTests();
     }
 
     void WriteModule(const std::string& text) { downloaded.Write("Src/Module/Fight/GameLogicMain.lua", text); }
@@ -120,13 +106,11 @@ protected:
         return env.core()->pendingRelease.size();
     }
 
-    TempDir downloaded, packaged;
     std::shared_ptr<TestClock> clock;
     std::vector<std::shared_ptr<FightThreadMgr>> made;
 };
 
 TEST_F(FightThreadMgrTest, ThreeGrantsRunThreeStepsOnTheFightThreadThenItWaits) {
-    Engine::Tasks::JavaVM::ResetForTests();
     auto m = Make();
     EXPECT_EQ(FightThreadMgr::inst(), m);
     EXPECT_EQ(Int(*m->luaEnv, "loads"), 1);
@@ -377,13 +361,8 @@ function GameLogicMain_DisposeFight() enter() fight = nil leave() end
 
 class FightWithMainTest : public FightThreadMgrTest {
 protected:
-    std::shared_ptr<Main> StartMain(const std::string& script) {
-        packaged.Write("Src/Main.lua", script);
-        auto go = Engine::SceneObject::New("Main");
-        auto main = go->AddComponent<Main>();
-        Engine::Loop::RunFrame(0.02f);  // Start, and one fixed step
-        return main;
-    }
+    // Start, and one fixed step.
+    std::shared_ptr<Main> StartMain(const std::string& script) { return Start(script, 0.02f); }
 };
 
 TEST_F(FightWithMainTest, SingleThreadModeStepsOncePerFixedStepOnTheMainThread) {

@@ -11,6 +11,7 @@
 #include "net/Converter.h"
 #include "net/LuaByteBuffer.h"
 #include "platform/engine/PlatformLog.h"
+#include "support/ErrorText.h"
 
 using namespace Pelorin;
 using Tavrel::AssertThat;
@@ -18,15 +19,6 @@ using Tavrel::CircularBuffer;
 using Tavrel::State;
 
 namespace {
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
 Bytes Seq(int n, int from = 0) {
     Bytes b(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) b[static_cast<size_t>(i)] = static_cast<uint8_t>(from + i);

@@ -9,10 +9,9 @@
 #include "net/SocketManager.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/lua/Binder.h"
+#include "support/LuaScripts.h"
 
 using namespace nettest;
-using Engine::Lua::LuaEnv;
-using Engine::Lua::LuaException;
 
 namespace {
 
@@ -21,21 +20,14 @@ constexpr const char* kPrelude = R"(
 function hex(s)
     return (s:gsub('.', function(c) return string.format('%02X ', c:byte()) end):gsub(' $', ''))
 end
-function eq(got, want, what)
-    if got ~= want then error((what or 'value') .. ': got ' .. tostring(got) .. ', want ' .. tostring(want), 2) end
-end
-function fails(f, text)
-    local ok, err = pcall(f)
-    if ok then error('no error, want ' .. text, 2) end
-    if not tostring(err):find(text, 1, true) then error('error "' .. tostring(err) .. '", want ' .. text, 2) end
-end
 )";
 
-class NetBindingsTest : public ::testing::Test {
+class NetBindingsTest : public LuaTest::Scripts<> {
 protected:
     void SetUp() override {
         RegisterCoreBindings(env);
         RegisterNetBindings(env);
+        LuaTest::DefineChecks(env);
         env.DoString(kPrelude);
     }
     void TearDown() override {
@@ -44,26 +36,6 @@ protected:
         Pelorin::KavPackage::CHECK_SUM = 100;
         Pelorin::SocketManager::Instance()->Close();
     }
-    // Runs a snippet; a failed check inside it fails the test with the script's message.
-    void Run(const std::string& code) {
-        try {
-            env.DoString(code);
-        } catch (const LuaException& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
-    std::string Eval(const std::string& code) {
-        auto r = env.DoString(code);
-        if (r.empty()) return "";
-        lua_State* L = env.L();
-        Engine::Lua::StateLock lock(env.core().get());
-        r[0].Push(L);
-        size_t n = 0;
-        const char* s = luaL_tolstring(L, -1, &n);
-        std::string out(s, n);
-        lua_pop(L, 2);
-        return out;
-    }
     // Frames until the script's condition holds, each running the manager's hand-over first.
     bool Frames(const std::string& condition) {
         return WaitFor([&] { return Eval("return " + condition) == "true"; }, std::chrono::seconds(5),
@@ -71,7 +43,6 @@ protected:
     }
 
     Engine::LogCapture log;
-    LuaEnv env;
 };
 
 }  // namespace

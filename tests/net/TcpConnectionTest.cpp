@@ -6,6 +6,7 @@
 #include "net/StatisticalPlugin.h"
 #include "net/TcpConnection.h"
 #include "platform/engine/PlatformLog.h"
+#include "support/ErrorText.h"
 
 using namespace Pelorin;
 using namespace nettest;
@@ -39,15 +40,6 @@ protected:
     std::vector<Bytes> received;
 };
 
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
 
 }  // namespace
 

@@ -26,21 +26,7 @@ using Engine::Java::JavaBridge;
 
 class SdkMgrTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Engine::PlatformLog::SetMainThread();
-        Loop::ResetForTests();
-        Application::ResetForTests();
-        JavaBridge::ResetForTests();
-        Engine::DeviceInfo::ResetForTests();
-        SdkMgr::ResetForTests();
-    }
-    void TearDown() override {
-        Loop::ResetForTests();
-        SdkMgr::ResetForTests();
-        JavaBridge::ResetForTests();
-        Application::ResetForTests();
-        Engine::DeviceInfo::ResetForTests();
-    }
+    void SetUp() override { Engine::PlatformLog::SetMainThread(); }
     std::shared_ptr<SdkMgr> AddFacade(const std::string& objectName = "Main") {
         auto go = SceneObject::New(objectName);
         return go->AddComponent<SdkMgr>();

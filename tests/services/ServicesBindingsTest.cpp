@@ -15,6 +15,7 @@
 #include "services/GoogleAdsSDK.h"
 #include "services/SdkMgr.h"
 #include "services/ServicesBindings.h"
+#include "support/LuaScripts.h"
 
 namespace {
 
@@ -28,43 +29,17 @@ using Engine::Lua::LuaException;
 
 constexpr const char* kPrelude = R"(
 Sdk = Vantor.Sdk
-function eq(got, want, what)
-    if got ~= want then error((what or 'value') .. ': got ' .. tostring(got) .. ', want ' .. tostring(want), 2) end
-end
-function fails(f, text)
-    local ok, err = pcall(f)
-    if ok then error('no error, want ' .. text, 2) end
-    if not tostring(err):find(text, 1, true) then error('error "' .. tostring(err) .. '", want ' .. text, 2) end
-end
 results = {}
 function record(tag) return function(ok, text) results[#results + 1] = tag .. ':' .. tostring(ok) .. ':' .. tostring(text) end end
 )";
 
-class ServicesBindingsTest : public ::testing::Test {
+class ServicesBindingsTest : public LuaTest::Scripts<> {
 protected:
     void SetUp() override {
         Engine::PlatformLog::SetMainThread();
-        Loop::ResetForTests();
-        Application::ResetForTests();
-        JavaBridge::ResetForTests();
-        Engine::DeviceInfo::ResetForTests();
-        SdkMgr::ResetForTests();
         RegisterServicesBindings(env);
+        LuaTest::DefineChecks(env);
         env.DoString(kPrelude);
-    }
-    void TearDown() override {
-        Loop::ResetForTests();
-        SdkMgr::ResetForTests();
-        JavaBridge::ResetForTests();
-        Application::ResetForTests();
-        Engine::DeviceInfo::ResetForTests();
-    }
-    void Run(const std::string& code) {
-        try {
-            env.DoString(code);
-        } catch (const LuaException& e) {
-            ADD_FAILURE() << e.what();
-        }
     }
     std::shared_ptr<RecordingSdk> MakeCurrent(const std::string& tag) {
         auto sdk = std::make_shared<RecordingSdk>(journal, tag);
@@ -77,7 +52,6 @@ protected:
 
     std::shared_ptr<Journal> journal = std::make_shared<Journal>();
     Engine::LogCapture log;
-    LuaEnv env;
 };
 
 TEST_F(ServicesBindingsTest, FacadeStaticsAndTypes) {

@@ -11,6 +11,7 @@
 
 #include "core/AppConfig.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/ResetRegistry.h"
 
 namespace fs = std::filesystem;
 
@@ -109,6 +110,11 @@ void LogUtil::ResetForTests() {
     }
     g_initialized = false;
 }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("LogUtil", Engine::ResetRegistry::Stage::System,
+                                             &LogUtil::ResetForTests);
+}  // namespace
 
 std::string LogUtil::TimeStamp() {
     std::chrono::system_clock::time_point now;

@@ -1,16 +1,18 @@
-#include "core/Main.h"
+#include "core/root/Main.h"
 
 #include <mutex>
 
 #include "assets/AssetManager.h"
+#include "assets/Updater.h"
 #include "assets/jorvane/JResourceModule.h"
 #include "core/AppConfig.h"
 #include "core/log/LogUtil.h"
 #include "core/sharedarray/LuaArrAccessAPI.h"
 #include "fight/FightThreadMgr.h"
 #include "net/SocketManager.h"
-#include "platform/engine/SceneObject.h"
+#include "platform/engine/Loop.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Shader.h"
 #include "platform/engine/Time.h"
 #include "platform/lua/Builtins.h"
@@ -34,6 +36,11 @@ std::vector<std::shared_ptr<LuaEnv>>& RetiredStates() {
 // The subsystems that join the start-up and the frame. Each call below is the one place
 // where its subsystem is wired in.
 void InitializeAssetServices() { AssetManager::Initialize(); }
+// The asset cache's unloading comes up once the first scene has loaded.
+void StartAssetUnloading() {
+    if (Engine::Loop::firstSceneLoaded()) Updater::InitializeOnLoad();
+    else Engine::Loop::AddHook(Engine::LoopHook::AfterFirstSceneLoad, &Updater::InitializeOnLoad);
+}
 void AddServicesComponent(Engine::SceneObject& self) { self.AddComponent<Vantor::Sdk::SdkMgr>(); }
 void RegisterPinFunction(LuaEnv& env) { LuaArrAccessAPI::RegisterPinFunc(env); }
 void UpdateConnections() { Pelorin::SocketManager::Instance()->Update(); }
@@ -59,6 +66,7 @@ void Main::Awake() {
     AppConfig::Instance().init();
     Jorvane::JResourceModule::InitResourcePath();
     InitializeAssetServices();
+    StartAssetUnloading();
     AddServicesComponent(*sceneObject());
     std::weak_ptr<Main> weak = std::static_pointer_cast<Main>(shared_from_this());
     LogUtil::SetTracebackTarget([weak](const std::string& line) {

@@ -3,7 +3,7 @@
 #include "battlefield/clipping/ClippingBindings.h"
 #include "battlefield/navigation/NavigationBindings.h"
 #include "core/CoreBindings.h"
-#include "core/Main.h"
+#include "core/root/Main.h"
 #include "core/helpers/HelperBindings.h"
 #include "core/scene/SceneBindings.h"
 #include "core/splash/SplashBindings.h"

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/engine/PlatformLog.h"
+#include "platform/engine/ResetRegistry.h"
 #include "platform/engine/SpriteAtlasRequests.h"
 #include "platform/engine/Time.h"
 
@@ -250,5 +251,10 @@ void AssetBundle::ResetForTests() {
     Open().clear();
     Kinds() = BuiltInKinds();
 }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Engine::AssetBundle", Engine::ResetRegistry::Stage::Platform,
+                                             &AssetBundle::ResetForTests);
+}  // namespace
 
 }  // namespace Engine

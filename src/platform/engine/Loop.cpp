@@ -9,6 +9,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/RenderGlobals.h"
+#include "platform/engine/ResetRegistry.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Shader.h"
@@ -557,6 +558,8 @@ void Loop::LoadScene(const std::function<void()>& build) {
     }
 }
 
+bool Loop::firstSceneLoaded() { return World::Get().firstSceneLoaded; }
+
 void Loop::ResetForTests() {
     auto& w = World::Get();
     if (w.inFrame) throw std::logic_error("Loop::ResetForTests called from inside a frame");
@@ -574,5 +577,10 @@ void Loop::ResetForTests() {
     RenderGlobals::ResetForTests();
     RenderTexture::ResetForTests();
 }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Engine::Loop", Engine::ResetRegistry::Stage::Loop,
+                                             &Loop::ResetForTests);
+}  // namespace
 
 }  // namespace Engine

@@ -77,6 +77,8 @@ public:
     // Destroys every root object not kept by SurviveSceneLoads, now, then runs build (the
     // new scene's objects). The AfterFirstSceneLoad hooks run after the first load.
     static void LoadScene(const std::function<void()>& build = {});
+    // Whether the first LoadScene has built its scene (its AfterFirstSceneLoad hooks have run).
+    static bool firstSceneLoaded();
 
     // Destroys every object at once without calling them, stops every routine, and clears
     // delayed and posted calls, hooks, time, shader globals, atlas handlers and counters, and

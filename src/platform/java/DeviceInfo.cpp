@@ -1,5 +1,7 @@
 #include "platform/java/DeviceInfo.h"
 
+#include "platform/engine/ResetRegistry.h"
+
 #include <mutex>
 
 namespace Engine {
@@ -47,5 +49,10 @@ void DeviceInfo::ResetForTests() {
     std::lock_guard lock(Mutex());
     S() = Settings{};
 }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Engine::DeviceInfo", Engine::ResetRegistry::Stage::Platform,
+                                             &DeviceInfo::ResetForTests);
+}  // namespace
 
 }  // namespace Engine

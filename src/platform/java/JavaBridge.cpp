@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/ResetRegistry.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
@@ -204,6 +205,11 @@ void JavaBridge::ResetForTests() {
     g_unavailable = false;
     ++g_session;
 }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Engine::Java::JavaBridge", Engine::ResetRegistry::Stage::Platform,
+                                             &JavaBridge::ResetForTests);
+}  // namespace
 
 void JavaBridge::NoteHandleCreated(const std::string& className) {
     auto& r = R();

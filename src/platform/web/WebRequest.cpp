@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/engine/Loop.h"
+#include "platform/engine/ResetRegistry.h"
 
 namespace Engine::Web {
 
@@ -267,6 +268,11 @@ void WebRequest::ResetForTests() {
     }
     pump.active.clear();
 }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Engine::Web::WebRequest", Engine::ResetRegistry::Stage::Platform,
+                                             &WebRequest::ResetForTests);
+}  // namespace
 
 size_t WebRequest::activeCount() { return WebPump::Get().active.size(); }
 

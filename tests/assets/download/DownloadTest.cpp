@@ -26,14 +26,7 @@ std::string Bytes(size_t n, int seed = 1) {
 
 class DownloadTest : public ::testing::Test {
 public:
-    void SetUp() override {
-        Engine::Loop::ResetForTests();
-        Engine::Application::SetPersistentFolder(dir.str());
-    }
-    void TearDown() override {
-        Engine::Web::WebRequest::ResetForTests();
-        Engine::Loop::ResetForTests();
-    }
+    void SetUp() override { Engine::Application::SetPersistentFolder(dir.str()); }
 
     std::shared_ptr<DownloadInfo> Info(const std::string& url, const std::string& rel, int64_t total, int64_t cur = 0) {
         auto i = std::make_shared<DownloadInfo>();

@@ -22,11 +22,6 @@ std::string TempDirRead(const TempDir& d, const std::string& rel) { return d.Rea
 
 class WebReuqestTest : public ::testing::Test {
 protected:
-    void SetUp() override { Engine::Loop::ResetForTests(); }
-    void TearDown() override {
-        Engine::Web::WebRequest::ResetForTests();
-        Engine::Loop::ResetForTests();
-    }
     template <class P>
     bool FramesUntil(P pred) {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);

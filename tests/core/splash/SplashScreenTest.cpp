@@ -19,16 +19,11 @@ class SplashTest : public EngineTest::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        Engine::BuildScenes::ResetForTests();
         Engine::BuildScenes::AddToBuild("Splash", [] {});
         Engine::BuildScenes::AddToBuild("Game", [this] {
             ++gameLoads;
             Engine::SceneObject::New("scene object");
         });
-    }
-    void TearDown() override {
-        Engine::BuildScenes::ResetForTests();
-        EngineFixture::TearDown();
     }
 
     // The splash object and its sprite, made before the first frame as a scene would be.

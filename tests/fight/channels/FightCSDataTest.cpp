@@ -6,11 +6,10 @@
 
 namespace {
 
-class FightCSDataTest : public ::testing::Test {
+class FightCSDataTest : public LuaTest::Scripts<> {
 protected:
     void SetUp() override { PrepareChannelState(env); }
-    std::string Lua(const std::string& code) { return LuaText(env, code); }
-    Engine::Lua::LuaEnv env;
+    std::string Lua(const std::string& code) { return EvalBlock(code); }
 };
 
 TEST_F(FightCSDataTest, ANewSetHasFourEmptyChannelsAndPublishesTwo) {

@@ -5,6 +5,7 @@
 #include "fight/modifiers/Modifier.h"
 #include "fight/modifiers/ModifierBindings.h"
 #include "platform/lua/Binder.h"
+#include "support/LuaScripts.h"
 
 using Quendal::FP;
 
@@ -190,18 +191,9 @@ TEST(ModifierTest, JsonForms) {
 
 // ---------------------------------------------------------------- scripts
 
-class ModifierLuaTest : public ::testing::Test {
+class ModifierLuaTest : public LuaTest::Scripts<> {
 protected:
     void SetUp() override { RegisterModifierBindings(env); }
-    std::string Eval(const std::string& code) {
-        auto r = env.DoString(code);
-        lua_State* L = env.L();
-        r.at(0).Push(L);
-        std::string s = luaL_tolstring(L, -1, nullptr);
-        lua_pop(L, 2);
-        return s;
-    }
-    Engine::Lua::LuaEnv env;
 };
 
 TEST_F(ModifierLuaTest, OperatorsAndMembers) {

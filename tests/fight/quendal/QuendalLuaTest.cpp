@@ -8,6 +8,7 @@
 #include "fight/quendal/QnRandom.h"
 #include "fight/quendal/QuendalBindings.h"
 #include "platform/lua/Binder.h"
+#include "support/LuaScripts.h"
 
 using namespace Engine::Lua;
 
@@ -25,15 +26,7 @@ protected:
     }
 
     // The first result of the chunk through tostring.
-    std::string Eval(const std::string& code) {
-        auto r = env->DoString(code);
-        if (r.empty()) return "";
-        lua_State* L = env->L();
-        r[0].Push(L);
-        std::string s = luaL_tolstring(L, -1, nullptr);
-        lua_pop(L, 2);
-        return s;
-    }
+    std::string Eval(const std::string& code) { return LuaTest::Eval(*env, code); }
     double Number(const std::string& expr) { return std::stod(Eval("return " + expr)); }
 
     std::unique_ptr<LuaEnv> env;
@@ -195,10 +188,7 @@ TEST_F(QuendalLua, RemovalScaleAndQueriesFromScript) {
 
 TEST_F(QuendalLua, BadInputRaisesScriptErrorsAndStateLives) {
     env->DoString(kScene);
-    struct Case {
-        const char* code;
-        const char* message;
-    } cases[] = {
+    LuaTest::ExpectErrors(*env, {
         {"Quendal.PolygonShape({Quendal.QnVector2(0, 0), Quendal.QnVector2(1, 0)})",
          "a polygon needs at least 3 vertices"},
         {"local d = Quendal.BodyDef() d.Position = Quendal.QnVector2(0 / 0, 0) world:CreateBody(d)",
@@ -213,16 +203,7 @@ TEST_F(QuendalLua, BadInputRaisesScriptErrorsAndStateLives) {
         {"Quendal.QnRandom.Range(1, 6)", "QnRandom.instance is not set"},
         {"local v = Quendal.QnVector2(1, 2) local f = v.Normalize f(nil)", "(Quendal.QnVector2 expected, got nil"},
         {"Quendal.QnMatrix4x4():Get(4, 0)", "QnMatrix4x4 index out of range"},
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.code);
-        try {
-            env->DoString(c.code);
-            ADD_FAILURE() << "no error";
-        } catch (const LuaException& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
-    }
+    });
     // Creating a body inside a handler is refused there and the step still completes.
     env->DoString(R"(
         inner = nil

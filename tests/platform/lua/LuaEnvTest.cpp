@@ -5,31 +5,14 @@
 
 #include "platform/lua/Binder.h"
 #include "platform/lua/LuaFunction.h"
+#include "support/ErrorText.h"
+#include "support/LuaScripts.h"
 
 using namespace Engine::Lua;
 
 namespace {
 
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
-std::string Str(LuaEnv& env, const std::string& code) {
-    auto r = env.DoString(code);
-    StateLock lock(env.core().get());
-    lua_State* L = env.L();
-    if (r.empty()) return "";
-    r[0].Push(L);
-    std::string s = luaL_tolstring(L, -1, nullptr);
-    lua_pop(L, 2);
-    return s;
-}
+using LuaTest::Eval;
 
 // A host object that keeps script values, reachable from every state it is bound in.
 struct Tick {
@@ -69,12 +52,12 @@ TEST(LuaRefTest, ValuesOfOneStateAreRefusedInAnother) {
     )");
     for (const char* key : {"action", "data", "value"}) {
         SCOPED_TRACE(key);
-        EXPECT_EQ(Str(b, std::string("return Read('") + key + "')"), "the value belongs to another Lua state");
+        EXPECT_EQ(Eval(b, std::string("return Read('") + key + "')"), "the value belongs to another Lua state");
     }
     // The owning state, its coroutines included, still gets its own values.
-    EXPECT_EQ(Str(a, "local t = Test.SharedTick() return t.action() .. ', ' .. t.data.name .. ', ' .. t.value"),
+    EXPECT_EQ(Eval(a, "local t = Test.SharedTick() return t.action() .. ', ' .. t.data.name .. ', ' .. t.value"),
               "from A, A table, A value");
-    EXPECT_EQ(Str(a, "return coroutine.wrap(function() return Test.SharedTick().action() end)()"), "from A");
+    EXPECT_EQ(Eval(a, "return coroutine.wrap(function() return Test.SharedTick().action() end)()"), "from A");
 
     // Pushes from the host: a plain reference, a global, an argument of a call into B.
     LuaRef table = a.DoString("return {}")[0];
@@ -86,18 +69,18 @@ TEST(LuaRefTest, ValuesOfOneStateAreRefusedInAnother) {
         EXPECT_EQ(lua_gettop(b.L()), top);
     }
     EXPECT_THROW(b.SetGlobal("stolen", table), LuaException);
-    EXPECT_EQ(Str(b, "return type(stolen)"), "nil");
+    EXPECT_EQ(Eval(b, "return type(stolen)"), "nil");
     auto typeName = GetGlobalFunction(b, "type");
     EXPECT_EQ(ErrorOf([&] { typeName.Call<std::string>(table); }), "the value belongs to another Lua state");
     a.SetGlobal("mine", table);
-    EXPECT_EQ(Str(a, "return type(mine)"), "table");
+    EXPECT_EQ(Eval(a, "return type(mine)"), "table");
 
     // A reference whose state is closed is nil everywhere.
     auto closed = std::make_unique<LuaEnv>();
     LuaRef orphan = closed->DoString("return {}")[0];
     closed.reset();
     b.SetGlobal("orphan", orphan);
-    EXPECT_EQ(Str(b, "return type(orphan)"), "nil");
+    EXPECT_EQ(Eval(b, "return type(orphan)"), "nil");
     EXPECT_EQ(lua_gettop(a.L()), 0);
     EXPECT_EQ(lua_gettop(b.L()), 0);
 }
@@ -152,7 +135,7 @@ TEST(LuaFunctionTest, FailedArgumentConversionsLeaveTheStackAsItWas) {
         EXPECT_EQ(lua_gettop(b.L()), top);
     }
     EXPECT_EQ(f.Call<int>(1), 7);
-    EXPECT_EQ(Str(b, "return calls"), "1");  // no failed call reached the function
+    EXPECT_EQ(Eval(b, "return calls"), "1");  // no failed call reached the function
 }
 
 TEST(LuaFunctionTest, CallsMakeRoomForTheirArguments) {
@@ -164,8 +147,8 @@ TEST(LuaFunctionTest, CallsMakeRoomForTheirArguments) {
     Function(env, "Test.RelayCallback", [](lua_State* L) {
         return CallbackWithMany(L, std::make_index_sequence<60>{});
     });
-    EXPECT_EQ(Str(env, "return Test.Relay()"), "1830");
-    EXPECT_EQ(Str(env, "return Test.RelayCallback(Sum)"), "1830");
+    EXPECT_EQ(Eval(env, "return Test.Relay()"), "1830");
+    EXPECT_EQ(Eval(env, "return Test.RelayCallback(Sum)"), "1830");
 
     // A stack that cannot grow is a clear error, and stays as it was.
     lua_State* L = env.L();
@@ -210,7 +193,7 @@ TEST(LuaEnvTest, StateOfAFailedInitializerIsClosed) {
     EXPECT_EQ(probe.table.state(), nullptr);
     EXPECT_EQ(probe.table.type(), LUA_TNIL);
     LuaEnv next;
-    EXPECT_EQ(Str(next, "return type(Test)"), "nil");
+    EXPECT_EQ(Eval(next, "return type(Test)"), "nil");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/physics2d/CircleCollider.h"
 #include "platform/physics2d/Physics2DBindings.h"
 #include "platform/physics2d/PolygonCollider.h"
+#include "support/LuaScripts.h"
 
 using namespace Quendal;
 using Engine::BoxCollider;
@@ -67,11 +68,7 @@ float Area(const PolygonShape& s) {
 
 class ColliderShapes : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Engine::Loop::ResetForTests();
-        go = Engine::SceneObject::New("collider");
-    }
-    void TearDown() override { Engine::Loop::ResetForTests(); }
+    void SetUp() override { go = Engine::SceneObject::New("collider"); }
 
     std::shared_ptr<Engine::SceneObject> go;
 };
@@ -266,27 +263,13 @@ TEST_F(ColliderShapes, NilAndUnusableCollidersAreClearErrors) {
 
 namespace {
 
-class ColliderShapeScripts : public ColliderShapes {
+class ColliderShapeScripts : public LuaTest::Scripts<ColliderShapes> {
 protected:
     void SetUp() override {
         ColliderShapes::SetUp();
         RegisterQuendalBindings(env);
         RegisterQuendalToolsBindings(env);  // brings the engine's collider types with it
     }
-    template <class T>
-    void SetGlobal(const char* name, const std::shared_ptr<T>& value) {
-        Engine::Lua::StateLock lock(env.core().get());
-        Engine::Lua::Stack<std::shared_ptr<T>>::Push(env.L(), value);
-        lua_setglobal(env.L(), name);
-    }
-    void Run(const std::string& code) {
-        try {
-            env.DoString(code);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
-    Engine::Lua::LuaEnv env;
 };
 
 }  // namespace

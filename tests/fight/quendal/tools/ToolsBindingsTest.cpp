@@ -5,25 +5,18 @@
 #include "fight/quendal/QuendalBindings.h"
 #include "fight/quendal/tools/QuendalToolsBindings.h"
 #include "platform/lua/LuaEnv.h"
+#include "support/LuaScripts.h"
 
 using Engine::Lua::LuaEnv;
 
 namespace {
 
-class ToolsScripts : public ::testing::Test {
+class ToolsScripts : public LuaTest::Scripts<> {
 protected:
     void SetUp() override {
         RegisterQuendalBindings(env);
         RegisterQuendalToolsBindings(env);
     }
-    void Run(const std::string& code) {
-        try {
-            env.DoString(code);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
-    LuaEnv env;
 };
 
 }  // namespace
