@@ -1,6 +1,7 @@
 #include "assets/AssetsBindings.h"
 
 #include "assets/AssetCacheBindings.h"
+#include "assets/AssetFacadeBindings.h"
 #include "assets/AssetManager.h"
 #include "assets/FileHelper.h"
 #include "assets/JorvaneAndroidPlugin.h"
@@ -60,4 +61,5 @@ void RegisterAssetsBindings(LuaEnv& env) {
         .Static("InitResourcePath", &JResourceModule::InitResourcePath);
 
     RegisterAssetCacheBindings(env);
+    RegisterAssetFacadeBindings(env);
 }

@@ -33,16 +33,18 @@ std::vector<std::shared_ptr<LuaEnv>>& RetiredStates() {
 
 // The subsystems that join the start-up and the frame. Each call below is the one place
 // where its subsystem is wired in.
-void InitializeAssetServices() { AssetManager::Initialize(); }
+void InitializeAssetServices() {
+    AssetManager::QuitFight = [] { FightThreadMgr::Quit(); };
+    AssetManager::Initialize();
+}
 void AddServicesComponent(Engine::SceneObject& self) { self.AddComponent<Vantor::Sdk::SdkMgr>(); }
 void RegisterPinFunction(LuaEnv& env) { LuaArrAccessAPI::RegisterPinFunc(env); }
 void UpdateConnections() { Pelorin::SocketManager::Instance()->Update(); }
 void QuitFight() { FightThreadMgr::Quit(); }
 void CloseConnections() { Pelorin::SocketManager::Instance()->Close(); }
 void StopFight() { FightThreadMgr::StopFight(); }
-std::shared_ptr<Engine::SpriteAtlas> LoadSpriteAtlas(const std::string& /*path*/) {
-    // AssetManager::LoadSpriteAtlas answers here once the asset facade exists.
-    return nullptr;
+std::shared_ptr<Engine::SpriteAtlas> LoadSpriteAtlas(const std::string& path) {
+    return AssetManager::LoadSpriteAtlas(path);
 }
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/engine/PlatformLog.h"
+#include "platform/engine/ObjectTemplate.h"
 #include "platform/engine/SpriteAtlasRequests.h"
 #include "platform/engine/Time.h"
 
@@ -41,6 +42,16 @@ std::unordered_map<std::string, Kind> BuiltInKinds() {
                                 return std::make_shared<SpriteAtlas>(data.empty() ? StemOf(name) : data);
                             },
                             {}};
+    kinds["ObjectTemplate"] = {[](const std::string& name, const std::string& data) -> std::shared_ptr<Object> {
+                                   // A damaged template loads as none.
+                                   try {
+                                       return ObjectTemplate::Parse(StemOf(name), data);
+                                   } catch (const std::invalid_argument& e) {
+                                       PlatformLog::Error(name + ": " + e.what());
+                                       return nullptr;
+                                   }
+                               },
+                               {}};
     return kinds;
 }
 
