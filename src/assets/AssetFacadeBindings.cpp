@@ -12,6 +12,7 @@
 #include "platform/engine/ObjectTemplate.h"
 #include "platform/lua/Binder.h"
 #include "platform/lua/EngineSceneLua.h"
+#include "platform/lua/LuaFunction.h"
 #include "platform/packages/uikit/UIPackage.h"
 
 using namespace Engine::Lua;
@@ -27,6 +28,12 @@ std::shared_ptr<AutoReleaseAsset> Attach(SceneObject& go, const std::string& pat
 
 void RegisterAssetFacadeBindings(LuaEnv& env) {
     Class<Engine::ObjectTemplate>(env, "Engine.ObjectTemplate").Base<Engine::Object>();
+    // Raises the engine's atlas request as a sprite with a late-bound atlas would.
+    Class<Engine::SpriteAtlasRequests>(env, "Engine.SpriteAtlasRequests")
+        .Static("RequestAtlas", [](const std::string& tag, LuaFunction answer) {
+            return Engine::SpriteAtlasRequests::RequestAtlas(
+                tag, [answer](std::shared_ptr<Engine::SpriteAtlas> atlas) { answer.Call<void>(atlas); });
+        });
 
     using Engine::UiKit::UIPackage;
     Enum(env, "Engine.UiKit.DestroyMethod", {{"Destroy", 0}, {"Unload", 1}, {"None", 2}});

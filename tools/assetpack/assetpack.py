@@ -8,7 +8,17 @@
   assetpack.py manifest OUT VERSION ASSET=BUNDLE[,BUNDLE...] ...
       The manifest: UTF-8 JSON {"version", "nameWithBundles"} as one LZ4 frame, using the
       lz4 command. Asset paths get "Assets/" in front when they lack it.
+  assetpack.py hotupdate OUT NAME=FILE ...
+      A hot-update package: the MD5 digest of the rest of the file (16 bytes), then a ZIP
+      archive whose entry NAME holds FILE ("/"-separated names relative to the target).
+
+Entry kinds a bundle can hold: TextFile (bytes), SpriteAtlas (data: the tag),
+ObjectTemplate (lines "name N", "position X Y Z", "rotation QX QY QZ QW", "scale X Y Z",
+"child N [X Y Z]").
 """
+import hashlib
+import io
+import zipfile
 import json
 import struct
 import subprocess
@@ -59,9 +69,25 @@ def manifest(out, version, args):
         f.write(frame)
 
 
+def hotupdate(out, args):
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+        for a in args:
+            name, _, path = a.partition("=")
+            if not name or not path or name.startswith("/") or "\\" in name or ".." in name.split("/"):
+                sys.exit("bad entry (NAME=FILE, a relative name): " + a)
+            with open(path, "rb") as f:
+                z.writestr(name, f.read())
+    data = buf.getvalue()
+    with open(out, "wb") as f:
+        f.write(hashlib.md5(data).digest() + data)
+
+
 def main(argv):
     if len(argv) >= 3 and argv[1] == "bundle":
         bundle(argv[2], argv[3:])
+    elif len(argv) >= 3 and argv[1] == "hotupdate":
+        hotupdate(argv[2], argv[3:])
     elif len(argv) >= 4 and argv[1] == "manifest":
         manifest(argv[2], argv[3], argv[4:])
     else:

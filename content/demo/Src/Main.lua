@@ -5,6 +5,7 @@
 local Greeting = require("Demo.Greeting")
 local Echo = require("Demo.Echo")
 local FightDemo = require("Demo.FightDemo")
+local AssetsDemo = require("Demo.AssetsDemo")
 
 local frames, fixedSteps = 0, 0
 local echoDone = false
@@ -13,6 +14,7 @@ local fightFrames = 75
 print("", Greeting.Text(Utility.GetPlatformName()))
 Echo.Start(function() echoDone = true end)
 FightDemo.Start()
+AssetsDemo.Run()
 
 function __G__UPDATE__(dt)
     frames = frames + 1
