@@ -8,6 +8,7 @@
 #include "assets/PathManager.h"
 #include "assets/Versions.h"
 #include "assets/jorvane/JResourceModule.h"
+#include "assets/jorvane/JorvaneBindings.h"
 #include "platform/lua/Binder.h"
 
 using namespace Engine::Lua;
@@ -62,4 +63,5 @@ void RegisterAssetsBindings(LuaEnv& env) {
 
     RegisterAssetCacheBindings(env);
     RegisterAssetFacadeBindings(env);
+    RegisterJorvaneBindings(env);
 }
