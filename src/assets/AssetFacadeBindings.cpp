@@ -6,6 +6,7 @@
 
 #include "assets/AssetEntities.h"
 #include "assets/AssetManager.h"
+#include "assets/AssetPacker.h"
 #include "assets/AssetsPathUtil.h"
 #include "assets/AutoReleaseAsset.h"
 #include "core/scene/SceneNodeExtension.h"
@@ -95,6 +96,26 @@ void RegisterAssetFacadeBindings(LuaEnv& env) {
         .Static("GetPbPath", &AssetsPathUtil::GetPbPath)
         .Static("GetDirectoryNamesInDirectory", &AssetsPathUtil::GetDirectoryNamesInDirectory)
         .Static("GetFileNamesInDirectory", &AssetsPathUtil::GetFileNamesInDirectory);
+
+    using namespace Engine::AtlasBake;
+    Class<Material>(env, "Engine.AtlasBake.Material")
+        .Base<Engine::Object>()
+        .Constructor([](std::string name) { return std::make_shared<Material>(std::move(name)); })
+        .Field("shaderName", &Material::shaderName)
+        .Method("GetTexture", &Material::GetTexture)
+        .Method("SetTexture", &Material::SetTexture)
+        .Method("HasProperty", &Material::HasProperty);
+    Class<BakeResultsAsset>(env, "Engine.AtlasBake.BakeResultsAsset")
+        .Base<Engine::Object>()
+        .Getter("resVersion", [](BakeResultsAsset* b) { return b->resVersion; });
+    Class<AssetPacker>(env, "AssetPacker")
+        .Base<Engine::Behaviour>()
+        .StaticGetter("Instance", &AssetPacker::Instance)
+        .StaticGetter("MainTex", [] { return AssetPacker::MainTex; })
+        .Field("allow4096Textures", &AssetPacker::allow4096Textures)
+        .Field("useCache", &AssetPacker::useCache)
+        .Method("Process", &AssetPacker::Process)
+        .Static("RoundToNearestPositivePowerOfTwo", &AssetPacker::RoundToNearestPositivePowerOfTwo);
 
     Enum(env, "AssetTypeEnum",
          {{"AssetBundle", 0}, {"Texture", 1}, {"Byte", 2}, {"Audio", 3}, {"Font", 4}, {"Sprite", 5}, {"Material", 6},

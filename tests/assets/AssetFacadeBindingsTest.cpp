@@ -80,6 +80,10 @@ TEST_F(AssetFacadeBindingsTest, ScriptsLoadCopyReleaseAndRecord) {
         AssetManager.EndRecording()
         assert(AssetManager.UnZipHotUpdate("nothing.pkg", "out") == false)
         AssetManager.Clear()
+        assert(AssetPacker.RoundToNearestPositivePowerOfTwo(1000) == 1024)
+        local m = Engine.AtlasBake.Material("m")
+        assert(m.name == "m" and m:GetTexture(AssetPacker.MainTex) == nil)
+        assert(AssetPacker.Instance.useCache == true)
     )LUA");
 }
 
