@@ -1,5 +1,6 @@
 #include "assets/jorvane/JHttpDownloader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -65,9 +66,10 @@ Engine::Routine JHttpDownloader::Run(std::shared_ptr<JHttpDownloader> self) {
         }
     }
     self->_lastActivity = SteadyNow();
-    self->_worker = std::thread([raw = self.get()] { raw->Work(); });
+    const float timeout = self->TimeoutSeconds;
+    self->_worker = std::thread([raw = self.get(), timeout] { raw->Work(timeout); });
     while (!self->_workerDone) {
-        if (SteadyNow() - self->_lastActivity > self->TimeoutSeconds) {
+        if (SteadyNow() - self->_lastActivity > timeout) {
             LogUtil::Error("[JHttpDownloader]下载线程超时！: {0}", {self->Url});
             self->_stop = true;  // the worker ends at its next read; it is joined on destroy
             self->IsError = true;
@@ -83,7 +85,7 @@ Engine::Routine JHttpDownloader::Run(std::shared_ptr<JHttpDownloader> self) {
     }
 }
 
-void JHttpDownloader::Work() {
+void JHttpDownloader::Work(float timeoutSeconds) {
     try {
         const fs::path save(SavePath);
         const std::string temp = SavePath + ".download";
@@ -92,7 +94,8 @@ void JHttpDownloader::Work() {
         int64_t have = fs::is_regular_file(temp, ec) ? static_cast<int64_t>(fs::file_size(temp, ec)) : 0;
         if (ec) have = 0;
         auto req = Engine::Web::HttpWebRequest::Create(Url);
-        req->timeoutMs = req->readWriteTimeoutMs = static_cast<int>(TimeoutSeconds * 1000);
+        const double ms = std::clamp(static_cast<double>(timeoutSeconds) * 1000.0, 1.0, 3.6e6);
+        req->timeoutMs = req->readWriteTimeoutMs = static_cast<int>(ms);
         if (have > 0) req->AddRange(have);
         auto resp = req->GetResponse();
         if (have > 0 && resp->statusCode() != 206) have = 0;  // the range was ignored: start over

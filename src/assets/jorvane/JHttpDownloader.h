@@ -27,7 +27,8 @@ public:
     std::string SavePath;  // the full path
     bool UseCache = true;
     int ExpireDays = INT_MAX;
-    // Seconds without a byte from the worker after which the download fails.
+    // Seconds without a byte from the worker after which the download fails (read when the
+    // download starts).
     float TimeoutSeconds = 30;
 
     std::atomic<bool> IsFinished{false};
@@ -43,7 +44,7 @@ public:
 
 private:
     static Engine::Routine Run(std::shared_ptr<JHttpDownloader> self);
-    void Work();
+    void Work(float timeoutSeconds);
     void Stop();
 
     std::thread _worker;

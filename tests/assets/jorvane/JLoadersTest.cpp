@@ -263,3 +263,34 @@ TEST_F(JLoadersTest, ScriptsReachTheLoadersAndTheDownloader) {
 }
 
 }  // namespace
+
+#include "assets/jorvane/JBehaviour.h"
+
+namespace {
+
+TEST_F(JLoadersTest, TheAsyncManagerRunsQueuedCallsNextFrameAndStopsItsThreadsOnQuit) {
+    auto m = JAsyncManager::Instance();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->sceneObject()->name(), "[AsyncManager]");
+    EXPECT_EQ(JAsyncManager::Instance(), m);
+    std::atomic<int> calls{0};
+    std::atomic<bool> stopped{false};
+    m->StartThread([&](const std::atomic<bool>& stop) {
+        m->AddMainThreadCall([&] { ++calls; });
+        while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        stopped = true;
+    });
+    for (int i = 0; i < 500 && calls == 0; ++i) {
+        Frame(0.01f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(calls, 1);
+    m->OnQuit();  // stops and joins the worker
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(m->threadCount(), 0u);
+    EXPECT_TRUE(JBehaviour::IsApplicationQuited());
+    EXPECT_FALSE(JAsyncManager::Instance());
+    JBehaviour::SetApplicationQuited(false);
+}
+
+}  // namespace
