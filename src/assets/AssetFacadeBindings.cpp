@@ -105,9 +105,17 @@ void RegisterAssetFacadeBindings(LuaEnv& env) {
         .Method("GetTexture", &Material::GetTexture)
         .Method("SetTexture", &Material::SetTexture)
         .Method("HasProperty", &Material::HasProperty);
+    Class<ResultMaterial>(env, "Engine.AtlasBake.ResultMaterial")
+        .Getter("combinedMaterial", [](ResultMaterial* r) { return r->combinedMaterial; })
+        .Getter("sourceMaterials", [](ResultMaterial* r) { return r->sourceMaterials; });
     Class<BakeResultsAsset>(env, "Engine.AtlasBake.BakeResultsAsset")
         .Base<Engine::Object>()
-        .Getter("resVersion", [](BakeResultsAsset* b) { return b->resVersion; });
+        .Getter("resVersion", [](BakeResultsAsset* b) { return b->resVersion; })
+        .Getter("resultMaterials", [](BakeResultsAsset* b) {
+            std::vector<std::shared_ptr<ResultMaterial>> out;
+            for (const auto& r : b->resultMaterials) out.push_back(std::make_shared<ResultMaterial>(r));
+            return out;
+        });
     Class<AssetPacker>(env, "AssetPacker")
         .Base<Engine::Behaviour>()
         .StaticGetter("Instance", &AssetPacker::Instance)

@@ -147,3 +147,46 @@ TEST_F(AssetPackerTest, NamesThatAreNoSafeSegmentAreRefusedBeforeAnythingIsDelet
 }
 
 }  // namespace
+
+#include <openssl/evp.h>
+
+namespace {
+
+std::string Base64(const std::string& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+TEST_F(AssetPackerTest, BakeResultsComeFromABundleEntryWithTheirTextures) {
+    BakeResultsAsset::RegisterBundleKind();
+    const std::string json = R"({"resVersion": 5,
+        "materials": [{"name": "Red", "texture": ")" + Base64(Png::Encode(*Solid(4, 4, Color{1, 0, 0, 1}))) + R"("}],
+        "materialsAndUVRects": [{"material": "Red", "atlasRect": [0, 0, 0.25, 0.5], "srcObjName": "R"},
+                                {"material": "Gone", "atlasRect": [0, 0, 1, 1], "srcObjName": "Lost"}],
+        "resultMaterials": [{"combinedMaterial": "Atlas", "sourceMaterials": ["Red"]}]})";
+    WritePackagedBundle("maps", {{"Assets/Map/M.asset", {"BakeResultsAsset", json}},
+                                 {"Assets/Map/Bad.asset", {"BakeResultsAsset", "{\"materials\": [{\"name\": 1}]}"}}});
+    auto bundle = Engine::AssetBundle::OpenFile((packaged / "Res/Android/maps").string(), 0, 89);
+    ASSERT_TRUE(bundle);
+    auto loaded = std::dynamic_pointer_cast<BakeResultsAsset>(bundle->LoadAsset("Assets/Map/M.asset"));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->name(), "M");
+    EXPECT_EQ(loaded->resVersion, 5);
+    ASSERT_EQ(loaded->materialsAndUVRects.size(), 2u);
+    EXPECT_FALSE(loaded->materialsAndUVRects[1].material);
+    EXPECT_FALSE(bundle->LoadAsset("Assets/Map/Bad.asset"));
+
+    AssetPacker::Instance()->Process(loaded, false);
+    Frames(2);
+    EXPECT_TRUE(log.Contains("Lost material is null"));
+    auto atlas = loaded->resultMaterials[0].combinedMaterial->GetTexture(AssetPacker::MainTex);
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(atlas->width(), 16);
+    EXPECT_EQ(atlas->height(), 8);
+    EXPECT_EQ(atlas->GetPixel(2, 2), (Color{1, 0, 0, 1}));
+}
+
+}  // namespace

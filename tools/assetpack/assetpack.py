@@ -12,10 +12,16 @@
       A hot-update package: the MD5 digest of the rest of the file (16 bytes), then a ZIP
       archive whose entry NAME holds FILE ("/"-separated names relative to the target).
 
+  assetpack.py bakeresults OUT VERSION [MATERIAL=PNG ...] [--entry MATERIAL=X,Y,W,H[,SRC] ...]
+               [--result COMBINED=SOURCE[,SOURCE...] ...]
+      Texture-bake results (the data of a BakeResultsAsset bundle entry): source materials
+      with their PNG textures, their atlas rectangles (UV units) and the combined materials.
+
 Entry kinds a bundle can hold: TextFile (bytes), SpriteAtlas (data: the tag),
-ObjectTemplate (lines "name N", "position X Y Z", "rotation QX QY QZ QW", "scale X Y Z",
+BakeResultsAsset (JSON, see bakeresults), ObjectTemplate (lines "name N", "position X Y Z", "rotation QX QY QZ QW", "scale X Y Z",
 "child N [X Y Z]").
 """
+import base64
 import hashlib
 import io
 import zipfile
@@ -83,9 +89,39 @@ def hotupdate(out, args):
         f.write(hashlib.md5(data).digest() + data)
 
 
+def bakeresults(out, version, args):
+    materials, entries, results = [], [], []
+    mode = None
+    for a in args:
+        if a in ("--entry", "--result"):
+            mode = a
+            continue
+        key, _, value = a.partition("=")
+        if not key or not value:
+            sys.exit("bad argument: " + a)
+        if mode == "--entry":
+            parts = value.split(",")
+            if len(parts) not in (4, 5):
+                sys.exit("bad entry (MATERIAL=X,Y,W,H[,SRC]): " + a)
+            entries.append({"material": key, "atlasRect": [float(v) for v in parts[:4]],
+                            "srcObjName": parts[4] if len(parts) == 5 else key})
+            mode = None
+        elif mode == "--result":
+            results.append({"combinedMaterial": key, "sourceMaterials": value.split(",")})
+            mode = None
+        else:
+            with open(value, "rb") as f:
+                materials.append({"name": key, "texture": base64.b64encode(f.read()).decode("ascii")})
+    with open(out, "w") as f:
+        json.dump({"resVersion": int(version), "materials": materials, "materialsAndUVRects": entries,
+                   "resultMaterials": results}, f)
+
+
 def main(argv):
     if len(argv) >= 3 and argv[1] == "bundle":
         bundle(argv[2], argv[3:])
+    elif len(argv) >= 4 and argv[1] == "bakeresults":
+        bakeresults(argv[2], argv[3], argv[4:])
     elif len(argv) >= 3 and argv[1] == "hotupdate":
         hotupdate(argv[2], argv[3:])
     elif len(argv) >= 4 and argv[1] == "manifest":

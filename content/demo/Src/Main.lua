@@ -29,6 +29,7 @@ function __G__UPDATE__(dt)
         LogUtil.Error("a logged error goes to the log file and to __G__TRACKBACK__")
     end
     Echo.Update()
+    AssetsDemo.Update(frames)
     if frames <= fightFrames then
         local step, sum, shell = FightDemo.Update(frames)
         if frames % 15 == 0 then

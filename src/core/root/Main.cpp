@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "assets/AssetManager.h"
+#include "platform/packages/atlasbake/AtlasBake.h"
 #include "assets/jorvane/JResourceModule.h"
 #include "core/AppConfig.h"
 #include "core/log/LogUtil.h"
@@ -35,6 +36,7 @@ std::vector<std::shared_ptr<LuaEnv>>& RetiredStates() {
 // where its subsystem is wired in.
 void InitializeAssetServices() {
     AssetManager::QuitFight = [] { FightThreadMgr::Quit(); };
+    Engine::AtlasBake::BakeResultsAsset::RegisterBundleKind();
     AssetManager::Initialize();
 }
 void AddServicesComponent(Engine::SceneObject& self) { self.AddComponent<Vantor::Sdk::SdkMgr>(); }

@@ -1,11 +1,13 @@
 -- The asset services: a copy of an object template out of a bundle, given back when the copy
 -- is destroyed; the application's answer to a sprite-atlas request; a hot-update package that
--- replaces one script.
+-- replaces one script; a map's atlas baked from its bake results (or loaded from the cache
+-- the first run left).
 -- Content: Res/Android/demo_assets and manifest.json, Updates/demo_update.pkg, written with
 -- tools/assetpack/assetpack.py (bundle, manifest, hotupdate).
 local AssetsDemo = {}
 
 local templatePath = "GameAssets/Demo/Crate.prefab"
+local bake = nil
 
 local function count(path)
     local entry = Asset.Cache["Assets/" .. path]
@@ -36,6 +38,20 @@ function AssetsDemo.Run()
     local after = require("Demo.HotText")
     print("", string.format("assets: hot update %s; Demo.HotText was \"%s\", now \"%s\"",
         ok and "applied" or "refused", before, after))
+
+    bake = AssetManager.Load("GameAssets/Demo/DemoMap.asset")
+    if bake then
+        AssetPacker.Instance:Process(bake, false)
+    end
+end
+
+-- The atlas is in its material once the packer has had a frame.
+function AssetsDemo.Update(frame)
+    if frame ~= 3 or not bake then return end
+    local combined = bake.resultMaterials[1].combinedMaterial
+    local atlas = combined:GetTexture(AssetPacker.MainTex)
+    print("", string.format("assets: %s has a %s atlas", combined.name,
+        atlas and (atlas.width .. "x" .. atlas.height) or "missing"))
 end
 
 return AssetsDemo

@@ -1,10 +1,16 @@
 #include "platform/packages/atlasbake/AtlasBake.h"
 
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
 #include <png.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
+
+#include "platform/engine/AssetBundle.h"
+#include "platform/engine/PlatformLog.h"
 
 namespace Engine::AtlasBake {
 
@@ -127,6 +133,82 @@ std::shared_ptr<Texture2D> Png::Decode(const std::string& bytes) {
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return tex;
+}
+
+namespace {
+std::string Base64Decode(const std::string& text) {
+    if (text.size() % 4 != 0 || text.size() > (64u << 20)) throw std::invalid_argument("bad base64 texture");
+    std::string out(text.size() / 4 * 3, '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (n < 0) throw std::invalid_argument("bad base64 texture");
+    size_t pad = 0;
+    if (!text.empty() && text.back() == '=') ++pad;
+    if (text.size() > 1 && text[text.size() - 2] == '=') ++pad;
+    out.resize(static_cast<size_t>(n) - pad);
+    return out;
+}
+std::string StemOf(const std::string& name) {
+    auto slash = name.find_last_of('/');
+    std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    auto dot = file.rfind('.');
+    return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
+}
+}  // namespace
+
+std::shared_ptr<BakeResultsAsset> BakeResultsAsset::Parse(const std::string& name, const std::string& text) {
+    try {
+        const auto j = nlohmann::json::parse(text);
+        auto bake = std::make_shared<BakeResultsAsset>(name);
+        bake->resVersion = j.value("resVersion", 0);
+        std::map<std::string, std::shared_ptr<Material>> materials;
+        auto named = [&](const std::string& n) {
+            auto& m = materials[n];
+            if (!m) m = std::make_shared<Material>(n);
+            return m;
+        };
+        for (const auto& m : j.value("materials", nlohmann::json::array())) {
+            auto mat = named(m.at("name").get<std::string>());
+            if (m.contains("texture")) {
+                auto tex = Png::Decode(Base64Decode(m.at("texture").get<std::string>()));
+                if (!tex) throw std::invalid_argument("texture of " + mat->name() + " is no PNG");
+                mat->SetTexture("_MainTex", tex);
+            }
+        }
+        for (const auto& r : j.value("resultMaterials", nlohmann::json::array())) named(r.at("combinedMaterial").get<std::string>());
+        auto find = [&](const std::string& n) -> std::shared_ptr<Material> {
+            auto it = materials.find(n);
+            return it == materials.end() ? nullptr : it->second;
+        };
+        for (const auto& e : j.value("materialsAndUVRects", nlohmann::json::array())) {
+            const auto rect = e.at("atlasRect").get<std::vector<float>>();
+            if (rect.size() != 4) throw std::invalid_argument("atlasRect needs four numbers");
+            bake->materialsAndUVRects.push_back({find(e.at("material").get<std::string>()),
+                                                 Rect(rect[0], rect[1], rect[2], rect[3]),
+                                                 e.value("srcObjName", std::string())});
+        }
+        for (const auto& r : j.value("resultMaterials", nlohmann::json::array())) {
+            ResultMaterial rm;
+            rm.combinedMaterial = find(r.at("combinedMaterial").get<std::string>());
+            for (const auto& s : r.value("sourceMaterials", nlohmann::json::array()))
+                rm.sourceMaterials.push_back(find(s.get<std::string>()));
+            bake->resultMaterials.push_back(std::move(rm));
+        }
+        return bake;
+    } catch (const nlohmann::json::exception& e) {
+        throw std::invalid_argument(std::string("bake results: ") + e.what());
+    }
+}
+
+void BakeResultsAsset::RegisterBundleKind() {
+    AssetBundle::RegisterKind("BakeResultsAsset", [](const std::string& name, const std::string& data) -> std::shared_ptr<Object> {
+        try {
+            return Parse(StemOf(name), data);
+        } catch (const std::invalid_argument& e) {
+            PlatformLog::Error(name + ": " + e.what());
+            return nullptr;
+        }
+    });
 }
 
 }  // namespace Engine::AtlasBake

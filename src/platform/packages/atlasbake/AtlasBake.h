@@ -37,9 +37,20 @@ struct ResultMaterial {
     std::vector<std::shared_ptr<Material>> sourceMaterials;
 };
 
+// In a bundle the kind is "BakeResultsAsset", its data UTF-8 JSON:
+//   {"resVersion": 3,
+//    "materials": [{"name": "red", "texture": "<base64 PNG>"}, ...],   // texture optional
+//    "materialsAndUVRects": [{"material": "red", "atlasRect": [x, y, w, h], "srcObjName": "R"}, ...],
+//    "resultMaterials": [{"combinedMaterial": "MapAtlas", "sourceMaterials": ["red", ...]}, ...]}
+// Material names are resolved among "materials" and "combinedMaterial" names (one material
+// per name); a name found in neither is a missing material (none).
 class BakeResultsAsset : public Object {
 public:
     using Object::Object;
+    // Throws invalid_argument for data that is no such record.
+    static std::shared_ptr<BakeResultsAsset> Parse(const std::string& name, const std::string& json);
+    // Registers the bundle kind (again after the bundle kinds were reset).
+    static void RegisterBundleKind();
     int resVersion = 0;
     std::vector<MaterialEntry> materialsAndUVRects;
     std::vector<ResultMaterial> resultMaterials;
