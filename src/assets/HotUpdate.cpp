@@ -24,6 +24,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::streamoff DigestSize = 16;
+// What one package may unpack to, as its entries declare it (libzip checks each entry's
+// real length against its declared one).
+constexpr zip_uint64_t MaxExtractedBytes = zip_uint64_t{4} << 30;
+constexpr zip_int64_t MaxEntries = 200000;
 
 std::string Hex(const unsigned char* bytes, size_t n) {
     static const char* digits = "0123456789ABCDEF";
@@ -126,6 +130,8 @@ std::vector<Item> Plan(zip_t* z, const fs::path& target) {
     std::vector<Item> items;
     const zip_int64_t n = zip_get_num_entries(z, 0);
     if (n < 0) throw std::runtime_error("bad archive");
+    if (n > MaxEntries) throw std::runtime_error("too many entries");
+    zip_uint64_t total = 0;
     for (zip_int64_t i = 0; i < n; ++i) {
         const char* raw = zip_get_name(z, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         if (!raw) throw std::runtime_error("entry without a name");
@@ -141,6 +147,13 @@ std::vector<Item> Plan(zip_t* z, const fs::path& target) {
             if (mode == S_IFDIR) folder = true;
             else if (mode != 0 && mode != S_IFREG) throw std::runtime_error("entry is no regular file: " + name);
         }
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            throw std::runtime_error("entry size unknown: " + name);
+        total += st.size;
+        if (st.size > MaxExtractedBytes || total > MaxExtractedBytes)
+            throw std::runtime_error("package unpacks to more than 4 GiB");
         while (!name.empty() && name.back() == '/') name.pop_back();
         if (name.empty()) throw std::runtime_error("entry without a name");
         if (!PathClear(target, name, folder)) throw std::runtime_error("entry meets a link or a non-folder: " + name);

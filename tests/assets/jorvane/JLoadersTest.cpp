@@ -294,3 +294,20 @@ TEST_F(JLoadersTest, TheAsyncManagerRunsQueuedCallsNextFrameAndStopsItsThreadsOn
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(JHttpDownloaderTest, AWebLoaderFetchesOverHttpAndFailsOnAnErrorStatus) {
+    server.SetText("hello");
+    auto ok = JWWWLoader::Load(server.Url("/text"));
+    auto bad = JWWWLoader::Load(server.Url("/missing"));
+    for (int i = 0; i < 2000 && !(ok->IsCompleted && bad->IsCompleted); ++i) {
+        Frame(0.01f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(ok->IsSuccess());
+    EXPECT_EQ(ok->Bytes, "hello");
+    EXPECT_TRUE(bad->IsCompleted && bad->IsError);
+}
+
+}  // namespace

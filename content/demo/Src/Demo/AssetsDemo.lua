@@ -3,7 +3,7 @@
 -- replaces one script; a map's atlas baked from its bake results (or loaded from the cache
 -- the first run left).
 -- Content: Res/Android/demo_assets and manifest.json, Updates/demo_update.pkg, written with
--- tools/assetpack/assetpack.py (bundle, manifest, hotupdate).
+-- tools/assetpack/assetpack.py (bundle, manifest, hotupdate, bakeresults).
 local AssetsDemo = {}
 
 local templatePath = "GameAssets/Demo/Crate.prefab"
