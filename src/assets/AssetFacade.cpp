@@ -134,7 +134,7 @@ bool AssetManager::Exists(std::string relativePath) {
     if (relativePath.rfind("GameAssets/", 0) == 0) relativePath.insert(0, "Assets/");
     if (Versions::Contains(relativePath)) return true;
     std::error_code ec;
-    if (std::filesystem::exists(PathManager::GetDownloadDataPath(relativePath), ec)) return true;
+    if (std::filesystem::is_regular_file(PathManager::GetDownloadDataPath(relativePath), ec)) return true;
     return JorvaneAndroidPlugin::IsAssetExists(relativePath);
 }
 
