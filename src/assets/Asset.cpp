@@ -13,6 +13,7 @@ struct State {
     std::unordered_map<std::string, std::shared_ptr<Bundle>> bundleCache;
     std::deque<std::shared_ptr<Loadable>> unused;
     std::unordered_set<const Loadable*> queued;  // membership of `unused`
+    uint64_t generation = 0;
 };
 State& S() {
     static auto* s = new State;
@@ -110,7 +111,10 @@ void Asset::AddUnused(const std::shared_ptr<Loadable>& loadable) {
     if (S().queued.insert(loadable.get()).second) S().unused.push_back(loadable);
 }
 
+uint64_t Asset::Generation() { return S().generation; }
+
 void Asset::ClearCache() {
+    ++S().generation;
     S().cache.clear();
     S().bundleCache.clear();
     S().unused.clear();

@@ -52,11 +52,6 @@ std::optional<std::string> AssetManager::LoadScript(std::string& name) {
     return std::nullopt;
 }
 
-void AssetManager::Clear() {
-    Versions::Clear();
-    Engine::AssetBundle::UnloadAll(false);
-}
-
 bool AssetManager::CheckResVersion() {
     const std::string app = Engine::Application::version();
     const auto& manifest = Versions::Manifest;

@@ -5,6 +5,7 @@
 local Greeting = require("Demo.Greeting")
 local Echo = require("Demo.Echo")
 local FightDemo = require("Demo.FightDemo")
+local AssetsDemo = require("Demo.AssetsDemo")
 
 local frames, fixedSteps = 0, 0
 local echoDone = false
@@ -14,6 +15,7 @@ local fightDone, reported = false, 0
 print("", Greeting.Text(Utility.GetPlatformName()))
 Echo.Start(function() echoDone = true end)
 FightDemo.Start()
+AssetsDemo.Run()
 
 function __G__UPDATE__(dt)
     frames = frames + 1
@@ -28,6 +30,7 @@ function __G__UPDATE__(dt)
         LogUtil.Warning("LogUtil.Warning logs a warning; errors also reach the log file and __G__TRACKBACK__")
     end
     Echo.Update()
+    AssetsDemo.Update(frames)
     if not fightDone then
         local step, sum, shell, failed = FightDemo.Update()
         if step >= reported + 15 then

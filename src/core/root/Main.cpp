@@ -4,6 +4,7 @@
 
 #include "assets/AssetManager.h"
 #include "assets/Updater.h"
+#include "platform/packages/atlasbake/AtlasBake.h"
 #include "assets/jorvane/JResourceModule.h"
 #include "core/AppConfig.h"
 #include "core/log/LogUtil.h"
@@ -35,7 +36,11 @@ std::vector<std::shared_ptr<LuaEnv>>& RetiredStates() {
 
 // The subsystems that join the start-up and the frame. Each call below is the one place
 // where its subsystem is wired in.
-void InitializeAssetServices() { AssetManager::Initialize(); }
+void InitializeAssetServices() {
+    AssetManager::QuitFight = [] { FightThreadMgr::Quit(); };
+    Engine::AtlasBake::BakeResultsAsset::RegisterBundleKind();
+    AssetManager::Initialize();
+}
 // The asset cache's unloading comes up once the first scene has loaded.
 void StartAssetUnloading() {
     if (Engine::Loop::firstSceneLoaded()) Updater::InitializeOnLoad();
@@ -47,9 +52,8 @@ void UpdateConnections() { Pelorin::SocketManager::Instance()->Update(); }
 void QuitFight() { FightThreadMgr::Quit(); }
 void CloseConnections() { Pelorin::SocketManager::Instance()->Close(); }
 void StopFight() { FightThreadMgr::StopFight(); }
-std::shared_ptr<Engine::SpriteAtlas> LoadSpriteAtlas(const std::string& /*path*/) {
-    // AssetManager::LoadSpriteAtlas answers here once the asset facade exists.
-    return nullptr;
+std::shared_ptr<Engine::SpriteAtlas> LoadSpriteAtlas(const std::string& path) {
+    return AssetManager::LoadSpriteAtlas(path);
 }
 }  // namespace
 
