@@ -1,0 +1,8 @@
+#pragma once
+// The editions' script API: Vantor.Sdk.ULOSDK, ULOAuth, PellumSDK, VantorAuth,
+// AppsFlyerAnalytics, FirebaseCrashlytics and GoogleAdsSDK (after the interfaces).
+namespace Engine::Lua {
+class LuaEnv;
+}
+
+void RegisterEditionsBindings(Engine::Lua::LuaEnv& env);
