@@ -191,6 +191,7 @@ TEST_F(PublisherEditionTest, LoginsSupportAndLogoutMakeTheJavaCallsWithTheirArgu
     auth->SignIn(-7);
     auth->SignIn(static_cast<std::int32_t>(Provider::Google));
     auth->GuestLogin();
+    Settle();  // the guest login logs on the UI thread
     auth->CustomSurport("Knight", "12", "Owls", "s-3", "my shells vanish");
     Settle();
 

@@ -104,9 +104,14 @@ TEST_F(ServicesBindingsTest, FacadeStaticsAndTypes) {
         eq(u.DisplayName, 'Ann') eq(u.UserId, 'u1') eq(u.PhotoUrl, 'http://p') eq(u.IsAnonymous, true)
         fails(function() u.UserId = 'x' end, "cannot set 'UserId' on Vantor.Sdk.UserInfo")
 
-        fails(function() M.CreateULOSdk() end, 'SdkMgr.CreateULOSdk: the publisher edition is not part of this build')
-        fails(function() M.CreateFBSDK() end, 'the maker edition is not part of this build')
-        fails(function() M.CreateGoogleAdsSDK() end, 'the rewarded-ad adapter is not part of this build')
+        local publisher = M.CreateULOSdk()
+        assert(rawequal(M.current, publisher), 'the publisher edition is current')
+        local maker = M.CreateFBSDK()
+        assert(rawequal(M.current, maker), 'the maker edition replaces it')
+        local ads = M.CreateGoogleAdsSDK()
+        assert(rawequal(M.googleAdsSDK, ads), 'the ads adapter is kept')
+        M.current = nil
+        M.googleAdsSDK = nil
     )");
     EXPECT_TRUE(SdkMgr::fireBaseIsOver);
     EXPECT_FALSE(SdkMgr::hasGooglePlay);
