@@ -1,10 +1,11 @@
 -- The demo's main module: defines the host hooks, shows a few frames, makes a round trip to
 -- a loopback echo peer, runs a fight on its own thread (a shell fired over a terrain that it
--- cuts a crater into), and quits.
+-- cuts a crater into), signs in, logs an event and watches a rewarded ad, and quits.
 -- print's first argument is the colour ("" for a plain line).
 local Greeting = require("Demo.Greeting")
 local Echo = require("Demo.Echo")
 local FightDemo = require("Demo.FightDemo")
+local Services = require("Demo.Services")
 
 local frames, fixedSteps = 0, 0
 local echoDone = false
@@ -13,6 +14,7 @@ local fightFrames = 75
 print("", Greeting.Text(Utility.GetPlatformName()))
 Echo.Start(function() echoDone = true end)
 FightDemo.Start()
+Services.Start()
 
 function __G__UPDATE__(dt)
     frames = frames + 1
@@ -57,6 +59,7 @@ function __G__TRACKBACK__(text)
 end
 
 function __G__QUIT__()
+    Services.Report()
     print("", string.format("quitting after %d frames and %d fixed steps", frames, fixedSteps))
     print("", "errors were written to " .. LogUtil.GetLogPath(""))
 end
