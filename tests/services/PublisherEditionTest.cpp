@@ -317,6 +317,7 @@ TEST_F(PublisherEditionTest, QueriesAreDirectCallsAndAreGuardedBeforeInitialize)
     }
     JavaBridge::RegisterClass(PublisherSdk::MakeUtilsClass({"ad-1", "dev-2", "Phone X", std::nullopt}));
     sdk->Initialize();
+    Settle();
     JavaBridge::ClearRecordedCalls();
     EXPECT_EQ(sdk->GetAdvertisingId(), "ad-1");
     EXPECT_EQ(sdk->GetDeviceId(), "dev-2");
