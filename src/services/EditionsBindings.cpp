@@ -1,5 +1,6 @@
 #include "services/EditionsBindings.h"
 
+#include "platform/java/VendorSdkBindings.h"
 #include "platform/lua/Binder.h"
 #include "services/AppsFlyerAnalytics.h"
 #include "services/FirebaseCrashlytics.h"
@@ -78,4 +79,5 @@ void RegisterEditionsBindings(LuaEnv& env) {
     RegisterPublisher(env);
     RegisterMaker(env);
     RegisterAdapters(env);
+    RegisterVendorSdkBindings(env);
 }

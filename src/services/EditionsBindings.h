@@ -1,6 +1,7 @@
 #pragma once
 // The editions' script API: Vantor.Sdk.ULOSDK, ULOAuth, PellumSDK, VantorAuth,
-// AppsFlyerAnalytics, FirebaseCrashlytics and GoogleAdsSDK (after the interfaces).
+// AppsFlyerAnalytics, FirebaseCrashlytics and GoogleAdsSDK (after the interfaces), and the
+// stand-ins' controls (Engine.Sdks).
 namespace Engine::Lua {
 class LuaEnv;
 }

@@ -29,6 +29,12 @@ function want(list)
     for i, w in ipairs(list) do eq(results[i], w, 'result ' .. i) end
     results = {}
 end
+-- The same, in any order (results of different services).
+function wantSorted(list)
+    table.sort(results)
+    table.sort(list)
+    want(list)
+end
 )";
 
 class EditionsBindingsTest : public EditionFixture {
@@ -157,6 +163,43 @@ TEST_F(EditionsBindingsTest, RewardedAdFromScripts) {
                'paid:true:value,1500,currencyCode,USD,precision,Estimated', 'reward:true:coins' })
         eq(Sdk.SdkMgr.googleAdsSDK:IsAdLoaded(), false)
     )");
+}
+
+TEST_F(EditionsBindingsTest, ScriptsChooseTheStandInsOutcomes) {
+    Run(R"(
+        local S = Engine.Sdks
+        S.Script('publisher login', 'error', 'account locked')
+        S.Script('publisher login', 'cancel')
+        S.Script('publisher login', 'success', 'me', 0.01)
+        S.Script('ad load', 'error', 'No fill')
+        S.Script('ad load', 'success')
+        S.ScriptAdShow('reward', 'gems', 25)
+        fails(function() S.Script('teleport', 'success') end, "Engine.Sdks.Script: unknown operation 'teleport'")
+        fails(function() S.Script('ad load', 'maybe') end, "Engine.Sdks.Script: unknown outcome 'maybe'")
+        fails(function() S.Script('ad load', 'success', '', 61) end, 'the latency must be from 0 to 60 seconds')
+        fails(function() S.Script('ad load', 'success', '', 0/0) end, 'the latency must be from 0 to 60 seconds')
+        fails(function() S.ScriptAdShow('reward', 'x', 1/0) end, 'the amount must be finite')
+
+        local sdk = Sdk.SdkMgr.CreateULOSdk()
+        sdk:Initialize()
+        sdk.auth.OnSignInResult:Add(record('signIn'))
+        for i = 1, 3 do sdk.auth:SignIn(-1) end
+        ads = Sdk.SdkMgr.CreateGoogleAdsSDK()
+        ads.OnAdsLoadResult:Add(record('load'))
+        ads.OnGetAdsRewardResult:Add(record('reward'))
+        ads:CreateAndLoadRewardedAd('u')
+    )");
+    Settle();
+    Run(R"(
+        wantSorted({ 'signIn:false:account locked', 'signIn:false:cancel', 'load:false:AdFailedToLoad: No fill',
+               'reward:false:AdFailedToLoad: No fill', 'signIn:true:me' })
+        ads:CreateAndLoadRewardedAd('u')
+    )");
+    Settle();
+    Run("ads:UserChoseToWatchAd()");
+    Settle();
+    Run("want({ 'load:true:AdLoaded event received', 'reward:true:gems' })");
+    EXPECT_TRUE(log.Contains(Engine::LogKind::Info, "AdRewarded event received for 25 gems"));
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ function __G__UPDATE__(dt)
             FightDemo.Stop()
         end
     end
-    if frames >= fightFrames and echoDone then
+    if frames >= fightFrames and echoDone and Services.Finished() then
         Engine.Application.Quit()
     end
 end

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 
 namespace Engine::Sdks {
@@ -28,13 +29,17 @@ struct Outcome {
     static Outcome Silence() { return {OutcomeKind::Silence, {}, 0}; }
 };
 
-// Scripted outcomes of one operation, taken in order; thread-safe.
+// Scripted outcomes of one operation, taken in order (at most kMaxQueued waiting); thread-safe.
 template <class T>
 class Script {
 public:
+    static constexpr std::size_t kMaxQueued = 1000;
+
     explicit Script(T fallback = {}) : _default(fallback), _start(std::move(fallback)) {}
+    // length_error when kMaxQueued outcomes are already waiting.
     void Push(T v) {
         std::lock_guard lock(_mutex);
+        if (_queue.size() >= kMaxQueued) throw std::length_error("too many scripted outcomes (at most 1000 waiting)");
         _queue.push_back(std::move(v));
     }
     void SetDefault(T v) {

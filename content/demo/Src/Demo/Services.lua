@@ -7,7 +7,10 @@ local Sdk = Vantor.Sdk
 local Mgr = Sdk.SdkMgr
 local UNIT = "demo-rewarded-unit"
 
+local GIVE_UP_AFTER = 5 -- seconds
+
 local done = { signIn = false, event = false, reward = false }
+local started, failed
 
 local function say(text)
     print("", "services: " .. text)
@@ -17,7 +20,7 @@ local function watchAd()
     local ads = Mgr.CreateGoogleAdsSDK()
     ads.OnAdsLoadResult:Add(function(ok, text)
         say(string.format("ad load result %s, %q", tostring(ok), tostring(text)))
-        if ok then ads:UserChoseToWatchAd() end
+        if ok then ads:UserChoseToWatchAd() else failed = true end
     end)
     ads.OnAdsPaidResult:Add(function(ok, text)
         say(string.format("ad paid result %s, %q", tostring(ok), tostring(text)))
@@ -25,13 +28,17 @@ local function watchAd()
     ads.OnGetAdsRewardResult:Add(function(ok, text)
         say(string.format("ad reward result %s, %q", tostring(ok), tostring(text)))
         done.reward = ok
+        failed = failed or not ok
     end)
     ads:CreateAndLoadRewardedAd(UNIT)
 end
 
 local function onSignIn(sdk, ok, text)
     say(string.format("sign-in result %s (%d characters)", tostring(ok), #(text or "")))
-    if not ok then return end
+    if not ok then
+        failed = true
+        return
+    end
     done.signIn = true
     local analytics = sdk.analytics
     analytics:Start()
@@ -42,13 +49,24 @@ local function onSignIn(sdk, ok, text)
 end
 
 function Services.Start()
+    started = os.time()
+    -- The SDK stand-ins answer as told: a successful login and a rewarded view, each after a
+    -- short delay, as a phone's SDKs would.
+    Engine.Sdks.Script("publisher login", "success", '{"openid":"demo-player","session":"demo-session-5a1b"}', 0.05)
+    Engine.Sdks.ScriptAdShow("reward", "coins", 25, 0.05)
+
     local sdk = Mgr.CreateULOSdk()
     sdk.OnInitResult:Add(function(ok, text)
         say(string.format("publisher edition initialised: %s, %q", tostring(ok), tostring(text)))
-        if ok then sdk.auth:SignIn(Sdk.Provider.Ulo) end
+        if ok then sdk.auth:SignIn(Sdk.Provider.Ulo) else failed = true end
     end)
     sdk:Initialize()
     sdk.auth.OnSignInResult:Add(function(ok, text) onSignIn(sdk, ok, text) end)
+end
+
+-- True once the reward came, a step failed, or the answers took too long.
+function Services.Finished()
+    return done.reward or failed or os.time() - started > GIVE_UP_AFTER
 end
 
 -- Called when the demo quits: says what did not happen.
