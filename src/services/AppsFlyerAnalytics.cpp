@@ -21,7 +21,7 @@ std::string AppsFlyerAnalytics::DevKey() { return ServiceSettings::attributionDe
 void AppsFlyerAnalytics::SetDevKey(std::string key) { ServiceSettings::SetAttributionDevKey(std::move(key)); }
 
 AppsFlyerAnalytics::~AppsFlyerAnalytics() {
-    if (_tokenSubscription) PushTokens::TokenReceived().Remove(_tokenSubscription);
+    if (_tokenSubscription) PushTokens::NewToken().Remove(_tokenSubscription);
 }
 
 std::string AppsFlyerAnalytics::ValueText(const EventValue& value) {
@@ -57,7 +57,7 @@ void AppsFlyerAnalytics::Start() {
         SdkMgr::setGooglePlayState(true);
         auto analytics = self.lock();
         if (!analytics || analytics->_tokenSubscription) return;
-        analytics->_tokenSubscription = PushTokens::TokenReceived().Add([weak = self](std::string token) {
+        analytics->_tokenSubscription = PushTokens::NewToken().Add([weak = self](std::string token) {
             if (auto a = weak.lock()) a->OnTokenReceived(nullptr, token);
         });
     });
@@ -68,7 +68,7 @@ void AppsFlyerAnalytics::SetUserId(const std::string& userId) { Attribution::Set
 void AppsFlyerAnalytics::SetAdditionalData(const std::map<std::string, std::string>& data) {
     Attribution::Values values;
     for (const auto& [k, v] : data) values.emplace(k, Secrets::Redact(v));
-    Attribution::SetAdditionalData(values);
+    Attribution::SetExtraData(values);
 }
 
 void AppsFlyerAnalytics::LogEvent(const std::string& name) { Attribution::Send(name, {}); }

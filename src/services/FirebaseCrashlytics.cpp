@@ -11,7 +11,7 @@ void FirebaseCrashlytics::Initialize() {
     loggedException = CrashReports::FindConstructor(CrashReports::kTracedReportType, 3);
 }
 
-void FirebaseCrashlytics::SetUserId(const std::string& userId) { CrashReports::SetUserId(Secrets::Redact(userId)); }
+void FirebaseCrashlytics::SetUserId(const std::string& userId) { CrashReports::SetUser(Secrets::Redact(userId)); }
 
 void FirebaseCrashlytics::LogException(const std::exception& exception) {
     std::string message = Secrets::Redact(exception.what());
@@ -32,10 +32,10 @@ void FirebaseCrashlytics::LogException(const std::exception& exception) {
 
 void FirebaseCrashlytics::LogException(const std::string& msg) { LogException(std::runtime_error(msg)); }
 
-void FirebaseCrashlytics::Log(const std::string& str) { CrashReports::Log(Secrets::Redact(str)); }
+void FirebaseCrashlytics::Log(const std::string& str) { CrashReports::AddLine(Secrets::Redact(str)); }
 
 void FirebaseCrashlytics::SetCustomKey(const std::string& key, const std::string& value) {
-    CrashReports::SetCustomKey(key, Secrets::Redact(value));
+    CrashReports::SetKey(key, Secrets::Redact(value));
 }
 
 }  // namespace Vantor::Sdk

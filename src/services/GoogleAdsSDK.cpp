@@ -94,7 +94,7 @@ void GoogleAdsSDK::CreateAndLoadRewardedAd(const std::string& unitID) {
     rewardedAd->Load(LoadRequest{});
 }
 
-bool GoogleAdsSDK::IsAdLoaded() const { return rewardedAd && rewardedAd->IsLoaded(); }
+bool GoogleAdsSDK::IsAdLoaded() const { return rewardedAd && rewardedAd->Ready(); }
 
 void GoogleAdsSDK::UserChoseToWatchAd() {
     if (IsAdLoaded()) rewardedAd->Show();

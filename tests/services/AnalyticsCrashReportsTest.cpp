@@ -78,7 +78,7 @@ TEST_F(AnalyticsTest, StartActsOnceAndPublishesTheServicesCheck) {
         PushTokens::Deliver("after-the-adapter-went");
         Settle(1);
         EXPECT_EQ(Attribution::record().uninstallTokens, want) << name;
-        EXPECT_EQ(PushTokens::TokenReceived().Count(), 0u) << name;
+        EXPECT_EQ(PushTokens::NewToken().Count(), 0u) << name;
     }
 }
 

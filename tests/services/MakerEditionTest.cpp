@@ -142,15 +142,15 @@ TEST_F(MakerEditionTest, InitializeConfiguresOnceAnswersAndKeepsItsServices) {
     auto sdk = Initialised();
     auto config = AccountSignIn::configuration();
     ASSERT_TRUE(config.has_value());
-    EXPECT_TRUE(config->requestIdToken);
-    EXPECT_EQ(config->webClientId, "host-client-id.example");
+    EXPECT_TRUE(config->wantsIdToken);
+    EXPECT_EQ(config->clientId, "host-client-id.example");
     EXPECT_TRUE(sdk->initialized());
     EXPECT_EQ(init, (std::vector<Result>{{true, "<none>"}}));
 
     auto auth = sdk->auth();
     ServiceSettings::SetWebClientId("another");
     sdk->Initialize();
-    EXPECT_EQ(AccountSignIn::configuration()->webClientId, "host-client-id.example");
+    EXPECT_EQ(AccountSignIn::configuration()->clientId, "host-client-id.example");
     EXPECT_EQ(sdk->auth(), auth);
     EXPECT_EQ(auth->OnSignInResult().Count(), 1u);
     EXPECT_EQ(init.size(), 2u);
@@ -158,13 +158,13 @@ TEST_F(MakerEditionTest, InitializeConfiguresOnceAnswersAndKeepsItsServices) {
     // A second maker edition keeps the process's configuration too.
     auto other = SdkMgr::CreateFBSDK();
     other->Initialize();
-    EXPECT_EQ(AccountSignIn::configuration()->webClientId, "host-client-id.example");
+    EXPECT_EQ(AccountSignIn::configuration()->clientId, "host-client-id.example");
     EXPECT_TRUE(LogHasNo("host-client-id"));
 }
 
 TEST_F(MakerEditionTest, TheBuildsClientIdIsTheDefault) {
     Initialised();
-    EXPECT_EQ(AccountSignIn::configuration()->webClientId,
+    EXPECT_EQ(AccountSignIn::configuration()->clientId,
               "503116827240-tq2wz8ckx4vbu0gfa1rmy7eds5hjn9io.apps.googleusercontent.com");
 }
 

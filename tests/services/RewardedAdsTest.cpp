@@ -97,7 +97,7 @@ TEST_F(RewardedAdsTest, ASecondLoadDestroysTheFirstAdAndItsLateEventsAreDropped)
     ads->CreateAndLoadRewardedAd("first");
     auto first = ads->rewardedAd;
     ads->CreateAndLoadRewardedAd("second");
-    EXPECT_FALSE(first->IsLoaded());
+    EXPECT_FALSE(first->Ready());
     Settle();
     EXPECT_EQ(AdService::journal(),
               (std::vector<std::string>{"create first", "load first", "destroy first", "create second", "load second"}));

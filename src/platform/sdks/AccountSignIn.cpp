@@ -35,7 +35,7 @@ void AccountSignIn::Begin(std::function<void(const Outcome&)> answer) {
     ++S().started;
     auto config = configuration();
     Outcome o = config ? signInScript().Next() : Outcome::Error("the sign-in client is not configured");
-    if (o.kind == OutcomeKind::Success && !config->requestIdToken) o.text.clear();
+    if (o.kind == OutcomeKind::Success && !config->wantsIdToken) o.text.clear();
     AnswerOnMain(o, std::move(answer));
 }
 

@@ -12,8 +12,8 @@
 namespace Engine::Sdks {
 
 struct AccountSignInConfig {
-    bool requestIdToken = false;
-    std::string webClientId;
+    bool wantsIdToken = false;
+    std::string clientId;
 };
 
 class AccountSignIn {

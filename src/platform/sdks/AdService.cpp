@@ -57,7 +57,7 @@ void RewardVideo::Load(const LoadRequest&) {
     });
 }
 
-bool RewardVideo::IsLoaded() const {
+bool RewardVideo::Ready() const {
     std::lock_guard lock(_mutex);
     return _loaded && !_destroyed;
 }

@@ -58,7 +58,7 @@ public:
     void SetListener(VideoAdListener listener);
     // Success: loaded; error and cancel: load failed (with the error's text, or "canceled").
     void Load(const LoadRequest& request);
-    bool IsLoaded() const;
+    bool Ready() const;
     // Shows a loaded ad (nothing otherwise); it is no longer loaded afterwards.
     void Show();
     // No later loads or shows; events already on their way still arrive.

@@ -41,7 +41,7 @@ void Attribution::SetCustomerId(const std::string& id) {
     S().record.customerId = id;
 }
 
-void Attribution::SetAdditionalData(const Values& data) {
+void Attribution::SetExtraData(const Values& data) {
     std::lock_guard lock(S().mutex);
     S().record.additionalData = data;
 }
@@ -111,15 +111,15 @@ void ServicesCheck::ResetForTests() {
     S().checks = 0;
 }
 
-Event<std::string>& PushTokens::TokenReceived() {
+Event<std::string>& PushTokens::NewToken() {
     static auto* e = new Event<std::string>;
     return *e;
 }
 
 void PushTokens::Deliver(std::string token) {
-    Loop::Post([token = std::move(token)] { TokenReceived().Invoke(token); });
+    Loop::Post([token = std::move(token)] { NewToken().Invoke(token); });
 }
 
-void PushTokens::ResetForTests() { TokenReceived().Clear(); }
+void PushTokens::ResetForTests() { NewToken().Clear(); }
 
 }  // namespace Engine::Sdks

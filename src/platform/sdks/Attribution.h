@@ -36,7 +36,7 @@ public:
     static void Init(const std::string& devKey, const std::optional<std::string>& appId);
     static void Start();
     static void SetCustomerId(const std::string& id);
-    static void SetAdditionalData(const Values& data);
+    static void SetExtraData(const Values& data);
     static void Send(const std::string& name, const Values& values);
     // This install's attribution id.
     static std::string AttributionId();
@@ -69,8 +69,8 @@ public:
 class PushTokens {
 public:
     // (token)
-    static Event<std::string>& TokenReceived();
-    // Raises TokenReceived on the main thread in the loop's posted-call phase.
+    static Event<std::string>& NewToken();
+    // Raises NewToken on the main thread in the loop's posted-call phase.
     static void Deliver(std::string token);
     static void ResetForTests();
 };

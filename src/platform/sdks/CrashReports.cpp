@@ -38,17 +38,17 @@ void CrashReports::SetTracedTypeAvailable(bool available) {
     S().tracedType = available;
 }
 
-void CrashReports::SetUserId(const std::string& id) {
+void CrashReports::SetUser(const std::string& id) {
     std::lock_guard lock(S().mutex);
     S().record.userId = id;
 }
 
-void CrashReports::Log(const std::string& line) {
+void CrashReports::AddLine(const std::string& line) {
     std::lock_guard lock(S().mutex);
     Keep(S().record.lines, line);
 }
 
-void CrashReports::SetCustomKey(const std::string& key, const std::string& value) {
+void CrashReports::SetKey(const std::string& key, const std::string& value) {
     std::lock_guard lock(S().mutex);
     auto& keys = S().record.keys;
     if (keys.size() >= kKept && !keys.count(key)) return;

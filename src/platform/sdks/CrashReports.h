@@ -29,9 +29,9 @@ public:
     static Constructor FindConstructor(const std::string& typeName, int stringParameters);
     static void SetTracedTypeAvailable(bool available);
 
-    static void SetUserId(const std::string& id);
-    static void Log(const std::string& line);
-    static void SetCustomKey(const std::string& key, const std::string& value);
+    static void SetUser(const std::string& id);
+    static void AddLine(const std::string& line);
+    static void SetKey(const std::string& key, const std::string& value);
     // An exception as it is: its message and stack trace.
     static void ReportException(const std::string& message, const std::string& stackTrace);
     // A report made by a report type's constructor.
