@@ -12,6 +12,7 @@
 #include "platform/java/DeviceInfo.h"
 #include "platform/lua/Binder.h"
 #include "platform/lua/LuaEnv.h"
+#include "platform/sdks/Outcome.h"
 #include "services/SdkMgr.h"
 #include "services/ServicesBindings.h"
 
@@ -52,6 +53,7 @@ protected:
         env.DoString(kPrelude);
     }
     void TearDown() override {
+        Engine::Sdks::VendorThread::WaitUntilIdle();  // the ads adapter's start-up answer
         Loop::ResetForTests();
         SdkMgr::ResetForTests();
         JavaBridge::ResetForTests();
