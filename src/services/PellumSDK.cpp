@@ -92,7 +92,7 @@ void VantorAuth::SignOut() {
 
 void PellumSDK::Initialize() {
     if (_initialized) {
-        _initResult(true, std::nullopt);
+        _initResult(true, kNoText);
         return;
     }
     if (!AccountSignIn::configuration())
@@ -104,7 +104,7 @@ void PellumSDK::Initialize() {
     _analytics->Initialize();
     _crashlytics->Initialize();
     _initialized = true;
-    _initResult(true, std::nullopt);
+    _initResult(true, kNoText);
 }
 
 void PellumSDK::OnHideGame(bool shown) { Engine::Time::SetTimeScale(shown ? 1.0f : 0.0f); }

@@ -149,7 +149,7 @@ void ULOAuth::OnDeleteAccountFailed(const std::string& result) { _delete(false, 
 
 void ULOSDK::Initialize() {
     if (_initialized) {
-        _initResult(true, std::nullopt);
+        _initResult(true, kNoText);
         return;
     }
     if (_initialising) return;
