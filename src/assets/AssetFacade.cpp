@@ -19,6 +19,7 @@
 #include "platform/engine/AssetBundle.h"
 #include "platform/java/AndroidPlayer.h"
 #include "platform/java/JavaBridge.h"
+#include "platform/engine/ResetRegistry.h"
 
 namespace {
 // Main thread only, except the lock; never destroyed at exit.
@@ -246,3 +247,7 @@ void AssetManager::ResetForTests() {
     QuitFight = nullptr;
     Engine::UiKit::UIPackage::RemoveAllPackages();
 }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin0("AssetManager", Engine::ResetRegistry::Stage::System, &AssetManager::ResetForTests);
+}  // namespace

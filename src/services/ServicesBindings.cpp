@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/lua/Binder.h"
+#include "services/EditionsBindings.h"
 #include "services/GoogleAdsSDK.h"
 #include "services/IMessaging.h"
 #include "services/Provider.h"
@@ -130,6 +131,7 @@ void RegisterInterfaces(LuaEnv& env) {
 
     Class<IAnalytics>(env, "Vantor.Sdk.IAnalytics")
         .Method("Initialize", &IAnalytics::Initialize)
+        .Method("Start", &IAnalytics::Start)
         .Method("OnDestroy", &IAnalytics::OnDestroy)
         .Method("SetUserId", &IAnalytics::SetUserId)
         .Method("LogEvent", &LogEvent);
@@ -182,13 +184,15 @@ void RegisterFacade(LuaEnv& env) {
             [](std::shared_ptr<SdkMgr> v) { SdkMgr::inst = std::move(v); })
         .StaticProperty(
             "current", []() { return SdkMgr::current; }, [](std::shared_ptr<ISdk> v) { SdkMgr::current = std::move(v); })
-        .StaticGetter("googleAdsSDK", []() { return SdkMgr::googleAdsSDK; })
+        .StaticProperty(
+            "googleAdsSDK", []() { return SdkMgr::googleAdsSDK; },
+            [](std::shared_ptr<GoogleAdsSDK> v) { SdkMgr::googleAdsSDK = std::move(v); })
         .StaticField("SceneNodeName", &SdkMgr::SceneNodeName)
         .StaticField("fireBaseIsOver", &SdkMgr::fireBaseIsOver)
         .StaticField("hasGooglePlay", &SdkMgr::hasGooglePlay)
         .Static("CreateULOSdk", &SdkMgr::CreateULOSdk)
         .Static("CreateFBSDK", &SdkMgr::CreateFBSDK)
-        .Static("CreateGoogleAdsSDK", []() { SdkMgr::CreateGoogleAdsSDK(); })
+        .Static("CreateGoogleAdsSDK", &SdkMgr::CreateGoogleAdsSDK)
         .Static("GetOSVersion", &SdkMgr::GetOSVersion)
         .Static("GetDeviceId", &SdkMgr::GetDeviceId)
         .Static("GetInstallId", &SdkMgr::GetInstallId)
@@ -217,4 +221,5 @@ void RegisterServicesBindings(LuaEnv& env) {
     RegisterTypes(env);
     RegisterInterfaces(env);
     RegisterFacade(env);
+    RegisterEditionsBindings(env);
 }

@@ -13,6 +13,7 @@
 #include "platform/lua/Binder.h"
 #include "platform/lua/LuaEnv.h"
 #include "services/GoogleAdsSDK.h"
+#include "platform/sdks/Outcome.h"
 #include "services/SdkMgr.h"
 #include "services/ServicesBindings.h"
 #include "support/LuaScripts.h"
@@ -40,6 +41,9 @@ protected:
         RegisterServicesBindings(env);
         LuaTest::DefineChecks(env);
         env.DoString(kPrelude);
+    }
+    void TearDown() override {
+        Engine::Sdks::VendorThread::WaitUntilIdle();  // the ads adapter's start-up answer
     }
     std::shared_ptr<RecordingSdk> MakeCurrent(const std::string& tag) {
         auto sdk = std::make_shared<RecordingSdk>(journal, tag);
@@ -79,9 +83,14 @@ TEST_F(ServicesBindingsTest, FacadeStaticsAndTypes) {
         eq(u.DisplayName, 'Ann') eq(u.UserId, 'u1') eq(u.PhotoUrl, 'http://p') eq(u.IsAnonymous, true)
         fails(function() u.UserId = 'x' end, "cannot set 'UserId' on Vantor.Sdk.UserInfo")
 
-        fails(function() M.CreateULOSdk() end, 'SdkMgr.CreateULOSdk: the publisher edition is not part of this build')
-        fails(function() M.CreateFBSDK() end, 'the maker edition is not part of this build')
-        fails(function() M.CreateGoogleAdsSDK() end, 'the rewarded-ad adapter is not part of this build')
+        local publisher = M.CreateULOSdk()
+        assert(rawequal(M.current, publisher), 'the publisher edition is current')
+        local maker = M.CreateFBSDK()
+        assert(rawequal(M.current, maker), 'the maker edition replaces it')
+        local ads = M.CreateGoogleAdsSDK()
+        assert(rawequal(M.googleAdsSDK, ads), 'the ads adapter is kept')
+        M.current = nil
+        M.googleAdsSDK = nil
     )");
     EXPECT_TRUE(SdkMgr::fireBaseIsOver);
     EXPECT_FALSE(SdkMgr::hasGooglePlay);
@@ -100,7 +109,7 @@ TEST_F(ServicesBindingsTest, FacadeStaticsAndTypes) {
     )");
 }
 
-TEST_F(ServicesBindingsTest, TheAdAdapterFieldIsReadOnlyAndReadsWhatTheFacadeHolds) {
+TEST_F(ServicesBindingsTest, TheAdAdapterFieldReadsAndWritesWhatTheFacadeHolds) {
     SdkMgr::googleAdsSDK = std::make_shared<GoogleAdsSDK>();
     struct Reset {
         ~Reset() { SdkMgr::googleAdsSDK.reset(); }
@@ -111,9 +120,10 @@ TEST_F(ServicesBindingsTest, TheAdAdapterFieldIsReadOnlyAndReadsWhatTheFacadeHol
         assert(ads ~= nil, 'the adapter the facade holds')
         eq(ads, M.googleAdsSDK, 'the same object each time')
         eq(tostring(ads):match('^Vantor.Sdk.GoogleAdsSDK'), 'Vantor.Sdk.GoogleAdsSDK')
-        fails(function() M.googleAdsSDK = nil end, "cannot set 'googleAdsSDK'")
-        fails(function() M.CreateGoogleAdsSDK() end, 'the rewarded-ad adapter is not part of this build')
+        M.googleAdsSDK = nil
+        eq(M.googleAdsSDK, nil, 'scripts can clear it')
     )");
+    EXPECT_EQ(SdkMgr::googleAdsSDK, nullptr);
     SdkMgr::googleAdsSDK.reset();
     Run("eq(Sdk.SdkMgr.googleAdsSDK, nil, 'none held')");
 }

@@ -1,11 +1,13 @@
 -- The demo's main module: defines the host hooks, shows a few frames, makes a round trip to
 -- a loopback echo peer, runs a fight of 75 steps on its own thread (a shell fired over a
--- terrain that it cuts a crater into), and quits. It runs alike at frame pace and unpaced.
+-- terrain that it cuts a crater into), signs in, logs an event and watches a rewarded ad, and
+-- quits. It runs alike at frame pace and unpaced.
 -- print's first argument is the colour ("" for a plain line).
 local Greeting = require("Demo.Greeting")
 local Echo = require("Demo.Echo")
 local FightDemo = require("Demo.FightDemo")
 local AssetsDemo = require("Demo.AssetsDemo")
+local Services = require("Demo.Services")
 
 local frames, fixedSteps = 0, 0
 local echoDone = false
@@ -16,6 +18,7 @@ print("", Greeting.Text(Utility.GetPlatformName()))
 Echo.Start(function() echoDone = true end)
 FightDemo.Start()
 AssetsDemo.Run()
+Services.Start()
 
 function __G__UPDATE__(dt)
     frames = frames + 1
@@ -45,7 +48,7 @@ function __G__UPDATE__(dt)
             fightDone = true
         end
     end
-    if fightDone and echoDone then
+    if fightDone and echoDone and Services.Finished() then
         Engine.Application.Quit()
     end
 end
@@ -62,6 +65,7 @@ function __G__TRACKBACK__(text)
 end
 
 function __G__QUIT__()
+    Services.Report()
     print("", string.format("quitting after %d frames and %d fixed steps", frames, fixedSteps))
     print("", "errors were written to " .. LogUtil.GetLogPath(""))
 end

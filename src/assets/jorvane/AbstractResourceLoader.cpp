@@ -4,6 +4,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/ResetRegistry.h"
 
 namespace Jorvane {
 
@@ -157,3 +158,7 @@ void AbstractResourceLoader::ResetForTests() {
 }
 
 }  // namespace Jorvane
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin0("Jorvane::AbstractResourceLoader", Engine::ResetRegistry::Stage::System, &Jorvane::AbstractResourceLoader::ResetForTests);
+}  // namespace

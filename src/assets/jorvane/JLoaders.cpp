@@ -11,6 +11,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Time.h"
 #include "platform/web/WebRequest.h"
+#include "platform/engine/ResetRegistry.h"
 
 namespace Jorvane {
 
@@ -374,3 +375,7 @@ void JSpriteAtlasLoader::DoDispose() {
 }
 
 }  // namespace Jorvane
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin0("Jorvane::JAssetBundleLoader", Engine::ResetRegistry::Stage::System, &Jorvane::JAssetBundleLoader::ResetForTests);
+}  // namespace

@@ -11,6 +11,7 @@
 #include "platform/java/AndroidAssetAccess.h"
 #include "platform/java/AndroidPlayer.h"
 #include "platform/java/AndroidUtil.h"
+#include "platform/java/PublisherSdk.h"
 
 namespace Engine::Java {
 namespace {
@@ -32,6 +33,7 @@ std::atomic<std::uint64_t> g_session{1};
 void InstallDefaults(Registry& r) {
     for (auto cls : {AndroidAssetAccess::MakeClass(), AndroidPlayer::MakeClass(), AndroidUtil::MakeClass()})
         r.classes[cls->name()] = cls;
+    for (auto& cls : PublisherSdk::MakeClasses()) r.classes[cls->name()] = cls;
 }
 
 // Never destroyed: threads still running at exit may make calls.
@@ -202,6 +204,7 @@ void JavaBridge::ResetForTests() {
         r.messages.clear();
         InstallDefaults(r);
     }
+    PublisherSdk::ResetForTests();
     g_unavailable = false;
     ++g_session;
 }
