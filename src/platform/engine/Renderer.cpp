@@ -52,3 +52,16 @@ Vector3 TrailRenderer::GetPosition(int index) const {
 }
 
 }  // namespace Engine
+
+namespace Engine {
+
+std::shared_ptr<Material> Renderer::material() {
+    CheckAlive();
+    if (!_ownMaterial && _sharedMaterial) {
+        _ownMaterial = std::make_shared<Material>(*_sharedMaterial, 0);
+        _sharedMaterial = _ownMaterial;
+    }
+    return _ownMaterial;
+}
+
+}  // namespace Engine

@@ -7,6 +7,7 @@
 
 #include "platform/engine/Bounds.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Material.h"
 #include "platform/engine/MathTypes.h"
 
 namespace Engine {
@@ -42,10 +43,41 @@ public:
     // while the renderer is disabled or its object inactive.
     Bounds bounds() const;
 
+    // The material shared with other renderers (null: none).
+    const std::shared_ptr<Material>& sharedMaterial() const {
+        CheckAlive();
+        return _sharedMaterial;
+    }
+    void SetSharedMaterial(std::shared_ptr<Material> m) {
+        CheckAlive();
+        _sharedMaterial = std::move(m);
+        _ownMaterial.reset();
+    }
+    // The renderer's own copy of the shared material, made on first use (and then used in
+    // its place); null without a shared material.
+    std::shared_ptr<Material> material();
+    // Replaces the block's contents with this renderer's block.
+    void GetPropertyBlock(MaterialPropertyBlock& block) const {
+        CheckAlive();
+        block = _block;
+    }
+    // Replaces this renderer's block (counted).
+    void SetPropertyBlock(const MaterialPropertyBlock& block) {
+        CheckAlive();
+        _block = block;
+        ++_blockSets;
+    }
+    const MaterialPropertyBlock& propertyBlock() const { return _block; }
+    int propertyBlockSets() const { return _blockSets; }
+
 protected:
     Renderer() = default;
 
 private:
+    std::shared_ptr<Material> _sharedMaterial;
+    std::shared_ptr<Material> _ownMaterial;
+    MaterialPropertyBlock _block;
+    int _blockSets = 0;
     std::string _sortingLayerName = "Default";
     int _sortingOrder = 0;
     Bounds _localBounds;

@@ -1,0 +1,160 @@
+#include "platform/engine/RenderOps.h"
+
+#include <algorithm>
+
+#include "platform/engine/Camera.h"
+#include "platform/engine/EngineInternal.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Screen.h"
+
+namespace Engine {
+namespace {
+// Records beyond this are dropped from the front: a long run keeps the recent frames.
+constexpr size_t kMaxRecords = 100000;
+
+std::vector<RenderRecord>& Records() {
+    static auto* v = new std::vector<RenderRecord>;
+    return *v;
+}
+
+struct Pool {
+    std::vector<std::shared_ptr<RenderTexture>> free, used;
+};
+Pool& ThePool() {
+    static auto* p = new Pool;
+    return *p;
+}
+
+void CopyPixels(const Texture& src, RenderTexture& dst) {
+    if (&src == &dst) return;
+    for (int y = 0; y < dst.height(); ++y) {
+        int sy = static_cast<int>(static_cast<long long>(y) * src.height() / dst.height());
+        for (int x = 0; x < dst.width(); ++x) {
+            int sx = static_cast<int>(static_cast<long long>(x) * src.width() / dst.width());
+            dst.SetPixel(x, y, src.GetPixel(sx, sy));
+        }
+    }
+}
+}  // namespace
+
+const std::vector<RenderRecord>& RenderLog::records() { return Records(); }
+
+void RenderLog::Add(RenderRecord r) {
+    auto& v = Records();
+    if (v.size() >= kMaxRecords) v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(kMaxRecords / 2));
+    v.push_back(std::move(r));
+}
+
+void RenderLog::Clear() { Records().clear(); }
+
+std::vector<RenderRecord> RenderLog::OfKind(RenderRecord::Kind kind) {
+    std::vector<RenderRecord> out;
+    for (auto& r : Records())
+        if (r.kind == kind) out.push_back(r);
+    return out;
+}
+
+void Blitter::Blit(const std::shared_ptr<Texture>& src, const std::shared_ptr<RenderTexture>& dst) {
+    Blit(src, dst, nullptr, -1);
+}
+
+void Blitter::Blit(const std::shared_ptr<Texture>& src, const std::shared_ptr<RenderTexture>& dst,
+                   const std::shared_ptr<Material>& material, int pass) {
+    RenderRecord r;
+    r.kind = RenderRecord::Kind::Blit;
+    r.source = src;
+    r.target = dst;
+    r.material = material;
+    r.pass = pass;
+    if (material) {
+        r.materialValues = *material;
+        r.materialValues.ClearHistory();
+    }
+    RenderLog::Add(std::move(r));
+    if (src && dst && src->IsAlive() && dst->IsAlive()) CopyPixels(*src, *dst);
+}
+
+std::shared_ptr<RenderTexture> RenderTargetPool::GetTemporary(int width, int height, int depth, TextureFormat format) {
+    auto& p = ThePool();
+    auto it = std::find_if(p.free.begin(), p.free.end(), [&](auto& rt) {
+        return rt->width() == width && rt->height() == height && rt->depth() == depth && rt->format() == format;
+    });
+    std::shared_ptr<RenderTexture> rt;
+    if (it != p.free.end()) {
+        rt = *it;
+        p.free.erase(it);
+    } else {
+        rt = std::make_shared<RenderTexture>(width, height, depth, format);
+    }
+    p.used.push_back(rt);
+    RenderRecord r;
+    r.kind = RenderRecord::Kind::GetTemporary;
+    r.target = rt;
+    RenderLog::Add(std::move(r));
+    return rt;
+}
+
+void RenderTargetPool::ReleaseTemporary(const std::shared_ptr<RenderTexture>& rt) {
+    auto& p = ThePool();
+    auto it = std::find(p.used.begin(), p.used.end(), rt);
+    if (it == p.used.end()) return;  // not from the pool, or released already
+    p.used.erase(it);
+    p.free.push_back(rt);
+    RenderRecord r;
+    r.kind = RenderRecord::Kind::ReleaseTemporary;
+    r.target = rt;
+    RenderLog::Add(std::move(r));
+}
+
+int RenderTargetPool::inUse() { return static_cast<int>(ThePool().used.size()); }
+int RenderTargetPool::free() { return static_cast<int>(ThePool().free.size()); }
+void RenderTargetPool::ResetForTests() {
+    ThePool().used.clear();
+    ThePool().free.clear();
+}
+
+void GuiBehaviour::DrawTexture(Rect rect, const std::shared_ptr<Texture>& texture) {
+    RenderRecord r;
+    r.kind = RenderRecord::Kind::GuiDraw;
+    r.source = texture;
+    r.rect = rect;
+    RenderLog::Add(std::move(r));
+}
+
+void FramePresenter::RenderFrame(Camera& camera) {
+    auto go = camera.sceneObject();
+    std::vector<std::shared_ptr<ImageEffect>> effects;
+    for (auto& e : go->FindComponents<ImageEffect>())
+        if (e->enabledInScene()) effects.push_back(e);
+    if (effects.empty()) {
+        camera.Render();
+        return;
+    }
+    auto final = camera.targetTexture();
+    int w = final ? final->width() : Screen::width();
+    int h = final ? final->height() : Screen::height();
+    auto src = RenderTargetPool::GetTemporary(w, h, 24);
+    camera.SetTargetTexture(src);
+    camera.Render();
+    camera.SetTargetTexture(final);
+    for (size_t i = 0; i < effects.size(); ++i) {
+        bool last = i + 1 == effects.size();
+        auto dst = last ? final : RenderTargetPool::GetTemporary(w, h, 24);
+        detail::Guard([&] { effects[i]->OnRenderImage(src, dst); });
+        RenderTargetPool::ReleaseTemporary(src);
+        if (!last) src = dst;
+    }
+}
+
+void FramePresenter::RunGuiPasses() {
+    std::vector<std::shared_ptr<GuiBehaviour>> list;
+    for (auto& [id, go] : detail::World::Get().objects) {
+        if (!go->IsAlive() || !go->activeInScene()) continue;
+        for (auto& g : go->FindComponents<GuiBehaviour>())
+            if (g->enabled()) list.push_back(g);
+    }
+    for (auto& g : list)
+        if (g->IsAlive() && g->enabledInScene()) detail::Guard([&] { g->OnGui(); });
+}
+
+}  // namespace Engine

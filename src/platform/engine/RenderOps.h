@@ -1,0 +1,87 @@
+#pragma once
+// Render operations as a record: blits, camera renders, GUI texture draws and temporary
+// render targets. Nothing is drawn; a blit copies the source's pixels (nearest sample when
+// the sizes differ) so a written target can be saved and looked at. Every operation is
+// appended to RenderLog, which tests and tools read back.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Material.h"
+#include "platform/engine/MathTypes.h"
+#include "platform/engine/Texture.h"
+
+namespace Engine {
+
+class Camera;
+
+struct RenderRecord {
+    enum class Kind { Blit, CameraRender, GuiDraw, GetTemporary, ReleaseTemporary, CreateTarget };
+    Kind kind = Kind::Blit;
+    std::shared_ptr<Texture> source;       // blit source, drawn texture
+    std::shared_ptr<RenderTexture> target;  // blit or render target (null: the screen)
+    std::shared_ptr<Material> material;     // blit material (null: a plain copy)
+    int pass = -1;                          // -1: every pass
+    PropertySet materialValues;             // the material's values at the blit
+    int cullingMask = 0;                    // camera renders
+    Color background;                       // camera renders
+    Rect rect;                              // GUI draws
+    std::string cameraName;
+};
+
+class RenderLog {
+public:
+    static const std::vector<RenderRecord>& records();
+    static void Add(RenderRecord r);
+    static void Clear();
+    // Records of one kind, in order.
+    static std::vector<RenderRecord> OfKind(RenderRecord::Kind kind);
+};
+
+class Blitter {
+public:
+    // Copies src into dst (null: the screen, which keeps no pixels).
+    static void Blit(const std::shared_ptr<Texture>& src, const std::shared_ptr<RenderTexture>& dst);
+    // The same through a material's pass (-1: every pass).
+    static void Blit(const std::shared_ptr<Texture>& src, const std::shared_ptr<RenderTexture>& dst,
+                     const std::shared_ptr<Material>& material, int pass = -1);
+};
+
+// Render targets kept for reuse: GetTemporary hands out a free one of the same size, depth
+// and format or makes one; ReleaseTemporary gives it back. Sizes are checked as textures'.
+class RenderTargetPool {
+public:
+    static std::shared_ptr<RenderTexture> GetTemporary(int width, int height, int depth = 0,
+                                                       TextureFormat format = TextureFormat::ARGB32);
+    static void ReleaseTemporary(const std::shared_ptr<RenderTexture>& rt);
+    static int inUse();
+    static int free();
+    static void ResetForTests();
+};
+
+// Components drawn in the GUI passes (after rendering, once per frame here).
+class GuiBehaviour : public Behaviour {
+public:
+    virtual void OnGui() {}
+    // Draws a texture over a rect of the screen (recorded).
+    static void DrawTexture(Rect rect, const std::shared_ptr<Texture>& texture);
+};
+
+// A component on a camera's object that processes the rendered frame: it reads src and
+// writes dst (through Blitter). Enabled effects run in component order.
+class ImageEffect : public Behaviour {
+public:
+    virtual void OnRenderImage(const std::shared_ptr<RenderTexture>& src, const std::shared_ptr<RenderTexture>& dst) = 0;
+};
+
+class FramePresenter {
+public:
+    // Renders the camera into a frame target and runs its object's enabled image effects in
+    // turn, the last one writing to the camera's target (null: the screen). Recorded.
+    static void RenderFrame(Camera& camera);
+    // Calls OnGui on every enabled GUI behaviour active in the scene, in creation order.
+    static void RunGuiPasses();
+};
+
+}  // namespace Engine
