@@ -579,6 +579,7 @@ void Loop::ResetForTests() {
     RenderGlobals::ResetForTests();
     RenderTexture::ResetForTests();
     RenderLog::Clear();
+    GlobalTextures::Clear();
     RenderTargetPool::ResetForTests();
     ShaderProgram::ResetForTests();
     SceneFog::ResetForTests();

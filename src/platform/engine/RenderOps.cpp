@@ -158,3 +158,30 @@ void FramePresenter::RunGuiPasses() {
 }
 
 }  // namespace Engine
+
+#include <map>
+
+#include "platform/engine/Shader.h"
+
+namespace Engine {
+namespace {
+std::map<std::string, std::shared_ptr<Texture>>& Globals() {
+    static auto* m = new std::map<std::string, std::shared_ptr<Texture>>;
+    return *m;
+}
+}  // namespace
+
+void GlobalTextures::Set(const std::string& name, std::shared_ptr<Texture> texture) {
+    Shader::SetGlobalTexture(name, texture ? texture->name() : std::string());
+    Globals()[name] = std::move(texture);
+}
+
+std::shared_ptr<Texture> GlobalTextures::Get(const std::string& name) {
+    auto it = Globals().find(name);
+    return it == Globals().end() ? nullptr : it->second;
+}
+
+bool GlobalTextures::WasSet(const std::string& name) { return Globals().count(name) != 0; }
+void GlobalTextures::Clear() { Globals().clear(); }
+
+}  // namespace Engine

@@ -85,3 +85,16 @@ public:
 };
 
 }  // namespace Engine
+
+namespace Engine {
+// Global shader textures by texture object (the name-only slots stay in Shader). Setting one
+// also sets Shader's slot to the texture's name (empty for none).
+class GlobalTextures {
+public:
+    static void Set(const std::string& name, std::shared_ptr<Texture> texture);
+    // Null when never set or set to none.
+    static std::shared_ptr<Texture> Get(const std::string& name);
+    static bool WasSet(const std::string& name);
+    static void Clear();
+};
+}  // namespace Engine
