@@ -4,6 +4,7 @@
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/EngineInternal.h"
+#include "platform/engine/Graphics.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
 
@@ -25,8 +26,18 @@ Pool& ThePool() {
     return *p;
 }
 
+std::vector<GuiBehaviour*>& GuiList() {
+    static auto* v = new std::vector<GuiBehaviour*>;
+    return *v;
+}
+
 void CopyPixels(const Texture& src, RenderTexture& dst) {
     if (&src == &dst) return;
+    if (src.width() == dst.width() && src.height() == dst.height() &&
+        BytesPerPixel(src.format()) == BytesPerPixel(dst.format())) {
+        Graphics::CopyTexture(src, 0, 0, 0, 0, src.width(), src.height(), dst, 0, 0, 0, 0);
+        return;
+    }
     for (int y = 0; y < dst.height(); ++y) {
         int sy = static_cast<int>(static_cast<long long>(y) * src.height() / dst.height());
         for (int x = 0; x < dst.width(); ++x) {
@@ -146,13 +157,17 @@ void FramePresenter::RenderFrame(Camera& camera) {
     }
 }
 
+GuiBehaviour::GuiBehaviour() { GuiList().push_back(this); }
+
+GuiBehaviour::~GuiBehaviour() { std::erase(GuiList(), this); }
+
 void FramePresenter::RunGuiPasses() {
+    if (GuiList().empty()) return;
+    // Held while the passes run: one may destroy or add another.
     std::vector<std::shared_ptr<GuiBehaviour>> list;
-    for (auto& [id, go] : detail::World::Get().objects) {
-        if (!go->IsAlive() || !go->activeInScene()) continue;
-        for (auto& g : go->FindComponents<GuiBehaviour>())
-            if (g->enabled()) list.push_back(g);
-    }
+    for (auto* g : GuiList())
+        if (g->IsAlive() && g->enabledInScene())
+            if (auto p = g->weak_from_this().lock()) list.push_back(std::static_pointer_cast<GuiBehaviour>(p));
     for (auto& g : list)
         if (g->IsAlive() && g->enabledInScene()) detail::Guard([&] { g->OnGui(); });
 }

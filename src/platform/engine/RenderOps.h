@@ -63,6 +63,8 @@ public:
 // Components drawn in the GUI passes (after rendering, once per frame here).
 class GuiBehaviour : public Behaviour {
 public:
+    GuiBehaviour();
+    ~GuiBehaviour() override;
     virtual void OnGui() {}
     // Draws a texture over a rect of the screen (recorded).
     static void DrawTexture(Rect rect, const std::shared_ptr<Texture>& texture);
