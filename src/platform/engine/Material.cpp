@@ -47,6 +47,7 @@ const std::string& PropertyName(int id) {
 }
 
 void PropertySet::Put(const std::string& name, PropertyValue v) {
+    if (_history.size() >= kMaxHistory) _history.erase(_history.begin(), _history.begin() + kMaxHistory / 2);
     _history.emplace_back(name, v);
     _values[name] = std::move(v);
 }
@@ -121,8 +122,7 @@ std::shared_ptr<Texture> PropertySet::GetTexture(const std::string& name) const 
 Material::Material(std::shared_ptr<ShaderProgram> shader)
     : Object(shader ? shader->name() : std::string("material")), _shader(std::move(shader)) {}
 
-Material::Material(const Material& other, int) : Object(other.name() + " (own)"), PropertySet(other), _shader(other._shader) {
-    ClearHistory();
-}
+Material::Material(const Material& other, int)
+    : Object(other.name() + " (own)"), PropertySet(other.ValuesOnly()), _shader(other._shader) {}
 
 }  // namespace Engine

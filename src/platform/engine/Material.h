@@ -70,7 +70,20 @@ public:
     const std::map<std::string, PropertyValue>& values() const { return _values; }
     bool empty() const { return _values.empty(); }
     void Clear() { _values.clear(); }
-    // Every set, in order: (name, value), for tests that follow a sequence.
+    // Takes the other's values (the history starts again).
+    void AssignValues(const PropertySet& o) {
+        _values = o._values;
+        _history.clear();
+    }
+    // The values alone, without the history.
+    PropertySet ValuesOnly() const {
+        PropertySet p;
+        p._values = _values;
+        return p;
+    }
+    // The latest sets, in order: (name, value), for tests that follow a sequence. Keeps at
+    // most kMaxHistory; older entries are dropped in halves.
+    static constexpr size_t kMaxHistory = 4096;
     const std::vector<std::pair<std::string, PropertyValue>>& history() const { return _history; }
     void ClearHistory() { _history.clear(); }
 

@@ -10,8 +10,9 @@
 
 namespace Engine {
 namespace {
-// Records beyond this are dropped from the front: a long run keeps the recent frames.
-constexpr size_t kMaxRecords = 100000;
+// Records beyond this are dropped from the front in halves: a long run keeps the recent
+// frames, and the textures that old records hold are let go.
+constexpr size_t kMaxRecords = 8192;
 
 std::vector<RenderRecord>& Records() {
     static auto* v = new std::vector<RenderRecord>;
@@ -77,10 +78,7 @@ void Blitter::Blit(const std::shared_ptr<Texture>& src, const std::shared_ptr<Re
     r.target = dst;
     r.material = material;
     r.pass = pass;
-    if (material) {
-        r.materialValues = *material;
-        r.materialValues.ClearHistory();
-    }
+    if (material) r.materialValues = material->ValuesOnly();
     RenderLog::Add(std::move(r));
     if (src && dst && src->IsAlive() && dst->IsAlive()) CopyPixels(*src, *dst);
 }

@@ -59,12 +59,12 @@ public:
     // Replaces the block's contents with this renderer's block.
     void GetPropertyBlock(MaterialPropertyBlock& block) const {
         CheckAlive();
-        block = _block;
+        block.AssignValues(_block);
     }
     // Replaces this renderer's block (counted).
     void SetPropertyBlock(const MaterialPropertyBlock& block) {
         CheckAlive();
-        _block = block;
+        _block.AssignValues(block);
         ++_blockSets;
     }
     const MaterialPropertyBlock& propertyBlock() const { return _block; }

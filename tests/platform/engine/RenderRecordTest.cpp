@@ -62,6 +62,20 @@ TEST_F(RenderRecordTest, PropertyIdsRoundTripAndKindsReadBack) {
     EXPECT_EQ(m.history().size(), 2u);
 }
 
+TEST_F(RenderRecordTest, HistoriesAndTheLogStayBoundedOverALongRun) {
+    auto m = std::make_shared<Material>(nullptr);
+    auto rt = std::make_shared<RenderTexture>(2, 2, 0);
+    for (int i = 0; i < 10000; ++i) {
+        m->SetFloat("_T", static_cast<float>(i));
+        Blitter::Blit(rt, rt, m, 0);
+    }
+    EXPECT_LE(m->history().size(), PropertySet::kMaxHistory);
+    EXPECT_EQ(m->history().back().second.f, 9999);
+    EXPECT_LE(RenderLog::records().size(), 8192u);
+    EXPECT_EQ(RenderLog::records().back().materialValues.GetFloat("_T"), 9999);
+    EXPECT_TRUE(RenderLog::records().back().materialValues.history().empty());
+}
+
 TEST_F(RenderRecordTest, TemporaryTargetsAreReusedByKind) {
     auto a = RenderTargetPool::GetTemporary(64, 32, 0);
     RenderTargetPool::ReleaseTemporary(a);
