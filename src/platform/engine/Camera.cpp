@@ -32,7 +32,7 @@ void Camera::Render() {
     r.kind = RenderRecord::Kind::CameraRender;
     r.target = _targetTexture;
     r.cullingMask = _cullingMask;
-    r.background = _clearFlags == CameraClear::SolidColor ? _background : Color::clear();
+    r.background = _clearFlags == CameraClear::Solid ? _background : Color::clear();
     r.cameraName = name();
     RenderLog::Add(std::move(r));
     if (auto fn = RenderFn()) fn(*this, _targetTexture.get());

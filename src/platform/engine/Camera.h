@@ -14,7 +14,7 @@ namespace Engine {
 class RenderTexture;
 
 // What a camera clears its target to before it renders.
-enum class CameraClear { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+enum class CameraClear { Sky = 1, Solid = 2, DepthOnly = 3, Keep = 4 };
 
 class Camera final : public Behaviour {
 public:
@@ -139,7 +139,7 @@ private:
     std::shared_ptr<RenderTexture> _targetTexture;
     int _renderCount = 0;
     int _cullingMask = -1;
-    CameraClear _clearFlags = CameraClear::Skybox;
+    CameraClear _clearFlags = CameraClear::Sky;
     Color _background{0.19f, 0.30f, 0.47f, 0};
 };
 

@@ -93,16 +93,6 @@ private:
     std::vector<std::pair<std::string, PropertyValue>> _history;
 };
 
-// Hide flag bits (what a material made at run time is marked with).
-namespace HideFlags {
-constexpr int HideInHierarchy = 1;
-constexpr int HideInInspector = 2;
-constexpr int DontSaveInEditor = 4;
-constexpr int NotEditable = 8;
-constexpr int DontSaveInBuild = 16;
-constexpr int DontUnloadUnusedAsset = 32;
-}  // namespace HideFlags
-
 class Material final : public Object, public PropertySet {
 public:
     // A null shader gives a material without one (it exists but draws nothing).
@@ -119,8 +109,8 @@ private:
     int _hideFlags = 0;
 };
 
-// Per-renderer overrides of material values. A renderer's GetPropertyBlock replaces the
+// Per-renderer overrides of material values. A renderer's ReadPropertyBlock replaces the
 // block's contents with the renderer's own.
-class MaterialPropertyBlock final : public PropertySet {};
+class PropertyBlock final : public PropertySet {};
 
 }  // namespace Engine

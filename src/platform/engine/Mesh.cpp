@@ -19,7 +19,7 @@ std::shared_ptr<Mesh> Mesh::Plane() {
         }
     m->SetVertices(std::move(v));
     m->SetTriangles(std::move(t));
-    m->RecalculateNormals();
+    m->ComputeNormals();
     return m;
 }
 
@@ -47,7 +47,7 @@ void Mesh::SetTriangles(std::vector<int> t) {
     _triangles = std::move(t);
 }
 
-void Mesh::RecalculateNormals() {
+void Mesh::ComputeNormals() {
     ++_recalcs;
     std::vector<Vector3> n(_vertices.size());
     for (size_t k = 0; k + 2 < _triangles.size(); k += 3) {
@@ -61,7 +61,7 @@ void Mesh::RecalculateNormals() {
     _normals = std::move(n);
 }
 
-std::shared_ptr<Mesh> MeshFilter::mesh() {
+std::shared_ptr<Mesh> MeshFilter::ownMesh() {
     CheckAlive();
     if (_mesh && !_own) {
         auto copy = std::make_shared<Mesh>();

@@ -29,8 +29,8 @@ public:
     // Indices must lie within the vertices and come in threes.
     void SetTriangles(std::vector<int> t);
     // Area-weighted vertex normals from the triangles.
-    void RecalculateNormals();
-    int recalculateCount() const { return _recalcs; }
+    void ComputeNormals();
+    int normalsComputeCount() const { return _recalcs; }
 
 private:
     std::vector<Vector3> _vertices, _normals;
@@ -41,10 +41,10 @@ private:
 class MeshFilter final : public Component {
 public:
     MeshFilter() = default;
-    const std::shared_ptr<Mesh>& sharedMesh() const { return _mesh; }
-    void SetSharedMesh(std::shared_ptr<Mesh> m) { _mesh = std::move(m); _own = false; }
+    const std::shared_ptr<Mesh>& baseMesh() const { return _mesh; }
+    void SetBaseMesh(std::shared_ptr<Mesh> m) { _mesh = std::move(m); _own = false; }
     // The filter's own copy, made on first use.
-    std::shared_ptr<Mesh> mesh();
+    std::shared_ptr<Mesh> ownMesh();
 
 private:
     std::shared_ptr<Mesh> _mesh;

@@ -37,14 +37,14 @@ void ParticleSystem::Clear(bool withChildren) {
     });
 }
 
-void ParticleSystem::Simulate(float t, bool withChildren, bool restart) {
+void ParticleSystem::Advance(float t, bool withChildren, bool restart) {
     Each(withChildren, [t, restart](ParticleSystem& p) {
         if (restart) p._time = 0;
         p._time += t;
-        p._simulated += t;
+        p._advanced += t;
         p._hasParticles = true;
         p._playing = false;  // simulating pauses the system, as a scrub does
-        ++p._simulates;
+        ++p._advances;
     });
 }
 

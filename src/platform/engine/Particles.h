@@ -27,13 +27,13 @@ public:
     void Stop(bool withChildren = true, bool clear = false);
     void Clear(bool withChildren = true);
     // Advances the systems by t seconds (restart: from time 0 first).
-    void Simulate(float t, bool withChildren = true, bool restart = true);
+    void Advance(float t, bool withChildren = true, bool restart = true);
 
     int playCount() const { return _plays; }
     int stopCount() const { return _stops; }
     int clearCount() const { return _clears; }
-    int simulateCount() const { return _simulates; }
-    float simulatedTime() const { return _simulated; }
+    int advanceCount() const { return _advances; }
+    float advancedTime() const { return _advanced; }
 
 private:
     template <class F>
@@ -42,8 +42,8 @@ private:
     bool _playing = false;
     bool _hasParticles = false;
     float _time = 0;
-    int _plays = 0, _stops = 0, _clears = 0, _simulates = 0;
-    float _simulated = 0;
+    int _plays = 0, _stops = 0, _clears = 0, _advances = 0;
+    float _advanced = 0;
 };
 
 // Plays named clips on its object (the pre-state-machine animation component).

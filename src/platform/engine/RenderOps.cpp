@@ -83,7 +83,7 @@ void Blitter::Blit(const std::shared_ptr<Texture>& src, const std::shared_ptr<Re
     if (src && dst && src->IsAlive() && dst->IsAlive()) CopyPixels(*src, *dst);
 }
 
-std::shared_ptr<RenderTexture> RenderTargetPool::GetTemporary(int width, int height, int depth, TextureFormat format) {
+std::shared_ptr<RenderTexture> RenderTargetPool::Get(int width, int height, int depth, TextureFormat format) {
     auto& p = ThePool();
     auto it = std::find_if(p.free.begin(), p.free.end(), [&](auto& rt) {
         return rt->width() == width && rt->height() == height && rt->depth() == depth && rt->format() == format;
@@ -97,20 +97,20 @@ std::shared_ptr<RenderTexture> RenderTargetPool::GetTemporary(int width, int hei
     }
     p.used.push_back(rt);
     RenderRecord r;
-    r.kind = RenderRecord::Kind::GetTemporary;
+    r.kind = RenderRecord::Kind::PoolGet;
     r.target = rt;
     RenderLog::Add(std::move(r));
     return rt;
 }
 
-void RenderTargetPool::ReleaseTemporary(const std::shared_ptr<RenderTexture>& rt) {
+void RenderTargetPool::Release(const std::shared_ptr<RenderTexture>& rt) {
     auto& p = ThePool();
     auto it = std::find(p.used.begin(), p.used.end(), rt);
     if (it == p.used.end()) return;  // not from the pool, or released already
     p.used.erase(it);
     p.free.push_back(rt);
     RenderRecord r;
-    r.kind = RenderRecord::Kind::ReleaseTemporary;
+    r.kind = RenderRecord::Kind::PoolRelease;
     r.target = rt;
     RenderLog::Add(std::move(r));
 }
@@ -122,7 +122,7 @@ void RenderTargetPool::ResetForTests() {
     ThePool().free.clear();
 }
 
-void GuiBehaviour::DrawTexture(Rect rect, const std::shared_ptr<Texture>& texture) {
+void GuiBehaviour::DrawTextureInRect(Rect rect, const std::shared_ptr<Texture>& texture) {
     RenderRecord r;
     r.kind = RenderRecord::Kind::GuiDraw;
     r.source = texture;
@@ -142,15 +142,15 @@ void FramePresenter::RenderFrame(Camera& camera) {
     auto final = camera.targetTexture();
     int w = final ? final->width() : Screen::width();
     int h = final ? final->height() : Screen::height();
-    auto src = RenderTargetPool::GetTemporary(w, h, 24);
+    auto src = RenderTargetPool::Get(w, h, 24);
     camera.SetTargetTexture(src);
     camera.Render();
     camera.SetTargetTexture(final);
     for (size_t i = 0; i < effects.size(); ++i) {
         bool last = i + 1 == effects.size();
-        auto dst = last ? final : RenderTargetPool::GetTemporary(w, h, 24);
-        detail::Guard([&] { effects[i]->OnRenderImage(src, dst); });
-        RenderTargetPool::ReleaseTemporary(src);
+        auto dst = last ? final : RenderTargetPool::Get(w, h, 24);
+        detail::Guard([&] { effects[i]->ProcessFrame(src, dst); });
+        RenderTargetPool::Release(src);
         if (!last) src = dst;
     }
 }
@@ -167,7 +167,7 @@ void FramePresenter::RunGuiPasses() {
         if (g->IsAlive() && g->enabledInScene())
             if (auto p = g->weak_from_this().lock()) list.push_back(std::static_pointer_cast<GuiBehaviour>(p));
     for (auto& g : list)
-        if (g->IsAlive() && g->enabledInScene()) detail::Guard([&] { g->OnGui(); });
+        if (g->IsAlive() && g->enabledInScene()) detail::Guard([&] { g->DrawGui(); });
 }
 
 }  // namespace Engine

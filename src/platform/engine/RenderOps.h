@@ -17,7 +17,7 @@ namespace Engine {
 class Camera;
 
 struct RenderRecord {
-    enum class Kind { Blit, CameraRender, GuiDraw, GetTemporary, ReleaseTemporary, CreateTarget };
+    enum class Kind { Blit, CameraRender, GuiDraw, PoolGet, PoolRelease, CreateTarget };
     Kind kind = Kind::Blit;
     std::shared_ptr<Texture> source;       // blit source, drawn texture
     std::shared_ptr<RenderTexture> target;  // blit or render target (null: the screen)
@@ -48,13 +48,13 @@ public:
                      const std::shared_ptr<Material>& material, int pass = -1);
 };
 
-// Render targets kept for reuse: GetTemporary hands out a free one of the same size, depth
-// and format or makes one; ReleaseTemporary gives it back. Sizes are checked as textures'.
+// Render targets kept for reuse: Get hands out a free one of the same size, depth and
+// format or makes one; Release gives it back. Sizes are checked as textures'.
 class RenderTargetPool {
 public:
-    static std::shared_ptr<RenderTexture> GetTemporary(int width, int height, int depth = 0,
-                                                       TextureFormat format = TextureFormat::ARGB32);
-    static void ReleaseTemporary(const std::shared_ptr<RenderTexture>& rt);
+    static std::shared_ptr<RenderTexture> Get(int width, int height, int depth = 0,
+                                              TextureFormat format = TextureFormat::ARGB32);
+    static void Release(const std::shared_ptr<RenderTexture>& rt);
     static int inUse();
     static int free();
     static void ResetForTests();
@@ -65,16 +65,16 @@ class GuiBehaviour : public Behaviour {
 public:
     GuiBehaviour();
     ~GuiBehaviour() override;
-    virtual void OnGui() {}
+    virtual void DrawGui() {}
     // Draws a texture over a rect of the screen (recorded).
-    static void DrawTexture(Rect rect, const std::shared_ptr<Texture>& texture);
+    static void DrawTextureInRect(Rect rect, const std::shared_ptr<Texture>& texture);
 };
 
 // A component on a camera's object that processes the rendered frame: it reads src and
 // writes dst (through Blitter). Enabled effects run in component order.
 class ImageEffect : public Behaviour {
 public:
-    virtual void OnRenderImage(const std::shared_ptr<RenderTexture>& src, const std::shared_ptr<RenderTexture>& dst) = 0;
+    virtual void ProcessFrame(const std::shared_ptr<RenderTexture>& src, const std::shared_ptr<RenderTexture>& dst) = 0;
 };
 
 class FramePresenter {
@@ -82,7 +82,7 @@ public:
     // Renders the camera into a frame target and runs its object's enabled image effects in
     // turn, the last one writing to the camera's target (null: the screen). Recorded.
     static void RenderFrame(Camera& camera);
-    // Calls OnGui on every enabled GUI behaviour active in the scene, in creation order.
+    // Calls DrawGui on every enabled GUI behaviour active in the scene, in creation order.
     static void RunGuiPasses();
 };
 

@@ -55,11 +55,11 @@ Vector3 TrailRenderer::GetPosition(int index) const {
 
 namespace Engine {
 
-std::shared_ptr<Material> Renderer::material() {
+std::shared_ptr<Material> Renderer::ownMaterial() {
     CheckAlive();
-    if (!_ownMaterial && _sharedMaterial) {
-        _ownMaterial = std::make_shared<Material>(*_sharedMaterial, 0);
-        _sharedMaterial = _ownMaterial;
+    if (!_ownMaterial && _baseMaterial) {
+        _ownMaterial = std::make_shared<Material>(*_baseMaterial, 0);
+        _baseMaterial = _ownMaterial;
     }
     return _ownMaterial;
 }

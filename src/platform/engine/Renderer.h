@@ -44,39 +44,39 @@ public:
     Bounds bounds() const;
 
     // The material shared with other renderers (null: none).
-    const std::shared_ptr<Material>& sharedMaterial() const {
+    const std::shared_ptr<Material>& baseMaterial() const {
         CheckAlive();
-        return _sharedMaterial;
+        return _baseMaterial;
     }
-    void SetSharedMaterial(std::shared_ptr<Material> m) {
+    void SetBaseMaterial(std::shared_ptr<Material> m) {
         CheckAlive();
-        _sharedMaterial = std::move(m);
+        _baseMaterial = std::move(m);
         _ownMaterial.reset();
     }
     // The renderer's own copy of the shared material, made on first use (and then used in
     // its place); null without a shared material.
-    std::shared_ptr<Material> material();
+    std::shared_ptr<Material> ownMaterial();
     // Replaces the block's contents with this renderer's block.
-    void GetPropertyBlock(MaterialPropertyBlock& block) const {
+    void ReadPropertyBlock(PropertyBlock& block) const {
         CheckAlive();
         block.AssignValues(_block);
     }
     // Replaces this renderer's block (counted).
-    void SetPropertyBlock(const MaterialPropertyBlock& block) {
+    void WritePropertyBlock(const PropertyBlock& block) {
         CheckAlive();
         _block.AssignValues(block);
         ++_blockSets;
     }
-    const MaterialPropertyBlock& propertyBlock() const { return _block; }
-    int propertyBlockSets() const { return _blockSets; }
+    const PropertyBlock& propertyBlock() const { return _block; }
+    int propertyBlockWrites() const { return _blockSets; }
 
 protected:
     Renderer() = default;
 
 private:
-    std::shared_ptr<Material> _sharedMaterial;
+    std::shared_ptr<Material> _baseMaterial;
     std::shared_ptr<Material> _ownMaterial;
-    MaterialPropertyBlock _block;
+    PropertyBlock _block;
     int _blockSets = 0;
     std::string _sortingLayerName = "Default";
     int _sortingOrder = 0;

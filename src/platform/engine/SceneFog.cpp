@@ -4,7 +4,7 @@ namespace Engine {
 namespace {
 struct FogState {
     bool enabled = false;
-    FogMode mode = FogMode::ExponentialSquared;
+    FogMode mode = FogMode::SteepFalloff;
     Color color{0.5f, 0.5f, 0.5f, 1};
     float start = 0;
     float end = 300;

@@ -4,7 +4,7 @@
 
 namespace Engine {
 
-enum class FogMode { Linear = 1, Exponential = 2, ExponentialSquared = 3 };
+enum class FogMode { Linear = 1, Falloff = 2, SteepFalloff = 3 };
 
 class SceneFog {
 public:

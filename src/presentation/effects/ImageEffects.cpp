@@ -37,7 +37,7 @@ void BlastWaveEffect::OnEnable() {
     m->SetFloat("_AspectRatio", static_cast<float>(cam->pixelWidth()) / static_cast<float>(cam->pixelHeight()));
 }
 
-void BlastWaveEffect::OnRenderImage(const std::shared_ptr<RenderTexture>& src, const std::shared_ptr<RenderTexture>& dst) {
+void BlastWaveEffect::ProcessFrame(const std::shared_ptr<RenderTexture>& src, const std::shared_ptr<RenderTexture>& dst) {
     auto m = EffectMaterial();
     if (!m) {
         Blitter::Blit(src, dst);
@@ -57,7 +57,7 @@ void BlastWaveEffect::OnRenderImage(const std::shared_ptr<RenderTexture>& src, c
     Blitter::Blit(src, dst, m);
 }
 
-void FocusMotionBlurEffect::OnRenderImage(const std::shared_ptr<RenderTexture>& src,
+void FocusMotionBlurEffect::ProcessFrame(const std::shared_ptr<RenderTexture>& src,
                                           const std::shared_ptr<RenderTexture>& dst) {
     auto m = EffectMaterial();
     if (!m) {
@@ -118,9 +118,9 @@ Vector2 OutlineSystem::ScreenDimension() {
     return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
 }
 
-void OutlineSystem::OnGui() {
+void OutlineSystem::DrawGui() {
     if (!renTexInput) return;
-    DrawTexture(Rect(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())), renTexInput);
+    DrawTextureInRect(Rect(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())), renTexInput);
 }
 
 void OutlineSystem::DrawOutlineRT() {
@@ -154,7 +154,7 @@ void OutlineSystem::RenderLayer() {
     auto background = cam.backgroundColor();
     cam.SetCullingMask(outlineLayer);
     cam.SetTargetTexture(renTexInput);
-    cam.SetClearFlags(CameraClear::SolidColor);
+    cam.SetClearFlags(CameraClear::Solid);
     cam.SetBackgroundColor(Color(1, 0, 1, 1));
     cam.Render();
     cam.SetTargetTexture(target);

@@ -42,7 +42,7 @@ public:
     float from = 0;
 
     void OnEnable() override;
-    void OnRenderImage(const std::shared_ptr<Engine::RenderTexture>& src,
+    void ProcessFrame(const std::shared_ptr<Engine::RenderTexture>& src,
                        const std::shared_ptr<Engine::RenderTexture>& dst) override;
 };
 
@@ -54,7 +54,7 @@ public:
     float Speed = 0.1f;
     int SampleTimes = 10;
 
-    void OnRenderImage(const std::shared_ptr<Engine::RenderTexture>& src,
+    void ProcessFrame(const std::shared_ptr<Engine::RenderTexture>& src,
                        const std::shared_ptr<Engine::RenderTexture>& dst) override;
 };
 
@@ -85,7 +85,7 @@ public:
     Engine::Vector2 prevSize{0, 0};
 
     void Awake() override;
-    void OnGui() override;
+    void DrawGui() override;
     void DrawOutlineRT();
     static Engine::Vector2 ScreenDimension();
     // Makes the three working targets for the screen size; false (logged, no targets) when

@@ -45,7 +45,7 @@ const LightNames& NamesFor(size_t i) {
 }  // namespace
 
 void IlluminatedObject::Start() {
-    if (auto r = sceneObject()->FindComponent<Renderer>()) _material = r->sharedMaterial();
+    if (auto r = sceneObject()->FindComponent<Renderer>()) _material = r->baseMaterial();
 }
 
 void IlluminatedObject::LateUpdate() {
@@ -67,7 +67,7 @@ void IlluminatedObject::LateUpdate() {
 
 void Kav2DLitCamera::Start() {
     _Camera = sceneObject()->FindComponent<Camera>();
-    _RT = RenderTargetPool::GetTemporary(kWidth, kHeight, 0);
+    _RT = RenderTargetPool::Get(kWidth, kHeight, 0);
     GlobalTextures::Set("_FGLitRT", _RT);
 }
 
@@ -75,7 +75,7 @@ void Kav2DLitCamera::Update() {
     if (!_Camera || !_Camera->IsAlive() || !_RT) return;
     int mask = _Camera->cullingMask() & ~LitLayer;
     _Camera->SetCullingMask(LitLayer);
-    _Camera->SetClearFlags(CameraClear::SolidColor);
+    _Camera->SetClearFlags(CameraClear::Solid);
     _Camera->SetBackgroundColor(Color::black());
     _Camera->SetTargetTexture(_RT);
     _Camera->Render();
@@ -84,7 +84,7 @@ void Kav2DLitCamera::Update() {
 }
 
 void Kav2DLitCamera::Destroy() {
-    if (_RT) RenderTargetPool::ReleaseTemporary(_RT);
+    if (_RT) RenderTargetPool::Release(_RT);
     _RT.reset();
 }
 

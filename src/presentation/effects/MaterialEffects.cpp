@@ -15,8 +15,8 @@ using namespace Engine;
 
 namespace Vantor {
 
-MaterialPropertyBlock& ShaderAnimHelper::Block() {
-    static auto* b = new MaterialPropertyBlock;
+PropertyBlock& ShaderAnimHelper::Block() {
+    static auto* b = new PropertyBlock;
     return *b;
 }
 
@@ -43,7 +43,7 @@ void ShaderAnimHelper::SetMaterialParams(const Renderers& renderers, int type, C
     for (auto& c : renderers) {
         auto* m = AsMeshRenderer(c);
         if (!m) continue;
-        m->GetPropertyBlock(block);
+        m->ReadPropertyBlock(block);
         switch (static_cast<MaterialColorSlot>(type)) {
             case MaterialColorSlot::Add: block.SetColor(kAddColor, color); break;
             case MaterialColorSlot::Replace:
@@ -55,7 +55,7 @@ void ShaderAnimHelper::SetMaterialParams(const Renderers& renderers, int type, C
             case MaterialColorSlot::Overlay: block.SetColor(kOverlayColor, color); break;
             default: break;
         }
-        m->SetPropertyBlock(block);
+        m->WritePropertyBlock(block);
     }
 }
 
@@ -64,14 +64,14 @@ void ShaderAnimHelper::ResetMaterial(const Renderers& renderers, Color resetColo
     for (auto& c : renderers) {
         auto* m = AsMeshRenderer(c);
         if (!m) continue;
-        m->GetPropertyBlock(block);
+        m->ReadPropertyBlock(block);
         block.SetColor(kAddColor, resetColor);
         block.SetColor(kScreenColor, resetColor);
         block.SetColor(kReplaceColor, resetColor);
         block.SetFloat(kIsReplace, 0);
         block.SetColor(kColor, baseColor);
         block.SetColor(kOverlayColor, overlayColor);
-        m->SetPropertyBlock(block);
+        m->WritePropertyBlock(block);
     }
 }
 
@@ -94,7 +94,7 @@ void FlashComponent::Play() {
         PlatformLog::Warning("FlashComponent: no renderer on " + name());
         return;
     }
-    auto m = renderer->material();
+    auto m = renderer->ownMaterial();
     if (!m) {
         PlatformLog::Warning("FlashComponent: the renderer of " + name() + " has no material");
         return;
@@ -114,13 +114,13 @@ Routine FlashComponent::Run(FlashComponent& self, std::shared_ptr<Material> m) {
 int HurtFlashEffect::DefaultFlashCount = 3;
 
 void HurtFlashEffect::Flash() {
-    if (!mpb) mpb = std::make_shared<MaterialPropertyBlock>();
+    if (!mpb) mpb = std::make_shared<PropertyBlock>();
     if (!meshRenderer) meshRenderer = sceneObject()->FindComponent<MeshRenderer>();
     if (!meshRenderer || !meshRenderer->IsAlive()) {
         PlatformLog::Warning("HurtFlashEffect: no mesh renderer on " + name());
         return;
     }
-    meshRenderer->GetPropertyBlock(*mpb);
+    meshRenderer->ReadPropertyBlock(*mpb);
     StopRoutine(_running);  // a second flash restarts instead of running beside the first
     _running = StartRoutine(Run(*this));
 }
@@ -131,15 +131,15 @@ Routine HurtFlashEffect::Run(HurtFlashEffect& self) {
         // Each apply starts from the renderer's block as it is now, so tints set by others
         // during the flash are kept.
         if (!self.meshRenderer->IsAlive()) co_return;
-        self.meshRenderer->GetPropertyBlock(*self.mpb);
+        self.meshRenderer->ReadPropertyBlock(*self.mpb);
         self.mpb->SetColor(self.fillColorProperty, self.flashColor);
         self.mpb->SetFloat(self.fillPhaseProperty, 1);
-        self.meshRenderer->SetPropertyBlock(*self.mpb);
+        self.meshRenderer->WritePropertyBlock(*self.mpb);
         co_await WaitSeconds{self.interval};
         if (!self.meshRenderer->IsAlive()) co_return;
-        self.meshRenderer->GetPropertyBlock(*self.mpb);
+        self.meshRenderer->ReadPropertyBlock(*self.mpb);
         self.mpb->SetFloat(self.fillPhaseProperty, 0);
-        self.meshRenderer->SetPropertyBlock(*self.mpb);
+        self.meshRenderer->WritePropertyBlock(*self.mpb);
         co_await WaitSeconds{self.interval};
     }
 }
@@ -153,7 +153,7 @@ int FrameEffect::FrameCount() const {
 }
 
 void FrameEffect::ApplySheet() {
-    auto m = rendererM ? rendererM->material() : nullptr;
+    auto m = rendererM ? rendererM->ownMaterial() : nullptr;
     if (m) {
         m->SetFloat("_HorizontalAmount", ColumnAmount);
         m->SetFloat("_VerticalAmount", RowAmount);
@@ -218,7 +218,7 @@ void FrameEffect::UpdateRenderer(float t) {
             Vector3::Lerp(defaultScale * At(scales, a, 1.0f), defaultScale * At(scales, b, 1.0f), p));
     }
     curColor = Color::Lerp(At(colors, a, Color::white()), At(colors, b, Color::white()), p);
-    auto m = rendererM ? rendererM->material() : nullptr;
+    auto m = rendererM ? rendererM->ownMaterial() : nullptr;
     if (m) m->SetColor("_Color", curColor);
     if (effectTrans) {
         Vector3 s = effectTrans->localScale();
@@ -258,7 +258,7 @@ void RealTimeParticle::Update() {
     _deltaTime = now - _timeAtLastFrame;
     _timeAtLastFrame = now;
     if (std::fabs(Time::timeScale()) < 0.000001f && _particle && _particle->IsAlive()) {
-        _particle->Simulate(_deltaTime, true, false);
+        _particle->Advance(_deltaTime, true, false);
         _particle->Play();
     }
 }
@@ -360,9 +360,9 @@ void MeshObject::BeforeRender() {
         meshRenderer = sceneObject()->FindComponent<MeshRenderer>();
         if (!meshRenderer) meshRenderer = sceneObject()->AddComponent<MeshRenderer>();
     }
-    if (!propertyBlock) propertyBlock = std::make_shared<MaterialPropertyBlock>();
+    if (!propertyBlock) propertyBlock = std::make_shared<PropertyBlock>();
     // Starts from the renderer's block, so the other values on it (tints) stay.
-    meshRenderer->GetPropertyBlock(*propertyBlock);
+    meshRenderer->ReadPropertyBlock(*propertyBlock);
     propertyBlock->SetTexture("_MainTex", MainTex);
-    meshRenderer->SetPropertyBlock(*propertyBlock);
+    meshRenderer->WritePropertyBlock(*propertyBlock);
 }

@@ -30,7 +30,7 @@ public:
                               Engine::Color overlayColor);
 
 private:
-    static Engine::MaterialPropertyBlock& Block();
+    static Engine::PropertyBlock& Block();
 };
 
 }  // namespace Vantor
@@ -67,7 +67,7 @@ public:
     float interval = 1.0f / 60;
     std::string fillPhaseProperty = "_FillPhase";
     std::string fillColorProperty = "_FillColor";
-    std::shared_ptr<Engine::MaterialPropertyBlock> mpb;
+    std::shared_ptr<Engine::PropertyBlock> mpb;
     std::shared_ptr<Engine::MeshRenderer> meshRenderer;
 
     void Flash();
@@ -157,7 +157,7 @@ private:
 class MeshObject final : public Engine::Behaviour {
 public:
     std::shared_ptr<Engine::Texture> MainTex;
-    std::shared_ptr<Engine::MaterialPropertyBlock> propertyBlock;
+    std::shared_ptr<Engine::PropertyBlock> propertyBlock;
     std::shared_ptr<Engine::MeshFilter> meshFilter;
     std::shared_ptr<Engine::Mesh> mesh;
     std::shared_ptr<Engine::MeshRenderer> meshRenderer;

@@ -22,25 +22,25 @@ class RenderRecordTest : public EngineFixture {};
 TEST_F(RenderRecordTest, GettingAPropertyBlockReplacesItsContents) {
     auto a = SceneObject::New("a")->AddComponent<MeshRenderer>();
     auto b = SceneObject::New("b")->AddComponent<MeshRenderer>();
-    MaterialPropertyBlock block;
+    PropertyBlock block;
     block.SetColor("_AddColor", Color::red());
-    a->SetPropertyBlock(block);
-    b->GetPropertyBlock(block);
+    a->WritePropertyBlock(block);
+    b->ReadPropertyBlock(block);
     EXPECT_FALSE(block.Has("_AddColor")) << "a value of another renderer leaked through the shared block";
-    a->GetPropertyBlock(block);
+    a->ReadPropertyBlock(block);
     EXPECT_EQ(block.GetColor("_AddColor"), Color::red());
-    EXPECT_EQ(a->propertyBlockSets(), 1);
+    EXPECT_EQ(a->propertyBlockWrites(), 1);
 }
 
 TEST_F(RenderRecordTest, OwnMaterialIsACopyThatLeavesTheSharedOneAlone) {
     auto shared = std::make_shared<Material>(ShaderProgram::Register("lit"));
     shared->SetFloat("_Glow", 2);
     auto r = SceneObject::New("r")->AddComponent<SpriteRenderer>();
-    r->SetSharedMaterial(shared);
-    auto own = r->material();
+    r->SetBaseMaterial(shared);
+    auto own = r->ownMaterial();
     own->SetFloat("_Glow", 5);
     EXPECT_NE(own, shared);
-    EXPECT_EQ(r->material(), own);
+    EXPECT_EQ(r->ownMaterial(), own);
     EXPECT_EQ(shared->GetFloat("_Glow"), 2);
     EXPECT_EQ(own->GetFloat("_Glow"), 5);
     EXPECT_EQ(own->shader(), shared->shader());
@@ -77,23 +77,23 @@ TEST_F(RenderRecordTest, HistoriesAndTheLogStayBoundedOverALongRun) {
 }
 
 TEST_F(RenderRecordTest, TemporaryTargetsAreReusedByKind) {
-    auto a = RenderTargetPool::GetTemporary(64, 32, 0);
-    RenderTargetPool::ReleaseTemporary(a);
-    auto b = RenderTargetPool::GetTemporary(64, 32, 0);
+    auto a = RenderTargetPool::Get(64, 32, 0);
+    RenderTargetPool::Release(a);
+    auto b = RenderTargetPool::Get(64, 32, 0);
     EXPECT_EQ(a, b);
-    auto c = RenderTargetPool::GetTemporary(64, 32, 24);
+    auto c = RenderTargetPool::Get(64, 32, 24);
     EXPECT_NE(c, b);
     EXPECT_EQ(RenderTargetPool::inUse(), 2);
-    RenderTargetPool::ReleaseTemporary(b);
-    RenderTargetPool::ReleaseTemporary(b);  // twice: ignored
+    RenderTargetPool::Release(b);
+    RenderTargetPool::Release(b);  // twice: ignored
     EXPECT_EQ(RenderTargetPool::free(), 1);
-    EXPECT_THROW(RenderTargetPool::GetTemporary(0, 32), std::invalid_argument);
+    EXPECT_THROW(RenderTargetPool::Get(0, 32), std::invalid_argument);
 }
 
 class Tint final : public ImageEffect {
 public:
     explicit Tint(int pass) : _pass(pass) {}
-    void OnRenderImage(const std::shared_ptr<RenderTexture>& src, const std::shared_ptr<RenderTexture>& dst) override {
+    void ProcessFrame(const std::shared_ptr<RenderTexture>& src, const std::shared_ptr<RenderTexture>& dst) override {
         Blitter::Blit(src, dst, material, _pass);
     }
     std::shared_ptr<Material> material = std::make_shared<Material>(nullptr);
@@ -127,7 +127,7 @@ TEST_F(RenderRecordTest, ImageEffectsChainFromTheRenderedFrameToTheCameraTarget)
 
 class Overlay final : public GuiBehaviour {
 public:
-    void OnGui() override { DrawTexture({0, 0, 10, 5}, texture); }
+    void DrawGui() override { DrawTextureInRect({0, 0, 10, 5}, texture); }
     std::shared_ptr<Texture> texture = std::make_shared<RenderTexture>(4, 4, 0);
 };
 
@@ -154,10 +154,10 @@ TEST_F(RenderRecordTest, ParticleCallsReachTheChildrenWhenAsked) {
     EXPECT_FALSE(p->isPlaying());
     EXPECT_FALSE(p->hasParticles());
     EXPECT_TRUE(c->isPlaying());
-    c->Simulate(0.5f, true, false);
-    c->Simulate(0.25f, true, false);
+    c->Advance(0.5f, true, false);
+    c->Advance(0.25f, true, false);
     EXPECT_FLOAT_EQ(c->time(), 0.75f);
-    c->Simulate(0.25f, true, true);
+    c->Advance(0.25f, true, true);
     EXPECT_FLOAT_EQ(c->time(), 0.25f);
 }
 
@@ -172,9 +172,9 @@ TEST_F(RenderRecordTest, MeshesCheckTheirSizesAndComputeNormals) {
     EXPECT_THROW(m.SetNormals({{0, 0, 1}}), std::invalid_argument);
     auto go = SceneObject::New("m");
     auto f = go->AddComponent<MeshFilter>();
-    f->SetSharedMesh(plane);
-    EXPECT_NE(f->mesh(), plane);
-    EXPECT_EQ(f->mesh()->vertexCount(), 121);
+    f->SetBaseMesh(plane);
+    EXPECT_NE(f->ownMesh(), plane);
+    EXPECT_EQ(f->ownMesh()->vertexCount(), 121);
 }
 
 TEST_F(RenderRecordTest, APassWrittenTargetSavesAsPng) {

@@ -62,7 +62,7 @@ TEST_F(EffectsScripts, ColourSlotsFlashesAndParticleColour) {
     auto mr = go->FindComponent<MeshRenderer>();
     EXPECT_EQ(mr->propertyBlock().GetFloat("_IsRaplace"), 0);
     EXPECT_EQ(mr->propertyBlock().GetFloat("_FillPhase"), 1);
-    EXPECT_EQ(SceneObject::Find("face")->FindComponent<SpriteRenderer>()->propertyBlockSets(), 0);
+    EXPECT_EQ(SceneObject::Find("face")->FindComponent<SpriteRenderer>()->propertyBlockWrites(), 0);
     EXPECT_NE(ErrorOf("ParticleSystemExtension.SetMainColor(nil, 1, 1, 1, 1)"), "");
 }
 

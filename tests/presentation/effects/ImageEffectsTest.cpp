@@ -165,7 +165,7 @@ TEST_F(ImageEffectsTest, TwoColourOutlinePassSequence) {
     EXPECT_EQ(camera->cullingMask(), 0x7);
     EXPECT_EQ(camera->targetTexture(), nullptr);
     EXPECT_EQ(camera->backgroundColor(), Color::green());
-    EXPECT_EQ(camera->clearFlags(), CameraClear::Skybox);
+    EXPECT_EQ(camera->clearFlags(), CameraClear::Sky);
     auto in = o->renTexInput, r = o->renTexRecolor, r2 = o->renTexRecolor2;
     auto blits = RenderLog::OfKind(Kind::Blit);
     ExpectBlits(*o, blits, {{in, r, 0, false}, {r, r2, 4, false}, {r2, in, 5, false}});

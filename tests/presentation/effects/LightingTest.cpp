@@ -44,7 +44,7 @@ TEST_F(LightingTest, LitMaterialsGetEveryLightInOrderAndCloseUpWhenOneGoes) {
     auto shared = std::make_shared<Material>(nullptr);
     for (int i = 0; i < 2; ++i) {
         auto go = SceneObject::New("lit");
-        go->AddComponent<SpriteRenderer>()->SetSharedMaterial(shared);
+        go->AddComponent<SpriteRenderer>()->SetBaseMaterial(shared);
         go->AddComponent<IlluminatedObject>();
     }
     auto a = MakeLight(1, 0.25f), b = MakeLight(2, 0.5f), c = MakeLight(3, 0.75f);
@@ -94,7 +94,7 @@ TEST_F(LightingTest, LitCameraRendersTheLitLayerApartAndReleasesItsTarget) {
     EXPECT_EQ(renders[0].background, Color::black());
     EXPECT_EQ(cam->cullingMask(), 0xff & ~(1 << 3));
     EXPECT_EQ(cam->targetTexture(), nullptr);
-    EXPECT_EQ(cam->clearFlags(), CameraClear::SolidColor);
+    EXPECT_EQ(cam->clearFlags(), CameraClear::Solid);
     EXPECT_EQ(RenderTargetPool::inUse(), 1);
     Object::DestroyNow(go);
     EXPECT_EQ(RenderTargetPool::inUse(), 0);

@@ -38,13 +38,13 @@ TEST_F(MaterialEffectsTest, ColourSlotsWriteTheirPropertyOnMeshRenderersOnly) {
         EXPECT_EQ(mesh->propertyBlock().values().size(), c.type == 2 ? 2u : 1u) << c.type;
         EXPECT_FALSE(other->propertyBlock().Has(c.property) && c.type != 1) << "values leaked between renderers";
         EXPECT_EQ(sprite->propertyBlock().values().size(), 0u);
-        EXPECT_EQ(sprite->propertyBlockSets(), 0);
+        EXPECT_EQ(sprite->propertyBlockWrites(), 0);
     }
     auto mesh = SceneObject::New("m")->AddComponent<MeshRenderer>();
     ShaderAnimHelper::SetMaterialParams({mesh}, 2, Color::green());
     EXPECT_EQ(mesh->propertyBlock().GetFloat("_IsRaplace"), 1);
     ShaderAnimHelper::SetMaterialParams({mesh}, 9, Color::blue());  // no slot: applied unchanged
-    EXPECT_EQ(mesh->propertyBlockSets(), 2);
+    EXPECT_EQ(mesh->propertyBlockWrites(), 2);
     EXPECT_EQ(mesh->propertyBlock().values().size(), 2u);
     ShaderAnimHelper::ResetMaterial({mesh}, Color::clear(), Color::white(), Color::black());
     EXPECT_EQ(mesh->propertyBlock().GetFloat("_IsRaplace"), 0);
@@ -57,7 +57,7 @@ TEST_F(MaterialEffectsTest, FlashCyclesOnTheOwnMaterialAndRestartsOnPlay) {
     auto go = SceneObject::New("hit");
     auto r = go->AddComponent<SpriteRenderer>();
     auto shared = std::make_shared<Material>(nullptr);
-    r->SetSharedMaterial(shared);
+    r->SetBaseMaterial(shared);
     auto flash = go->AddComponent<FlashComponent>();
     flash->flashCount = 2;
     flash->interval = 0.25f;
@@ -65,22 +65,22 @@ TEST_F(MaterialEffectsTest, FlashCyclesOnTheOwnMaterialAndRestartsOnPlay) {
     Frames(1);
     flash->Play();
     Frames(1);  // 0.125 s: nothing yet
-    EXPECT_FALSE(r->material()->Has("_Color"));
+    EXPECT_FALSE(r->ownMaterial()->Has("_Color"));
     flash->Play();  // restarts: the first flash comes one interval after this call
     Frames(1);
-    EXPECT_FALSE(r->material()->Has("_Color"));
+    EXPECT_FALSE(r->ownMaterial()->Has("_Color"));
     Frames(1);
-    EXPECT_EQ(r->material()->GetColor("_Color"), Color(1, 0, 0, 1));
+    EXPECT_EQ(r->ownMaterial()->GetColor("_Color"), Color(1, 0, 0, 1));
     Frames(2);
-    EXPECT_EQ(r->material()->GetColor("_Color"), Color::white());
+    EXPECT_EQ(r->ownMaterial()->GetColor("_Color"), Color::white());
     Frames(2);
-    EXPECT_EQ(r->material()->GetColor("_Color"), Color(1, 0, 0, 1));
+    EXPECT_EQ(r->ownMaterial()->GetColor("_Color"), Color(1, 0, 0, 1));
     Frames(2);
-    EXPECT_EQ(r->material()->GetColor("_Color"), Color::white());
+    EXPECT_EQ(r->ownMaterial()->GetColor("_Color"), Color::white());
     EXPECT_FALSE(flash->cor.isRunning());
     EXPECT_FALSE(shared->Has("_Color")) << "the shared material was touched";
     // Colour sets on the own material: white never comes before a flash.
-    auto& h = r->material()->history();
+    auto& h = r->ownMaterial()->history();
     ASSERT_EQ(h.size(), 4u);
 }
 
@@ -99,18 +99,18 @@ TEST_F(MaterialEffectsTest, HurtFlashCountsDefaultAndKeepsOtherTints) {
     EXPECT_EQ(mr->propertyBlock().GetColor("_AddColor"), Color::red());
     Frames(8);
     EXPECT_EQ(hurt->flashCount, 3);
-    EXPECT_EQ(mr->propertyBlockSets(), 1 + 6);
+    EXPECT_EQ(mr->propertyBlockWrites(), 1 + 6);
     hurt->Flash();
     hurt->Flash();  // the second restarts the first instead of running beside it
     Frames(8);
-    EXPECT_EQ(mr->propertyBlockSets(), 7 + 1 + 6);
+    EXPECT_EQ(mr->propertyBlockWrites(), 7 + 1 + 6);
 }
 
 struct Sheet {
     std::shared_ptr<SceneObject> root, quad;
     std::shared_ptr<FrameEffect> fx;
     std::shared_ptr<MeshRenderer> renderer;
-    std::shared_ptr<Material> material() { return renderer->material(); }
+    std::shared_ptr<Material> material() { return renderer->ownMaterial(); }
 };
 
 Sheet MakeSheet(bool loop, bool endHide) {
@@ -120,7 +120,7 @@ Sheet MakeSheet(bool loop, bool endHide) {
     s.quad = SceneObject::New("quad");
     s.quad->transform()->SetParent(s.root->transform());
     s.renderer = s.quad->AddComponent<MeshRenderer>();
-    s.renderer->SetSharedMaterial(std::make_shared<Material>(nullptr));
+    s.renderer->SetBaseMaterial(std::make_shared<Material>(nullptr));
     s.fx = s.root->AddComponent<FrameEffect>();
     s.fx->ColumnAmount = 4;
     s.fx->RowAmount = 2;
@@ -219,11 +219,11 @@ TEST_F(MaterialEffectsTest, RealTimeParticlesMoveOnlyWhileTimeIsStopped) {
     auto ps = go->AddComponent<ParticleSystem>();
     go->AddComponent<RealTimeParticle>();
     Frames(4);
-    EXPECT_EQ(ps->simulateCount(), 0);
+    EXPECT_EQ(ps->advanceCount(), 0);
     Time::SetTimeScale(0);
     Frames(4);
-    EXPECT_EQ(ps->simulateCount(), 4);
-    EXPECT_FLOAT_EQ(ps->simulatedTime(), 0.5f);
+    EXPECT_EQ(ps->advanceCount(), 4);
+    EXPECT_FLOAT_EQ(ps->advancedTime(), 0.5f);
     EXPECT_TRUE(ps->isPlaying());
 }
 
