@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "platform/engine/PlatformLog.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
@@ -104,8 +106,8 @@ bool OutlineSystem::MakeTargets() {
     renTexRecolor.reset();
     renTexRecolor2.reset();
     if (!(w >= 1 && h >= 1 && w <= kMaxTargetSide && h <= kMaxTargetSide)) {
-        PlatformLog::Error("OutlineSystem: render target size " + std::to_string(w) + " x " + std::to_string(h) +
-                           " (outlineUpscale " + std::to_string(outlineUpscale) + ") is outside 1 to 16384");
+        PlatformLog::Error(fmt::format("OutlineSystem: render target size {} x {} (outlineUpscale {}) is outside 1 to 16384",
+                                       w, h, outlineUpscale));
         return false;
     }
     renTexInput = NewTarget(static_cast<int>(w), static_cast<int>(h));

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "platform/engine/Animator.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
@@ -238,8 +240,7 @@ void FrameEffect::UpdateRenderer(float t) {
 void FrameEffect::OnAmountChange() {
     int n = FrameCount();
     if (n < 0) {
-        PlatformLog::Error("FrameEffect: " + std::to_string(RowAmount) + " x " + std::to_string(ColumnAmount) +
-                           " frames is more than " + std::to_string(kMaxFrames));
+        PlatformLog::Error(fmt::format("FrameEffect: {} x {} frames is more than {}", RowAmount, ColumnAmount, kMaxFrames));
         return;
     }
     colors.assign(static_cast<size_t>(n), Color::white());

@@ -205,7 +205,7 @@ TEST_F(MaterialEffectsTest, FrameEffectRefusesBadSheetSizes) {
     s.fx->ColumnAmount = 1e6f;
     s.fx->OnAmountChange();
     EXPECT_EQ(s.fx->colors.size(), 1u);
-    s.fx->RowAmount = 2.5f;  // x 1e6 columns: refused as well
+    s.fx->RowAmount = 2.5f;
     s.fx->ColumnAmount = 1;
     s.fx->OnAmountChange();  // 2.5 rounds half to even: 2 frames
     EXPECT_EQ(s.fx->colors.size(), 2u);
