@@ -13,6 +13,8 @@ using namespace Engine;
 
 namespace Vantor::Light {
 
+PointLight2D::~PointLight2D() { Light2DManager::Instance().RemoveLight(this); }
+
 Vector4 PointLight2D::Position() const { return Vector4(transform()->position(), 1); }
 void PointLight2D::OnEnable() { Light2DManager::Instance().AddLight(this); }
 void PointLight2D::OnDisable() { Light2DManager::Instance().RemoveLight(this); }

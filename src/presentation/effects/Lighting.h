@@ -21,6 +21,8 @@ public:
     Engine::Color Color = Engine::Color::white();
     float Intensity = 0;
 
+    // Also leaves the registry when freed without a disable (a test reset drops objects so).
+    ~PointLight2D() override;
     // The world position as (x, y, z, 1).
     Engine::Vector4 Position() const;
     void OnEnable() override;
