@@ -20,6 +20,7 @@
 #include "platform/lua/EngineBindings.h"
 #include "platform/lua/EngineSceneBindings.h"
 #include "platform/physics2d/Physics2DBindings.h"
+#include "presentation/effects/EffectsBindings.h"
 #include "presentation/view/ViewBindings.h"
 #include "services/ServicesBindings.h"
 
@@ -87,5 +88,6 @@ void RegisterAllBindings(LuaEnv& env) {
     RegisterPhysicsSceneBindings(env);
     RegisterNavigationBindings(env);
     RegisterViewBindings(env);
+    RegisterEffectsBindings(env);
     RegisterMain(env);
 }

@@ -8,8 +8,12 @@
 #include "platform/engine/EngineInternal.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Layers.h"
+#include "platform/engine/Material.h"
+#include "platform/engine/Particles.h"
 #include "platform/engine/RenderGlobals.h"
 #include "platform/engine/ResetRegistry.h"
+#include "platform/engine/RenderOps.h"
+#include "platform/engine/SceneFog.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Shader.h"
@@ -454,6 +458,7 @@ void Loop::RunFrame(float dt) {
     w.ForEachReady([](Behaviour& m) { m.LateUpdate(); });
     w.RunHooks(LoopHook::Render);
     w.RunHooks(LoopHook::Gui);
+    FramePresenter::RunGuiPasses();
     w.ProcessDestroyQueue();
     if (Application::quitRequested() && !w.hasQuit) Quit();
 }
@@ -576,6 +581,12 @@ void Loop::ResetForTests() {
     Input::ResetForTests();
     RenderGlobals::ResetForTests();
     RenderTexture::ResetForTests();
+    RenderLog::Clear();
+    GlobalTextures::Clear();
+    RenderTargetPool::ResetForTests();
+    ShaderProgram::ResetForTests();
+    SceneFog::ResetForTests();
+    AnimatorReplay::ResetForTests();
 }
 
 namespace {

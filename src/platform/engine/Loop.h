@@ -9,7 +9,7 @@
 //    6. delayed calls that are due (CallLater);
 //    7. functions posted from other threads (Post);
 //    8. LateUpdate;
-//    9. the Render hooks, then the Gui hooks;
+//    9. the Render hooks, then the Gui hooks and the GUI behaviours' DrawGui;
 //   10. end-of-frame destroys (disable, then destroy, children too);
 //   11. the quit moment, when Application::Quit was requested.
 // Within a phase components are called by execution order: the per-type priority (lower
