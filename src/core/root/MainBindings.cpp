@@ -3,7 +3,9 @@
 #include "battlefield/clipping/ClippingBindings.h"
 #include "battlefield/navigation/NavigationBindings.h"
 #include "core/CoreBindings.h"
+#include "core/behaviour/BehaviourBindings.h"
 #include "core/Main.h"
+#include "core/helpers/ComponentHelperBindings.h"
 #include "core/helpers/HelperBindings.h"
 #include "core/scene/SceneBindings.h"
 #include "core/splash/SplashBindings.h"
@@ -70,6 +72,7 @@ void RegisterAllBindings(LuaEnv& env) {
     RegisterPhysics2DBindings(env);
     RegisterCoreBindings(env);
     RegisterHelperBindings(env);
+    RegisterComponentHelperBindings(env);
     RegisterAssetsBindings(env);
     RegisterDownloadBindings(env);
     RegisterNetBindings(env);
@@ -83,6 +86,7 @@ void RegisterAllBindings(LuaEnv& env) {
     RegisterModifierBindings(env);
     RegisterFightHelperBindings(env);
     RegisterSceneBindings(env);
+    RegisterBehaviourBindings(env);
     RegisterSplashBindings(env);
     RegisterPhysicsSceneBindings(env);
     RegisterNavigationBindings(env);
