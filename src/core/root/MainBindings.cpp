@@ -22,6 +22,7 @@
 #include "platform/lua/EngineBindings.h"
 #include "platform/lua/EngineSceneBindings.h"
 #include "platform/physics2d/Physics2DBindings.h"
+#include "presentation/animation/AnimationBindings.h"
 #include "presentation/view/ViewBindings.h"
 #include "services/ServicesBindings.h"
 
@@ -91,5 +92,6 @@ void RegisterAllBindings(LuaEnv& env) {
     RegisterPhysicsSceneBindings(env);
     RegisterNavigationBindings(env);
     RegisterViewBindings(env);
+    RegisterAnimationBindings(env);
     RegisterMain(env);
 }
