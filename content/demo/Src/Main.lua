@@ -1,10 +1,11 @@
 -- The demo's main module: defines the host hooks, shows a few frames, makes a round trip to
 -- a loopback echo peer, runs a fight on its own thread (a shell fired over a terrain that it
--- cuts a crater into), and quits.
+-- cuts a crater into), switches a character between two states, and quits.
 -- print's first argument is the colour ("" for a plain line).
 local Greeting = require("Demo.Greeting")
 local Echo = require("Demo.Echo")
 local FightDemo = require("Demo.FightDemo")
+local Character = require("Demo.Character")
 
 local frames, fixedSteps = 0, 0
 local echoDone = false
@@ -13,6 +14,7 @@ local fightFrames = 75
 print("", Greeting.Text(Utility.GetPlatformName()))
 Echo.Start(function() echoDone = true end)
 FightDemo.Start()
+Character.Start()
 
 function __G__UPDATE__(dt)
     frames = frames + 1
@@ -27,6 +29,9 @@ function __G__UPDATE__(dt)
         LogUtil.Error("a logged error goes to the log file and to __G__TRACKBACK__")
     end
     Echo.Update()
+    if frames == 10 or frames == 30 or frames == 50 then Character.Report() end
+    if frames == 20 then Character.Command(true) end
+    if frames == 40 then Character.Command(false) end
     if frames <= fightFrames then
         local step, sum, shell = FightDemo.Update(frames)
         if frames % 15 == 0 then

@@ -6,9 +6,15 @@
 #include "platform/lua/Binder.h"
 #include "platform/lua/EngineSceneBindings.h"
 #include "platform/lua/EngineSceneLua.h"
+#include "platform/engine/Animator.h"
+#include "platform/packages/skeletal/AnimatorDrivenSkeleton.h"
+#include "platform/packages/skeletal/ControllerJson.h"
 #include "platform/packages/skeletal/SkeletonAnimationComponent.h"
 
 namespace Engine::Lua {
+
+template <>
+struct IsValueClass<MachineClipEvent> : std::true_type {};
 
 using Engine::Skeletal::SkeletonAnimationComponent;
 using Engine::Skeletal::SkeletonData;
@@ -56,6 +62,69 @@ void RegisterSkeletalBindings(LuaEnv& env) {
         .Event("UpdateComplete", &C::UpdateComplete)
         .Event("OnRebuild", &C::OnRebuild);
     RegisterComponentType<C>(env);
+
+    // The state machine's members on the animator (its culling and speed are bound with it).
+    if (!HasTypeTable(env, "Engine.Animator")) RegisterEngineSceneBindings(env);
+    Class<Animator>(env, "Engine.Animator")
+        .Method("LoadController", [](Animator& a, std::string_view json) { a.SetController(Skeletal::ControllerFromJson(json)); })
+        .Method("SetFloat", &Animator::SetFloat)
+        .Method("SetInteger", &Animator::SetInteger)
+        .Method("SetBool", &Animator::SetBool)
+        .Method("SetTrigger", &Animator::SetTrigger)
+        .Method("ResetTrigger", &Animator::ResetTrigger)
+        .Method("GetFloat", &Animator::GetFloat)
+        .Method("GetInteger", &Animator::GetInteger)
+        .Method("GetBool", &Animator::GetBool)
+        .Method("Play", [](Animator& a, const std::string& state, std::optional<int> layer) { a.Play(state, layer.value_or(0)); })
+        .Getter("layerCount", [](const Animator& a) { return a.layerCount(); })
+        .Method("GetCurrentStateName", [](const Animator& a, int layer) { return a.currentState(layer).name; })
+        .Method("GetCurrentStateHash", [](const Animator& a, int layer) { return a.GetCurrentStateInfo(layer).shortNameHash; })
+        .Method("GetCurrentClipName", [](const Animator& a, int layer) -> std::optional<std::string> {
+            auto clips = a.GetCurrentClips(layer);
+            if (clips.empty()) return std::nullopt;
+            return clips.front()->name;
+        });
+
+    Class<MachineClipEvent>(env, "Engine.AnimationEventRecord")
+        .ReadOnlyField("time", &MachineClipEvent::time)
+        .ReadOnlyField("functionName", &MachineClipEvent::functionName)
+        .ReadOnlyField("stringParameter", &MachineClipEvent::text)
+        .ReadOnlyField("intParameter", &MachineClipEvent::intValue)
+        .ReadOnlyField("floatParameter", &MachineClipEvent::floatValue);
+
+    using S = Skeletal::AnimatorDrivenSkeleton;
+    Class<S>(env, "Engine.Skeletal.AnimatorDrivenSkeleton")
+        .Base<Behaviour>()
+        .Method("LoadSkeletonData", [](S& s, std::string_view json) { s.SetSkeletonData(SkeletonData::FromJson(json)); })
+        .Getter("valid", [](const S& s) { return s.valid(); })
+        .Field("isManual", &S::isManual)
+        .Field("isFreeze", &S::isFreeze)
+        .Field("previewing", &S::previewing)
+        .Field("isSlotAnim", &S::isSlotAnim)
+        .Getter("Translator", [](const S& s) -> std::shared_ptr<Animator> {
+            return s.translator() ? s.translator()->animator() : nullptr;
+        })
+        .Property("scaleX", [](const S& s) { return s.skeleton().scaleX; }, [](S* s, float v) { s->skeleton().scaleX = v; })
+        .Getter("meshBuilds", [](const S& s) { return s.meshBuilds(); })
+        .Getter("worldUpdates", [](const S& s) { return s.skeleton().worldUpdates(); })
+        .Getter("IsCanAsyncUpdate", [](const S& s) { return s.IsCanAsyncUpdate(); })
+        .Method("GetBoneWorldPosition",
+                [](S& s, std::string_view bone) {
+                    auto* b = s.skeleton().FindBone(bone);
+                    if (!b) throw std::invalid_argument("the skeleton has no bone '" + std::string(bone) + "'");
+                    return Vector2(b->worldX, b->worldY);
+                })
+        .Method("ManualUpdate", &S::ManualUpdate)
+        .Method("ManualLateUpdate", &S::ManualLateUpdate)
+        .Method("UpdateTranslator", &S::UpdateTranslator)
+        .Method("UpdateBones", &S::UpdateBones)
+        .Method("Initialize", [](S& s, std::optional<bool> overwrite) { s.Initialize(overwrite.value_or(false)); })
+        .Method("AddSlotNode", &S::AddSlotNode)
+        .Event("UpdateLocal", &S::UpdateLocal)
+        .Event("UpdateWorld", &S::UpdateWorld)
+        .Event("UpdateComplete", &S::UpdateComplete)
+        .Event("AnimationEventCallback", &S::AnimationEventCallback);
+    RegisterComponentType<S>(env);
 }
 
 }  // namespace Engine::Lua
