@@ -1,11 +1,40 @@
 #include "platform/engine/StateMachine.h"
 
+#include <map>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 
 #include "platform/engine/StateNameHash.h"
 
 namespace Engine {
+
+namespace {
+struct Kinds {
+    std::mutex mutex;
+    std::map<std::string, std::function<std::shared_ptr<StateBehaviour>()>> make;
+};
+Kinds& kinds() {
+    static Kinds k;
+    return k;
+}
+}  // namespace
+
+void RegisterStateBehaviourKind(const std::string& name, std::function<std::shared_ptr<StateBehaviour>()> make) {
+    std::lock_guard lock(kinds().mutex);
+    kinds().make[name] = std::move(make);
+}
+
+std::shared_ptr<StateBehaviour> MakeStateBehaviour(const std::string& name) {
+    std::function<std::shared_ptr<StateBehaviour>()> make;
+    {
+        std::lock_guard lock(kinds().mutex);
+        auto it = kinds().make.find(name);
+        if (it == kinds().make.end()) return nullptr;
+        make = it->second;
+    }
+    return make();
+}
 
 int32_t MachineParameter::nameHash() const { return StateNameHash(name); }
 int32_t MachineState::shortNameHash() const { return StateNameHash(name); }

@@ -3,6 +3,7 @@
 // with their short-name hashes and clips, transitions on parameter conditions, clips with
 // events, and state behaviours. Shared by the machines that use it; main thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,7 +45,7 @@ struct MachineStateInfo {
 };
 
 // Placed on states; the machine calls it as its state is entered, updated and left.
-class StateBehaviour {
+class StateBehaviour : public std::enable_shared_from_this<StateBehaviour> {
 public:
     virtual ~StateBehaviour() = default;
     virtual void OnStateEnter(Animator&, const MachineStateInfo&, int layer) {}
@@ -55,6 +56,12 @@ public:
     virtual void OnStateMachineEnter(Animator&, int32_t pathHash) {}
     virtual void OnStateMachineExit(Animator&, int32_t pathHash) {}
 };
+
+// Kinds of state behaviour that authored controllers may name; registering a name again
+// replaces its factory. Thread-safe.
+void RegisterStateBehaviourKind(const std::string& name, std::function<std::shared_ptr<StateBehaviour>()> make);
+// A new behaviour of that kind, null for an unknown name.
+std::shared_ptr<StateBehaviour> MakeStateBehaviour(const std::string& name);
 
 struct MachineState {
     std::string name;

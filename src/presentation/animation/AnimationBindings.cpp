@@ -7,6 +7,8 @@
 #include "platform/lua/EngineSceneLua.h"
 #include "platform/packages/skeletal/SkeletalBindings.h"
 #include "presentation/animation/SkeletalAnimationController.h"
+#include "presentation/animation/StateBehaviours.h"
+#include "platform/engine/Animator.h"
 
 namespace Engine::Lua {
 template <>
@@ -64,4 +66,85 @@ void RegisterAnimationBindings(LuaEnv& env) {
                 })
         .Method("PlayOnce", [](C& c, std::string_view name, std::optional<int> layer) { c.PlayOnce(name, layer.value_or(0)); });
     RegisterComponentType<C>(env);
+
+    using Engine::Animator;
+    using B = Vantor::AnimatorStateMachineBehaviour;
+    B::RegisterKind();
+    Class<Engine::StateBehaviour>(env, "Engine.StateBehaviour");
+    Class<B>(env, "Vantor.AnimatorStateMachineBehaviour")
+        .Base<Engine::StateBehaviour>()
+        .Field("OnStateEnterCB", &B::OnStateEnterCB)
+        .Field("OnStateUpdateCB", &B::OnStateUpdateCB)
+        .Field("OnStateExitCB", &B::OnStateExitCB)
+        .Field("OnStateMoveCB", &B::OnStateMoveCB)
+        .Field("OnStateIKCB", &B::OnStateIKCB)
+        .Field("OnStateMachineEnterCB", &B::OnStateMachineEnterCB)
+        .Field("OnStateMachineExitCB", &B::OnStateMachineExitCB);
+
+    Class<Vantor::AnimatorHelper>(env, "Vantor.AnimatorHelper")
+        .Static("GetAnimatorStateMachineBehaviour",
+                [](const Animator& m) { return Vantor::AnimatorHelper::GetAnimatorStateMachineBehaviour(m); })
+        .Static("GetAnimatorParams",
+                [](lua_State* L) -> Pushed {
+                    auto* m = GetObjectPtr<Animator>(L, 1);
+                    luaL_checktype(L, 2, LUA_TTABLE);
+                    luaL_checktype(L, 3, LUA_TTABLE);
+                    if (!m->controller()) return {0};
+                    for (const auto& p : m->controller()->parameters) {
+                        lua_pushstring(L, p.name.c_str());
+                        lua_pushinteger(L, p.nameHash());
+                        lua_settable(L, 2);
+                        lua_pushinteger(L, p.nameHash());
+                        lua_pushstring(L, p.name.c_str());
+                        lua_settable(L, 2);
+                        if (p.kind == Engine::ParameterKind::Trigger) {
+                            lua_pushstring(L, p.name.c_str());
+                            lua_pushinteger(L, p.nameHash());
+                            lua_settable(L, 3);
+                        }
+                    }
+                    return {0};
+                })
+        .Static("GetAnimatorClips", [](lua_State* L) -> Pushed {
+            auto* m = GetObjectPtr<Animator>(L, 1);
+            luaL_checktype(L, 2, LUA_TTABLE);
+            if (!m->controller()) return {0};
+            for (const auto& c : m->controller()->clips) {
+                lua_pushstring(L, c.name.c_str());
+                lua_createtable(L, 0, 2);
+                lua_pushstring(L, c.name.c_str());
+                lua_setfield(L, -2, "name");
+                lua_pushnumber(L, c.length);
+                lua_setfield(L, -2, "length");
+                lua_settable(L, 2);
+                lua_pushinteger(L, SkeletalAnimationController::StringToHash(c.name));
+                lua_pushstring(L, c.name.c_str());
+                lua_settable(L, 2);
+            }
+            return {0};
+        });
+
+    using AE = Vantor::AnimatorExtension;
+    auto getBehaviour = [](const Animator& m) { return AE::GetBehaviour(m); };
+    auto name = [](const Animator& m) { return AE::GetCurrentAnimatorName(m); };
+    auto hash = [](const Animator& m) { return AE::GetCurrentAnimatorNameHash(m); };
+    auto playTime = [](const Animator& m) { return AE::GetCurrentAnimatorClipPlayTime(m); };
+    Class<AE>(env, "AnimatorExtension")
+        .Static("GetBehaviour", getBehaviour)
+        .Static("GetCurrentAnimatorName", name)
+        .Static("GetCurrentAnimatorNameHash", hash)
+        .Static("GetCurrentAnimatorClipPlayTime", playTime);
+    Class<Animator>(env, "Engine.Animator")
+        .Method("GetBehaviour", getBehaviour)
+        .Method("GetCurrentAnimatorName", name)
+        .Method("GetCurrentAnimatorNameHash", hash)
+        .Method("GetCurrentAnimatorClipPlayTime", playTime);
+
+    using SA = Vantor::SubAnimator;
+    Class<SA>(env, "Vantor.SubAnimator")
+        .Base<Engine::Behaviour>()
+        .Property("subAnim", [](const SA& s) { return s.subAnim.lock(); },
+                  [](SA* s, std::shared_ptr<Animator> a) { s->subAnim = a; })
+        .Method("gotoAndPlay", &SA::gotoAndPlay);
+    RegisterComponentType<SA>(env);
 }

@@ -84,6 +84,12 @@ std::shared_ptr<StateMachineController> ControllerFromJson(std::string_view text
             st.name = Str(s, "name", "state");
             st.clip = Str(s, "clip", "state " + st.name, false);
             st.speed = Num(s, "speed", 1, "state " + st.name);
+            for (const auto& b : List(s, "behaviours", "state " + st.name)) {
+                if (!b.is_string()) Fail("state '" + st.name + "': a behaviour must be a kind's name");
+                auto made = MakeStateBehaviour(b.get<std::string>());
+                if (!made) Fail("state '" + st.name + "' names no behaviour kind '" + b.get<std::string>() + "'");
+                st.behaviours.push_back(std::move(made));
+            }
             layer.states.push_back(std::move(st));
         }
         for (const auto& t : List(l, "transitions", "layer " + layer.name)) {
