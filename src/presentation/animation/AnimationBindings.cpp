@@ -13,6 +13,8 @@
 namespace Engine::Lua {
 template <>
 struct IsValueClass<Vantor::AnimationTransition> : std::true_type {};
+template <>
+struct IsValueClass<Vantor::StateParameter> : std::true_type {};
 }  // namespace Engine::Lua
 
 using namespace Engine::Lua;
@@ -81,7 +83,39 @@ void RegisterAnimationBindings(LuaEnv& env) {
         .Field("OnStateMachineEnterCB", &B::OnStateMachineEnterCB)
         .Field("OnStateMachineExitCB", &B::OnStateMachineExitCB);
 
+    using SP = Vantor::StateParameter;
+    Class<SP>(env, "Vantor.StateParameter")
+        .Constructor([](std::optional<std::string> name, std::optional<int> type) {
+            SP p;
+            p.name = name.value_or("");
+            p.type = type.value_or(0);
+            return p;
+        })
+        .Field("name", &SP::name)
+        .Field("type", &SP::type)
+        .Field("intValue", &SP::intValue)
+        .Field("boolValue", &SP::boolValue)
+        .Field("floatValue", &SP::floatValue)
+        .Method("Clone", &SP::Clone);
+    using CB = Vantor::CustomStateMachineBehaviour;
+    CB::RegisterKind();
+    Class<CB>(env, "Vantor.CustomStateMachineBehaviour")
+        .Base<Engine::StateBehaviour>()
+        .Field("StartSounds", &CB::StartSounds)
+        .Field("EndSounds", &CB::EndSounds)
+        .Field("OnSetTriggerCb", &CB::OnSetTriggerCb)
+        .Field("OnSetBoolCB", &CB::OnSetBoolCB)
+        .Field("OnSetIntCB", &CB::OnSetIntCB)
+        .Field("OnSetFloatCB", &CB::OnSetFloatCB)
+        .Field("StateEnterItems", &CB::StateEnterItems)
+        .Field("StateExitItems", &CB::StateExitItems)
+        .Method("CopyFrom", &CB::CopyFrom)
+        .Method("GetAllParameter", &CB::GetAllParameter)
+        .Method("onNameChange", &CB::onNameChange);
+
+    auto behaviours = [](const Animator& m) { return Vantor::AnimatorHelper::GetBehaviours(m); };
     Class<Vantor::AnimatorHelper>(env, "Vantor.AnimatorHelper")
+        .Static("GetBehaviours", behaviours)
         .Static("GetAnimatorStateMachineBehaviour",
                 [](const Animator& m) { return Vantor::AnimatorHelper::GetAnimatorStateMachineBehaviour(m); })
         .Static("GetAnimatorParams",
@@ -131,11 +165,13 @@ void RegisterAnimationBindings(LuaEnv& env) {
     auto playTime = [](const Animator& m) { return AE::GetCurrentAnimatorClipPlayTime(m); };
     Class<AE>(env, "AnimatorExtension")
         .Static("GetBehaviour", getBehaviour)
+        .Static("GetBehaviours", behaviours)
         .Static("GetCurrentAnimatorName", name)
         .Static("GetCurrentAnimatorNameHash", hash)
         .Static("GetCurrentAnimatorClipPlayTime", playTime);
     Class<Animator>(env, "Engine.Animator")
         .Method("GetBehaviour", getBehaviour)
+        .Method("GetBehaviours", behaviours)
         .Method("GetCurrentAnimatorName", name)
         .Method("GetCurrentAnimatorNameHash", hash)
         .Method("GetCurrentAnimatorClipPlayTime", playTime);

@@ -48,6 +48,71 @@ void AnimatorStateMachineBehaviour::RegisterKind() {
                                        [] { return std::make_shared<AnimatorStateMachineBehaviour>(); });
 }
 
+std::function<bool()> CustomStateMachineBehaviour::isAudioInit;
+std::function<void(const std::string&)> CustomStateMachineBehaviour::postSoundOnMainCamera;
+
+void CustomStateMachineBehaviour::Post(const std::vector<std::string>& sounds) {
+    if (!isAudioInit || !postSoundOnMainCamera || !isAudioInit()) return;
+    for (const auto& s : sounds)
+        if (!s.empty()) postSoundOnMainCamera(s);
+}
+
+void CustomStateMachineBehaviour::Apply(Animator& a, const std::vector<StateParameter>& items) {
+    for (const auto& p : std::vector<StateParameter>(items)) {  // a callback may change the list
+        if (p.name.empty()) continue;
+        switch (p.type) {
+            case 1:
+                a.SetFloat(p.name, p.floatValue);
+                if (OnSetFloatCB) OnSetFloatCB(p.name, p.floatValue);
+                break;
+            case 3:
+                a.SetInteger(p.name, p.intValue);
+                if (OnSetIntCB) OnSetIntCB(p.name, p.intValue);
+                break;
+            case 4:
+                a.SetBool(p.name, p.boolValue);
+                if (OnSetBoolCB) OnSetBoolCB(p.name, p.boolValue);
+                break;
+            case 9:
+                a.SetTrigger(p.name);
+                if (OnSetTriggerCb) OnSetTriggerCb(p.name);
+                break;
+            default: break;
+        }
+    }
+}
+
+void CustomStateMachineBehaviour::OnStateEnter(Animator& a, const MachineStateInfo&, int) {
+    Post(StartSounds);
+    Apply(a, StateEnterItems);
+}
+
+void CustomStateMachineBehaviour::OnStateExit(Animator& a, const MachineStateInfo&, int) {
+    Post(EndSounds);
+    Apply(a, StateExitItems);
+}
+
+void CustomStateMachineBehaviour::CopyFrom(const CustomStateMachineBehaviour& other) {
+    auto enter = other.StateEnterItems;
+    auto exit = other.StateExitItems;
+    for (const auto& p : enter) StateEnterItems.push_back(p.Clone());
+    for (const auto& p : exit) StateExitItems.push_back(p.Clone());
+    StartSounds = other.StartSounds;
+    EndSounds = other.EndSounds;
+}
+
+void CustomStateMachineBehaviour::RegisterKind() {
+    Engine::RegisterStateBehaviourKind("CustomStateMachineBehaviour",
+                                       [] { return std::make_shared<CustomStateMachineBehaviour>(); });
+}
+
+std::vector<std::shared_ptr<CustomStateMachineBehaviour>> AnimatorHelper::GetBehaviours(const Animator& m) {
+    std::vector<std::shared_ptr<CustomStateMachineBehaviour>> out;
+    for (const auto& b : m.GetBehaviours())
+        if (auto c = std::dynamic_pointer_cast<CustomStateMachineBehaviour>(b)) out.push_back(c);
+    return out;
+}
+
 std::shared_ptr<AnimatorStateMachineBehaviour> AnimatorHelper::GetAnimatorStateMachineBehaviour(const Animator& m) {
     for (const auto& b : m.GetBehaviours())
         if (auto f = std::dynamic_pointer_cast<AnimatorStateMachineBehaviour>(b)) return f;

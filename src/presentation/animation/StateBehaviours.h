@@ -34,8 +34,51 @@ public:
     static void RegisterKind();
 };
 
+// One parameter a CustomStateMachineBehaviour sets. `type`: Float 1, Int 3, Bool 4,
+// Trigger 9; other values are skipped.
+struct StateParameter {
+    std::string name;
+    int type = 0;
+    int intValue = 0;
+    bool boolValue = false;
+    float floatValue = 0;
+    StateParameter Clone() const { return *this; }
+};
+
+// On entering its state: posts StartSounds (while the audio is initialised), then sets the
+// StateEnterItems on the machine, telling the matching callback of each; on leaving, the same
+// with EndSounds and StateExitItems. Entries with an empty name are skipped.
+class CustomStateMachineBehaviour : public Engine::StateBehaviour {
+public:
+    std::vector<std::string> StartSounds, EndSounds;
+    std::function<void(std::string)> OnSetTriggerCb;
+    std::function<void(std::string, bool)> OnSetBoolCB;
+    std::function<void(std::string, int)> OnSetIntCB;
+    std::function<void(std::string, float)> OnSetFloatCB;
+    std::vector<StateParameter> StateEnterItems, StateExitItems;
+
+    void OnStateEnter(Engine::Animator& a, const Engine::MachineStateInfo& i, int layer) override;
+    void OnStateExit(Engine::Animator& a, const Engine::MachineStateInfo& i, int layer) override;
+    // Appends clones of other's items; replaces the sound lists with copies of other's.
+    void CopyFrom(const CustomStateMachineBehaviour& other);
+    std::vector<StateParameter> GetAllParameter() const { return {}; }
+    void onNameChange() {}
+
+    // The sound side: whether the audio is initialised, and posting an event by name on the
+    // main camera's object. Unset (no sound manager in this build): nothing is posted.
+    static std::function<bool()> isAudioInit;
+    static std::function<void(const std::string&)> postSoundOnMainCamera;
+    static void RegisterKind();
+
+private:
+    void Apply(Engine::Animator& a, const std::vector<StateParameter>& items);
+    static void Post(const std::vector<std::string>& sounds);
+};
+
 class AnimatorHelper {
 public:
+    // Every CustomStateMachineBehaviour of the machine.
+    static std::vector<std::shared_ptr<CustomStateMachineBehaviour>> GetBehaviours(const Engine::Animator& m);
     // The machine's first AnimatorStateMachineBehaviour, or null.
     static std::shared_ptr<AnimatorStateMachineBehaviour> GetAnimatorStateMachineBehaviour(const Engine::Animator& m);
 };
