@@ -57,6 +57,16 @@ void RegisterSkeletalBindings(LuaEnv& env) {
                     return names;
                 })
         .Method("UpdateBy", [](C& c, float delta) { c.Update(delta); })
+        .Field("isSlotAnim", &C::isSlotAnim)
+        .Method("AddSlotAnim", &C::AddSlotAnim)
+        .Method("RemoveSlotAnim", &C::RemoveSlotAnim)
+        .Getter("_slotAnimList", [](const C& c) { return c.slotAnims(); })
+        .Method("GetTrackTime", [](const C& c, int track) -> std::optional<float> {
+            auto* e = c.state().GetCurrent(track);
+            if (!e) return std::nullopt;
+            return e->trackTime;
+        })
+        .Event("UpdateSlotAnim", &C::UpdateSlotAnim)
         .Event("UpdateLocal", &C::UpdateLocal)
         .Event("UpdateWorld", &C::UpdateWorld)
         .Event("UpdateComplete", &C::UpdateComplete)

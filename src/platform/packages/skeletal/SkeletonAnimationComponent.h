@@ -2,10 +2,14 @@
 // The skeletal run time's component: a skeleton posed by an animation state, advanced every
 // frame. Nothing is drawn; the "mesh build" of the late update is counted. Main thread only.
 //
-// Update(delta), when valid: d = delta × timeScale; advance the skeleton and the state by d and
-// apply the state; raise UpdateLocal, compute the world transforms; when UpdateWorld has
-// subscribers, raise it and compute them again; raise UpdateComplete.
+// Update(delta), when valid: d = delta × timeScale; each slot animation (a child skeleton it
+// drives) runs UpdateState(d); its own skeleton and state advance by d and the state is
+// applied; UpdateLocal, the world transforms, UpdateWorld and again when it has subscribers;
+// each slot animation's UpdateSkeletonTransform; UpdateComplete. The late update builds the
+// mesh, then runs each slot animation's late update. A component driven as a slot animation
+// (isSlotAnim) does not update itself.
 #include <memory>
+#include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
@@ -30,10 +34,21 @@ public:
 
     float timeScale = 1;
     Hook UpdateLocal, UpdateWorld, UpdateComplete;
+    Hook UpdateSlotAnim;  // declared for scripts; never raised
+    bool isSlotAnim = false;
+
+    // Drives the child from this one: it is marked isSlotAnim, disabled and appended. The
+    // component itself, or one that already drives this one (directly or not), is
+    // invalid_argument (it would update itself without end).
+    void AddSlotAnim(const std::shared_ptr<SkeletonAnimationComponent>& child);
+    // Undoes AddSlotAnim (nothing for a child it does not drive).
+    void RemoveSlotAnim(const std::shared_ptr<SkeletonAnimationComponent>& child);
+    std::vector<std::shared_ptr<SkeletonAnimationComponent>> slotAnims() const;
+    void OnDestroy() override { _slotAnimList.clear(); }
     Engine::Event<> OnRebuild;
 
     void Update() override;
-    void LateUpdate() override { RendererLateUpdate(); }
+    void LateUpdate() override;
     virtual void Update(float delta);
     // Advances this skeleton and its state by delta × timeScale and applies the state.
     void UpdateState(float delta);
@@ -53,6 +68,7 @@ private:
     std::unique_ptr<Skeleton> _skeleton;
     std::unique_ptr<AnimationState> _state;
     int _meshBuilds = 0;
+    std::vector<std::weak_ptr<SkeletonAnimationComponent>> _slotAnimList;
 };
 
 }  // namespace Engine::Skeletal

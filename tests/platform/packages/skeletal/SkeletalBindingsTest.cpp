@@ -54,3 +54,21 @@ TEST_F(SkeletalScripts, MachineSwitchesTheSkeletonsClipOnACommand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkeletalScripts, SlotAnimationsRefuseCyclesAndCanBeRemoved) {
+    Run(R"==(
+        local data = '{"name": "k", "bones": [{"name": "root"}]}'
+        parent = Engine.SceneObject("parent"):AddComponent(Engine.Skeletal.SkeletonAnimationComponent)
+        child = Engine.SceneObject("child"):AddComponent(Engine.Skeletal.SkeletonAnimationComponent)
+        for _, c in ipairs({parent, child}) do c:LoadSkeletonData(data) end
+        parent:AddSlotAnim(child)
+        assert(child.isSlotAnim and not child.enabled and rawequal(parent._slotAnimList[1], child))
+    )==");
+    EXPECT_EQ(ErrorOf("child:AddSlotAnim(parent)"), "AddSlotAnim: 'parent' would drive 'child' in a cycle");
+    EXPECT_EQ(ErrorOf("parent:AddSlotAnim(parent)"), "AddSlotAnim: 'parent' would drive 'parent' in a cycle");
+    Run("parent:RemoveSlotAnim(child) assert(child.enabled and not child.isSlotAnim and #parent._slotAnimList == 0)");
+}
+
+}  // namespace

@@ -136,4 +136,27 @@ TEST_F(SkeletonComponent, UpdateRaisesTheHooksAroundTheWorldTransforms) {
     EXPECT_EQ(c->meshBuilds(), 1);
 }
 
+TEST_F(SkeletonComponent, SlotAnimationAdvancesOnlyWithItsParentByBothTimeScales) {
+    auto data = SkeletonData::FromJson(kHero);
+    auto parent = Engine::SceneObject::New("parent")->AddComponent<SkeletonAnimationComponent>();
+    auto child = Engine::SceneObject::New("child")->AddComponent<SkeletonAnimationComponent>();
+    std::vector<std::string> order;
+    for (auto& [c, n] : {std::pair{parent, "parent"}, std::pair{child, "child"}}) {
+        c->SetSkeletonData(data);
+        c->state().Play(0, data->FindAnimation("idle"), true);
+        c->UpdateComplete.Add([&order, n = std::string(n)](auto) { order.push_back(n); });
+    }
+    parent->timeScale = 2;
+    child->timeScale = 0.5f;
+    parent->AddSlotAnim(child);
+    Engine::Loop::RunFrame(0.1f);
+    EXPECT_NEAR(parent->state().GetCurrent(0)->trackTime, 0.2f, 1e-5);
+    EXPECT_NEAR(child->state().GetCurrent(0)->trackTime, 0.1f, 1e-5);  // 0.1 × 2 × 0.5
+    EXPECT_EQ(order, (std::vector<std::string>{"child", "parent"}));  // the child's transform first
+    EXPECT_EQ(child->meshBuilds(), 1);  // through the parent's late update
+    parent->RemoveSlotAnim(child);
+    Engine::Loop::RunFrame(0.1f);
+    EXPECT_NEAR(child->state().GetCurrent(0)->trackTime, 0.15f, 1e-5);  // on its own again
+}
+
 }  // namespace
