@@ -6,6 +6,7 @@
 #include "platform/lua/Binder.h"
 #include "platform/lua/EngineSceneLua.h"
 #include "platform/packages/skeletal/SkeletalBindings.h"
+#include "presentation/animation/RegionFollower.h"
 #include "presentation/animation/SkeletalAnimationController.h"
 #include "presentation/animation/StateBehaviours.h"
 #include "platform/engine/Animator.h"
@@ -175,6 +176,38 @@ void RegisterAnimationBindings(LuaEnv& env) {
         .Method("GetCurrentAnimatorName", name)
         .Method("GetCurrentAnimatorNameHash", hash)
         .Method("GetCurrentAnimatorClipPlayTime", playTime);
+
+    using RF = Vantor::RegionFollower;
+    using Engine::Skeletal::SkeletonAnimationComponent;
+    Class<RF>(env, "Vantor.RegionFollower")
+        .Base<Engine::Behaviour>()
+        .Property("skeletonRenderer", [](const RF& f) { return f.skeletonRenderer.lock(); },
+                  [](RF* f, std::shared_ptr<SkeletonAnimationComponent> r) {
+                      f->skeletonRenderer = r;
+                      f->point = nullptr;
+                  })
+        .Property("slotName", [](const RF& f) { return f.slotName; },
+                  [](RF* f, std::string v) {
+                      f->slotName = std::move(v);
+                      f->point = nullptr;
+                  })
+        .Property("attachmentName", [](const RF& f) { return f.attachmentName; },
+                  [](RF* f, std::string v) {
+                      f->attachmentName = std::move(v);
+                      f->point = nullptr;
+                  })
+        .Field("followLocalScale", &RF::followLocalScale)
+        .Field("followRotation", &RF::followRotation)
+        .Field("followSkeletonFlip", &RF::followSkeletonFlip)
+        .Field("followSkeletonZPosition", &RF::followSkeletonZPosition)
+        .Getter("skeletonTransform", [](const RF& f) { return f.skeletonTransform.lock(); })
+        .Getter("skeletonTransformIsParent", [](const RF& f) { return f.skeletonTransformIsParent; })
+        .Getter("valid", [](const RF& f) { return f.valid; })
+        .Getter("isUpdated", [](const RF& f) { return f.isUpdated; })
+        .Getter("hasPoint", [](const RF& f) { return f.point != nullptr; })
+        .Method("Initialize", &RF::Initialize)
+        .Method("GetSlotToBoneWorldRotation", &RF::GetSlotToBoneWorldRotation);
+    RegisterComponentType<RF>(env);
 
     using SA = Vantor::SubAnimator;
     Class<SA>(env, "Vantor.SubAnimator")
