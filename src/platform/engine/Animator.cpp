@@ -146,8 +146,10 @@ void Animator::Advance(float delta) {
                 if (at > from && at <= run.time) clipEvents.Invoke(e);
             }
         }
+        if (_controller != keep) return;  // an event handler replaced the controller
         auto info = Info(l);
         for (const auto& b : state.behaviours) b->OnStateUpdate(*this, info, l);
+        if (_controller != keep || !IsAlive()) return;
         const auto& layer = keep->layers[static_cast<size_t>(l)];
         const std::string& name = currentState(l).name;
         for (const auto& t : layer.transitions) {

@@ -36,7 +36,11 @@ void RegisterSkeletalBindings(LuaEnv& env) {
         .Getter("valid", [](const C& c) { return c.valid(); })
         .Getter("skeletonName", [](const C& c) { return c.valid() ? c.skeleton().data().name : std::string(); })
         .Property("timeScale", [](const C& c) { return c.timeScale; }, [](C* c, float v) { c->timeScale = v; })
-        .Property("scaleX", [](const C& c) { return c.skeleton().scaleX; }, [](C* c, float v) { c->skeleton().scaleX = v; })
+        .Property("scaleX", [](const C& c) { return c.skeleton().scaleX; },
+                  [](C* c, float v) {
+                      c->skeleton().CheckNotBusy();
+                      c->skeleton().scaleX = v;
+                  })
         .Getter("meshBuilds", [](const C& c) { return c.meshBuilds(); })
         .Getter("worldUpdates", [](const C& c) { return c.skeleton().worldUpdates(); })
         .Method("GetBoneWorldPosition",
@@ -114,7 +118,11 @@ void RegisterSkeletalBindings(LuaEnv& env) {
         .Getter("Translator", [](const S& s) -> std::shared_ptr<Animator> {
             return s.translator() ? s.translator()->animator() : nullptr;
         })
-        .Property("scaleX", [](const S& s) { return s.skeleton().scaleX; }, [](S* s, float v) { s->skeleton().scaleX = v; })
+        .Property("scaleX", [](const S& s) { return s.skeleton().scaleX; },
+                  [](S* s, float v) {
+                      s->skeleton().CheckNotBusy();
+                      s->skeleton().scaleX = v;
+                  })
         .Getter("meshBuilds", [](const S& s) { return s.meshBuilds(); })
         .Getter("worldUpdates", [](const S& s) { return s.skeleton().worldUpdates(); })
         .Getter("IsCanAsyncUpdate", [](const S& s) { return s.IsCanAsyncUpdate(); })

@@ -89,6 +89,17 @@ TEST_F(ManualSkeletons, StateMachineSwitchesOnParametersAndDeliversClipEvents) {
     EXPECT_THROW(a->SetFloat("moving", 1), std::invalid_argument);
     EXPECT_THROW(a->Play("fly"), std::invalid_argument);
 
+    // A handler that replaces the controller mid-advance ends that advance safely.
+    auto small = std::make_shared<StateMachineController>();
+    small->layers.resize(1);
+    small->layers[0].name = "only";
+    small->layers[0].states.resize(1);
+    small->layers[0].states[0].name = "still";
+    a->Play("idle");
+    a->clipEvents.Add([&](const MachineClipEvent&) { a->SetController(small); });
+    a->Advance(0.6f);
+    EXPECT_EQ(a->currentState(0).name, "still");
+
     auto twins = Controller();
     twins->layers[0].states.push_back(twins->layers[0].states[0]);
     try {
