@@ -6,6 +6,9 @@
 #include "platform/engine/PlatformLog.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/packages/skeletal/RenderSeparator.h"
+
+#include <algorithm>
 
 namespace Engine::Skeletal {
 
@@ -95,7 +98,7 @@ bool AnimatorDrivenSkeleton::ManualUpdate() {
         UpdateWorld.Invoke(me);
         _skeleton->ComputeWorld();
     }
-    // no render separator in this run time: nothing to reorder
+    UpdateSeparatorSlotOrder();
     if (UpdateComplete) UpdateComplete.Invoke(me);
     return true;
 }
@@ -107,6 +110,7 @@ void AnimatorDrivenSkeleton::ComputeWorldOnWorker() {
 void AnimatorDrivenSkeleton::FinishAsyncUpdate() {
     if (!_asyncPending) return;
     _asyncPending = false;
+    UpdateSeparatorSlotOrder();
     if (UpdateComplete) UpdateComplete.Invoke(self());
 }
 
@@ -135,6 +139,55 @@ void AnimatorDrivenSkeleton::UpdateBones() {
 
 void AnimatorDrivenSkeleton::AnimationEvent(const MachineClipEvent& record) {
     if (AnimationEventCallback) AnimationEventCallback.Invoke(record);
+}
+
+const std::vector<Slot*>& AnimatorDrivenSkeleton::GetSeparatorSlotOrder() {
+    auto sep = sceneObject()->FindComponent<RenderSeparator>();
+    if (!sep || !valid()) {
+        _separatorSlots.clear();
+        _separatorNames.clear();
+        return _separatorSlots;
+    }
+    if (sep->separatorSlotNames != _separatorNames) {
+        _separatorNames = sep->separatorSlotNames;
+        _separatorSlots.clear();
+        for (const auto& n : _separatorNames)
+            if (Slot* s = _skeleton->FindSlot(n)) _separatorSlots.push_back(s);
+    }
+    auto& order = _skeleton->drawOrder();
+    bool changed = false;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i]->RenderIndex != static_cast<int>(i)) {
+            order[i]->RenderIndex = static_cast<int>(i);
+            changed = true;
+        }
+    }
+    if (changed)
+        std::stable_sort(_separatorSlots.begin(), _separatorSlots.end(),
+                         [](const Slot* a, const Slot* b) { return a->RenderIndex < b->RenderIndex; });
+    return _separatorSlots;
+}
+
+void AnimatorDrivenSkeleton::UpdateSeparatorSlotOrder() {
+    auto sep = sceneObject()->FindComponent<RenderSeparator>();
+    if (!sep || !valid() || _skeleton->drawOrder().empty()) return;
+    const auto order = GetSeparatorSlotOrder();
+    auto t = transform();
+    size_t k = 0;
+    int s = 0;
+    for (const Slot* slot : order) {
+        std::shared_ptr<Transform> child;
+        for (int i = 0; i < t->childCount(); ++i)
+            if (auto c = t->GetChild(i); c->name() == slot->data->name) {
+                child = c;
+                break;
+            }
+        if (!child) continue;
+        if (k < sep->parts.size() && sep->parts[k] && sep->parts[k]->IsAlive()) sep->parts[k]->transform()->SetSiblingIndex(s);
+        child->SetSiblingIndex(s + 1);
+        s += 2;
+        ++k;
+    }
 }
 
 void AnimatorDrivenSkeleton::AddSlotNode(const std::string& slotName) {

@@ -11,6 +11,7 @@
 // UpdateWorld and computes them again when it has subscribers, then UpdateComplete.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Animator.h"
 #include "platform/engine/Component.h"
@@ -73,6 +74,9 @@ public:
     void AddSlotAnim(const std::shared_ptr<Behaviour>&) {}
     void RemoveSlotAnim(const std::shared_ptr<Behaviour>&) {}
     int meshBuilds() const { return _meshBuilds; }
+    // The separator's slots in draw order: each slot's RenderIndex becomes its draw-order
+    // index, and on any change the list is sorted by it. Empty without a separator.
+    const std::vector<Slot*>& GetSeparatorSlotOrder();
 
     void OnDestroy() override;
 
@@ -86,6 +90,9 @@ private:
     int _clipEventsHandler = 0;
     std::weak_ptr<Animator> _eventsFrom;
     bool _asyncPending = false;
+    void UpdateSeparatorSlotOrder();
+    std::vector<Slot*> _separatorSlots;
+    std::vector<std::string> _separatorNames;  // what _separatorSlots was built from
     int _meshBuilds = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/engine/Animator.h"
 #include "platform/packages/skeletal/AnimatorDrivenSkeleton.h"
 #include "platform/packages/skeletal/ControllerJson.h"
+#include "platform/packages/skeletal/RenderSeparator.h"
 #include "platform/packages/skeletal/SkeletonAnimationComponent.h"
 
 namespace Engine::Lua {
@@ -106,6 +107,14 @@ void RegisterSkeletalBindings(LuaEnv& env) {
         .ReadOnlyField("intParameter", &MachineClipEvent::intValue)
         .ReadOnlyField("floatParameter", &MachineClipEvent::floatValue);
 
+    using RS = Skeletal::RenderSeparator;
+    Class<RS>(env, "Engine.Skeletal.RenderSeparator")
+        .Base<Behaviour>()
+        .Method("Configure", [](RS& r, std::vector<std::string> names) { r.Configure(std::move(names)); })
+        .Getter("separatorSlotNames", [](const RS& r) { return r.separatorSlotNames; })
+        .Getter("parts", [](const RS& r) { return r.parts; });
+    RegisterComponentType<RS>(env);
+
     using S = Skeletal::AnimatorDrivenSkeleton;
     Class<S>(env, "Engine.Skeletal.AnimatorDrivenSkeleton")
         .Base<Behaviour>()
@@ -138,6 +147,12 @@ void RegisterSkeletalBindings(LuaEnv& env) {
         .Method("UpdateBones", &S::UpdateBones)
         .Method("Initialize", [](S& s, std::optional<bool> overwrite) { s.Initialize(overwrite.value_or(false)); })
         .Method("AddSlotNode", &S::AddSlotNode)
+        .Method("GetSeparatorSlotOrder",
+                [](S& s) {
+                    std::vector<std::string> names;
+                    for (const auto* slot : s.GetSeparatorSlotOrder()) names.push_back(slot->data->name);
+                    return names;
+                })
         .Event("UpdateLocal", &S::UpdateLocal)
         .Event("UpdateWorld", &S::UpdateWorld)
         .Event("UpdateComplete", &S::UpdateComplete)

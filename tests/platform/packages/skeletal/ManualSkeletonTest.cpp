@@ -11,6 +11,8 @@
 #include "platform/engine/StateNameHash.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/packages/skeletal/ManualSkeletonPass.h"
+#include "platform/packages/skeletal/RenderSeparator.h"
+#include "platform/engine/Transform.h"
 
 using namespace Engine;
 using namespace Engine::Skeletal;
@@ -177,6 +179,29 @@ TEST_F(ManualSkeletons, SlotNodesAndClipEventsReachTheSkeleton) {
     bare->transform()->SetParent(parent->transform(), false);
     bare->AddComponent<AnimatorDrivenSkeleton>()->AddSlotNode("arm");
     EXPECT_TRUE(log.Contains(LogKind::Error, "骨骼数据缺失: root/bare"));
+}
+
+TEST_F(ManualSkeletons, SeparatorPartsInterleaveWithTheSlotChildrenInDrawOrder) {
+    auto data2 = SkeletonData::FromJson(R"({"name": "hero", "bones": [{"name": "root"}],
+        "slots": [{"name": "body", "bone": "root"}, {"name": "weapon", "bone": "root"}, {"name": "arm", "bone": "root"}]})");
+    auto go = SceneObject::New("hero");
+    auto s = go->AddComponent<AnimatorDrivenSkeleton>();
+    s->SetSkeletonData(data2);
+    auto sep = go->AddComponent<RenderSeparator>();
+    sep->Configure({"weapon", "arm"});
+    for (const char* n : {"weapon", "arm"}) SceneObject::New(n)->transform()->SetParent(go->transform(), false);
+    // draw order: body, arm, weapon
+    auto& order = s->skeleton().drawOrder();
+    std::swap(order[1], order[2]);
+    EXPECT_TRUE(s->ManualUpdate());
+    std::vector<std::string> names;
+    for (int i = 0; i < go->transform()->childCount(); ++i) names.push_back(go->transform()->GetChild(i)->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"part 0", "arm", "part 1", "weapon", "part 2"}));
+    const auto& slots = s->GetSeparatorSlotOrder();
+    ASSERT_EQ(slots.size(), 2u);
+    EXPECT_EQ(slots[0]->data->name, "arm");
+    EXPECT_EQ(slots[0]->RenderIndex, 1);
+    EXPECT_EQ(slots[1]->RenderIndex, 2);
 }
 
 }  // namespace
