@@ -1,13 +1,14 @@
 -- The demo's main module: defines the host hooks, shows a few frames, makes a round trip to
 -- a loopback echo peer, runs a fight of 75 steps on its own thread (a shell fired over a
--- terrain that it cuts a crater into), signs in, logs an event and watches a rewarded ad, and
--- quits. It runs alike at frame pace and unpaced.
+-- terrain that it cuts a crater into), switches a character between two states, signs in,
+-- logs an event and watches a rewarded ad, and quits. It runs alike at frame pace and unpaced.
 -- print's first argument is the colour ("" for a plain line).
 local Greeting = require("Demo.Greeting")
 local Echo = require("Demo.Echo")
 local FightDemo = require("Demo.FightDemo")
 local AssetsDemo = require("Demo.AssetsDemo")
 local Services = require("Demo.Services")
+local Character = require("Demo.Character")
 
 local frames, fixedSteps = 0, 0
 local echoDone = false
@@ -19,6 +20,7 @@ Echo.Start(function() echoDone = true end)
 FightDemo.Start()
 AssetsDemo.Run()
 Services.Start()
+Character.Start()
 
 function __G__UPDATE__(dt)
     frames = frames + 1
@@ -33,6 +35,9 @@ function __G__UPDATE__(dt)
         LogUtil.Warning("LogUtil.Warning logs a warning; errors also reach the log file and __G__TRACKBACK__")
     end
     Echo.Update()
+    if frames == 10 or frames == 30 or frames == 50 then Character.Report() end
+    if frames == 20 then Character.Command(true) end
+    if frames == 40 then Character.Command(false) end
     AssetsDemo.Update(frames)
     if not fightDone then
         local step, sum, shell, failed = FightDemo.Update()

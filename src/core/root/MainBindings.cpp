@@ -3,6 +3,8 @@
 #include "battlefield/clipping/ClippingBindings.h"
 #include "battlefield/navigation/NavigationBindings.h"
 #include "core/CoreBindings.h"
+#include "core/behaviour/BehaviourBindings.h"
+#include "core/helpers/ComponentHelperBindings.h"
 #include "core/root/Main.h"
 #include "core/helpers/HelperBindings.h"
 #include "core/scene/SceneBindings.h"
@@ -21,6 +23,7 @@
 #include "platform/lua/EngineSceneBindings.h"
 #include "platform/physics2d/Physics2DBindings.h"
 #include "presentation/effects/EffectsBindings.h"
+#include "presentation/animation/AnimationBindings.h"
 #include "presentation/view/ViewBindings.h"
 #include "services/ServicesBindings.h"
 
@@ -71,6 +74,7 @@ void RegisterAllBindings(LuaEnv& env) {
     RegisterPhysics2DBindings(env);
     RegisterCoreBindings(env);
     RegisterHelperBindings(env);
+    RegisterComponentHelperBindings(env);
     RegisterAssetsBindings(env);
     RegisterDownloadBindings(env);
     RegisterNetBindings(env);
@@ -84,10 +88,12 @@ void RegisterAllBindings(LuaEnv& env) {
     RegisterModifierBindings(env);
     RegisterFightHelperBindings(env);
     RegisterSceneBindings(env);
+    RegisterBehaviourBindings(env);
     RegisterSplashBindings(env);
     RegisterPhysicsSceneBindings(env);
     RegisterNavigationBindings(env);
     RegisterViewBindings(env);
     RegisterEffectsBindings(env);
+    RegisterAnimationBindings(env);
     RegisterMain(env);
 }
