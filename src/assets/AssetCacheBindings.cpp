@@ -15,10 +15,12 @@
 #include "assets/Versions.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/lua/Binder.h"
+#include "platform/lua/EngineSceneBindings.h"
 
 using namespace Engine::Lua;
 
 void RegisterAssetCacheBindings(LuaEnv& env) {
+    Require(env, &RegisterEngineSceneBindings);
     using Engine::AssetBundle;
     Class<AssetBundle>(env, "Engine.AssetBundle")
         .Base<Engine::Object>()

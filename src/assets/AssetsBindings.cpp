@@ -12,6 +12,7 @@
 using namespace Engine::Lua;
 
 void RegisterAssetsBindings(LuaEnv& env) {
+    Require(env, &RegisterAssetCacheBindings);
     Class<PathManager>(env, "PathManager")
         .StaticGetter("PlayerDataPath", &PathManager::PlayerDataPath)
         .StaticGetter("DownloadDataPath", &PathManager::DownloadDataPath)
@@ -58,6 +59,4 @@ void RegisterAssetsBindings(LuaEnv& env) {
         .StaticGetter("Instance", &JResourceModule::Instance)
         .StaticGetter("BuildPlatformName", &JResourceModule::BuildPlatformName)
         .Static("InitResourcePath", &JResourceModule::InitResourcePath);
-
-    RegisterAssetCacheBindings(env);
 }

@@ -1,13 +1,17 @@
 #include "fight/FightBindings.h"
 
+#include "core/CoreBindings.h"
 #include "fight/FightThreadMgr.h"
 #include "fight/FightTick.h"
 #include "fight/channels/FightCSDataSet.h"
+#include "fight/channels/FightChannelBindings.h"
 #include "platform/lua/Binder.h"
 
 using namespace Engine::Lua;
 
 void RegisterFightBindings(LuaEnv& env) {
+    Require(env, &RegisterCoreBindings);
+    Require(env, &RegisterFightChannelBindings);
     using M = FightThreadMgr;
     Class<M>(env, "FightThreadMgr")
         .StaticGetter("inst", &M::inst)

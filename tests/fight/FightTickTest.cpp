@@ -38,8 +38,8 @@ protected:
         Engine::Tasks::MainThreadDispatcher::ResetForTests();
         clock = std::make_shared<TestClock>();
         Engine::Tasks::ThreadClock::Set(clock);
-        RegisterCoreBindings(env);
-        RegisterFightBindings(env);
+        Engine::Lua::Require(env, &RegisterCoreBindings);
+        Engine::Lua::Require(env, &RegisterFightBindings);
         env.DoString(kScript);
         std::lock_guard lock(env.mutex());
         auto r = env.DoString("return tick");

@@ -34,8 +34,8 @@ end
 class NetBindingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterCoreBindings(env);
-        RegisterNetBindings(env);
+        Engine::Lua::Require(env, &RegisterCoreBindings);
+        Engine::Lua::Require(env, &RegisterNetBindings);
         env.DoString(kPrelude);
     }
     void TearDown() override {

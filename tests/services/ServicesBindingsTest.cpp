@@ -48,7 +48,7 @@ protected:
         JavaBridge::ResetForTests();
         Engine::DeviceInfo::ResetForTests();
         SdkMgr::ResetForTests();
-        RegisterServicesBindings(env);
+        Engine::Lua::Require(env, &RegisterServicesBindings);
         env.DoString(kPrelude);
     }
     void TearDown() override {

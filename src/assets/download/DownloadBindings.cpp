@@ -123,7 +123,7 @@ void RegisterUrlFetch(LuaEnv& env) {
 }  // namespace
 
 void RegisterDownloadBindings(LuaEnv& env) {
-    if (!HasTypeTable(env, "Engine.SceneObject")) RegisterEngineSceneBindings(env);
+    Require(env, &RegisterEngineSceneBindings);
     RegisterInfo(env);
     RegisterHandlers(env);
     RegisterOperation(env);

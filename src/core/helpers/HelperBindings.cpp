@@ -14,6 +14,7 @@
 #include "core/helpers/TextFieldUtils.h"
 #include "core/helpers/TimeUtil.h"
 #include "platform/lua/Binder.h"
+#include "platform/lua/EngineBindings.h"
 #include "platform/lua/EngineLua.h"
 
 using namespace Engine::Lua;
@@ -137,6 +138,7 @@ void RegisterCallbacks(LuaEnv& env) {
 }  // namespace
 
 void RegisterHelperBindings(LuaEnv& env) {
+    Require(env, &RegisterEngineValueTypes);
     RegisterConversions(env);
     RegisterTime(env);
     RegisterDigests(env);

@@ -5,21 +5,14 @@
 #include "core/CoreBindings.h"
 #include "core/Main.h"
 #include "core/helpers/HelperBindings.h"
-#include "core/scene/SceneBindings.h"
 #include "core/splash/SplashBindings.h"
-#include "core/sharedarray/SharedArrayBindings.h"
 #include "fight/FightBindings.h"
-#include "fight/channels/FightChannelBindings.h"
 #include "fight/helpers/FightHelperBindings.h"
 #include "fight/helpers/PhysicsSceneBindings.h"
-#include "fight/modifiers/ModifierBindings.h"
-#include "fight/quendal/QuendalBindings.h"
 #include "fight/quendal/tools/QuendalToolsBindings.h"
 #include "net/NetBindings.h"
 #include "platform/lua/Binder.h"
 #include "platform/lua/EngineBindings.h"
-#include "platform/lua/EngineSceneBindings.h"
-#include "platform/physics2d/Physics2DBindings.h"
 #include "presentation/view/ViewBindings.h"
 #include "services/ServicesBindings.h"
 
@@ -64,28 +57,25 @@ void RegisterMain(LuaEnv& env) {
 }
 }  // namespace
 
-void RegisterAllBindings(LuaEnv& env) {
-    RegisterEngineBindings(env);
-    Engine::Lua::RegisterEngineSceneBindings(env);
-    RegisterPhysics2DBindings(env);
-    RegisterCoreBindings(env);
-    RegisterHelperBindings(env);
-    RegisterAssetsBindings(env);
-    RegisterDownloadBindings(env);
-    RegisterNetBindings(env);
-    RegisterServicesBindings(env);
-    RegisterSharedArrayBindings(env);
-    RegisterFightChannelBindings(env);
-    RegisterFightBindings(env);
-    RegisterClippingBindings(env);
-    RegisterQuendalBindings(env);
-    RegisterQuendalToolsBindings(env);
-    RegisterModifierBindings(env);
-    RegisterFightHelperBindings(env);
-    RegisterSceneBindings(env);
-    RegisterSplashBindings(env);
-    RegisterPhysicsSceneBindings(env);
-    RegisterNavigationBindings(env);
-    RegisterViewBindings(env);
+void RegisterMainBindings(LuaEnv& env) {
+    Require(env, &RegisterEngineBindings);
+    Require(env, &RegisterCoreBindings);
+    Require(env, &RegisterHelperBindings);
+    Require(env, &RegisterAssetsBindings);
+    Require(env, &RegisterDownloadBindings);
+    Require(env, &RegisterNetBindings);
+    Require(env, &RegisterServicesBindings);
+    Require(env, &RegisterFightBindings);
+    Require(env, &RegisterFightStateBindings);
+    Require(env, &RegisterSplashBindings);
+    Require(env, &RegisterPhysicsSceneBindings);
+    Require(env, &RegisterNavigationBindings);
+    Require(env, &RegisterViewBindings);
     RegisterMain(env);
+}
+
+void RegisterFightStateBindings(LuaEnv& env) {
+    Require(env, &RegisterClippingBindings);
+    Require(env, &RegisterQuendalToolsBindings);
+    Require(env, &RegisterFightHelperBindings);
 }

@@ -191,8 +191,30 @@ void RegisterTransformExtension(LuaEnv& env) {
     BindTransformMember(env, "LocalRotationIdentity", Reset<&TE::LocalRotationIdentity>());
     BindTransformMember(env, "LocalScaleIdentity", Reset<&TE::LocalScaleIdentity>());
 
-    SceneLua::BindPosition(env);
-    SceneLua::BindLocalPosition(env);
+    BindTransformMember(
+        env, "Position",
+        [](Component& c, Vector3 p) {
+            TE::Position(TransformOf(c), p);
+            return Same(c);
+        },
+        [](Component& c, float x, float y) {
+            TE::Position(TransformOf(c), x, y);
+            return Same(c);
+        },
+        [](Component& c, float x, float y, float z) {
+            TE::Position(TransformOf(c), x, y, z);
+            return Same(c);
+        });
+    BindTransformMember(
+        env, "LocalPosition",
+        [](Component& c, Vector3 p) {
+            TE::LocalPosition(TransformOf(c), p);
+            return Same(c);
+        },
+        [](Component& c, float x, float y) {
+            TE::LocalPosition(TransformOf(c), x, y);
+            return Same(c);
+        });
     BindTransformMember(
         env, "Rotation",
         [](Component& c, Quaternion q) {
@@ -408,7 +430,7 @@ void RegisterMathUtil(LuaEnv& env) {
             M::RecursionClacBounds(t, max, min);
         })
         .Static("ClacCenter", [](Vector3 max, Vector3 min, Vector3& center) { M::ClacCenter(max, min, center); });
-    SceneLua::BindRectOverlaps(env);
+    Class<M>(env, "MathUtil").Static("RectOverlaps", [](const Rect& a, const Rect& b) { return M::RectOverlaps(a, b); });
 }
 
 void RegisterRectAndMatrix(LuaEnv& env) {
@@ -465,7 +487,7 @@ void RegisterTexturesAndUi(LuaEnv& env) {
 }  // namespace
 
 void RegisterSceneBindings(LuaEnv& env) {
-    RegisterPhysics2DSceneBindings(env);
+    Require(env, &RegisterPhysics2DSceneBindings);
     RegisterSceneNodeExtension(env);
     RegisterTransformExtension(env);
     RegisterComponentHelpers(env);

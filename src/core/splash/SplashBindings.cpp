@@ -13,7 +13,7 @@ using namespace Engine::Lua;
 using S = SplashScreenScript;
 
 void RegisterSplashBindings(LuaEnv& env) {
-    if (!HasTypeTable(env, "Engine.Behaviour")) RegisterEngineSceneBindings(env);
+    Require(env, &RegisterEngineSceneBindings);
     Class<S>(env, "SplashScreenScript")
         .Base<Engine::Behaviour>()
         .StaticGetter("Instance", []() { return S::Instance.lock(); })

@@ -157,10 +157,9 @@ void RegisterChangeMotionHelper(LuaEnv& env) {
 }  // namespace
 
 void RegisterFightHelperBindings(LuaEnv& env) {
-    if (!HasTypeTable(env, "LuaArrAccess")) RegisterSharedArrayBindings(env);
-    if (!HasTypeTable(env, "Quendal.Body")) RegisterQuendalBindings(env);
-    if (!HasTypeTable(env, "GameModifier")) RegisterModifierBindings(env);
-
+    Require(env, &RegisterSharedArrayBindings);
+    Require(env, &RegisterQuendalBindings);
+    Require(env, &RegisterModifierBindings);
     RegisterBodyExtensions(env);
     RegisterFightHelper(env);
     RegisterChangeMotionHelper(env);

@@ -153,55 +153,10 @@ void BindOperators(Class<C>& c) {
         .Meta("__tostring", [](const C& x) { return x.ToString(); });
 }
 
-// FP's comparisons hand a modifier second operand to the modifier's own metamethod.
-int FPCompare(lua_State* L) {
-    // upvalues: FP's own metamethod, the event name
-    Box* b = ToBox(L, 2);
-    if (b && DerivesFrom(b->cls, ClassOf<Modifier>())) {
-        luaL_getmetafield(L, 2, lua_tostring(L, lua_upvalueindex(2)));
-    } else {
-        lua_pushvalue(L, lua_upvalueindex(1));
-    }
-    lua_pushvalue(L, 1);
-    lua_pushvalue(L, 2);
-    lua_call(L, 2, 1);
-    return 1;
-}
-
-void WrapFPComparisons(LuaEnv& env) {
-    StateLock lock(env.core().get());
-    lua_State* L = env.L();
-    GetClassPart(L, ClassOf<FP>(), "meta");
-    for (const char* name : {"__eq", "__lt", "__le"}) {
-        lua_getfield(L, -1, name);
-        if (lua_tocfunction(L, -1) == &FPCompare) {  // already wrapped in this state
-            lua_pop(L, 1);
-            continue;
-        }
-        lua_pushstring(L, name);
-        lua_pushcclosure(L, &FPCompare, 2);
-        lua_setfield(L, -2, name);
-    }
-    lua_pop(L, 1);
-}
-
-bool HasFP(LuaEnv& env) {
-    StateLock lock(env.core().get());
-    lua_State* L = env.L();
-    bool has = false;
-    if (lua_getglobal(L, "Quendal") == LUA_TTABLE) {
-        lua_pushstring(L, "FP");
-        has = lua_rawget(L, -2) == LUA_TTABLE && ClassOf<FP>() != nullptr;
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    return has;
-}
-
 }  // namespace
 
 void RegisterModifierBindings(LuaEnv& env) {
-    if (!HasFP(env)) RegisterQuendalBindings(env);
+    Require(env, &RegisterQuendalBindings);
 
     Class<Modifier::BuffModifier>(env, "Modifier.BuffModifier")
         .Constructor([](std::optional<FP> modifier, LuaTable buff) {
@@ -268,5 +223,10 @@ void RegisterModifierBindings(LuaEnv& env) {
         .Field("factor", &GameModifier::factor);
     BindOperators(game);
 
-    WrapFPComparisons(env);
+    // FP's comparisons take a modifier as the second operand.
+    Class<FP>(env, "Quendal.FP")
+        .Extending()
+        .Meta("__eq", [](FP x, const Modifier& y) { return y == x; })
+        .Meta("__lt", [](FP x, const Modifier& y) { return y > x; })
+        .Meta("__le", [](FP x, const Modifier& y) { return y >= x; });
 }

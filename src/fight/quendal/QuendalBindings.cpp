@@ -1157,7 +1157,7 @@ void RegisterManager(LuaEnv& env) {
 }  // namespace
 
 void RegisterQuendalBindings(LuaEnv& env) {
-    Engine::Lua::RegisterEngineValueTypes(env);
+    Require(env, &Engine::Lua::RegisterEngineValueTypes);
     RegisterFP(env);
     RegisterQnVector2(env);
     RegisterQnMath(env);

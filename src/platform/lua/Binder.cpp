@@ -463,6 +463,15 @@ void PushFunction(lua_State* L, FunctionEntry entry) {
     lua_pushcclosure(L, Dispatch, 1);
 }
 
+bool AddOverloads(lua_State* L, int idx, std::vector<Overload> more) {
+    if (lua_tocfunction(L, idx) != &Dispatch || !lua_getupvalue(L, idx, 1)) return false;
+    auto* fe = static_cast<FunctionEntry*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    fe->overloads.insert(fe->overloads.begin(), std::make_move_iterator(more.begin()),
+                         std::make_move_iterator(more.end()));
+    return true;
+}
+
 void PushEventProxy(lua_State* L, EventProxy proxy) {
     void* mem = lua_newuserdata(L, sizeof(EventProxy));
     new (mem) EventProxy(std::move(proxy));
@@ -488,26 +497,6 @@ void Enum(LuaEnv& env, const std::string& fullName, std::initializer_list<std::p
         lua_setfield(L, -2, k);
     }
     lua_pop(L, 1);
-}
-
-bool HasTypeTable(LuaEnv& env, const std::string& fullName) {
-    StateLock lock(env.core().get());
-    lua_State* L = env.L();
-    int top = lua_gettop(L);
-    lua_pushglobaltable(L);
-    bool found = true;
-    for (size_t start = 0;;) {
-        size_t dot = fullName.find('.', start);
-        std::string part = fullName.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        if (lua_getfield(L, -1, part.c_str()) != LUA_TTABLE) {
-            found = false;
-            break;
-        }
-        if (dot == std::string::npos) break;
-        start = dot + 1;
-    }
-    lua_settop(L, top);
-    return found;
 }
 
 }  // namespace Engine::Lua

@@ -364,6 +364,9 @@ Overload MakeOverload(F f) {
 
 // Pushes a C closure that dispatches to the overloads (owned by the closure).
 void PushFunction(lua_State* L, FunctionEntry entry);
+// Adds overloads, tried before the set's own, to the bound function at idx; false when the value
+// there is no bound function.
+bool AddOverloads(lua_State* L, int idx, std::vector<Overload> more);
 template <class... F>
 void PushMember(lua_State* L, std::string name, int firstArg, ClassInfo* self, F... fs);
 
@@ -488,6 +491,13 @@ public:
         lua_pop(_L, 1);
     }
 
+    // The members that follow add their overloads to the sets of the same name already bound
+    // (another folder's forms), tried first; a name not bound yet is bound as usual.
+    Class& Extending() {
+        _extending = true;
+        return *this;
+    }
+
     template <class B>
     Class& Base() {
         ClassInfo* b = RequireClass<B>();
@@ -595,6 +605,13 @@ private:
     template <class... F>
     Class& Put(const char* part, const char* name, int firstArg, F... fs) {
         GetClassPart(_L, _cls, part);
+        if (_extending) {
+            lua_pushstring(_L, name);
+            lua_rawget(_L, -2);
+            bool added = AddOverloads(_L, -1, {MakeOverload(fs)...});
+            lua_pop(_L, added ? 2 : 1);
+            if (added) return *this;
+        }
         // Methods, getters and setters are called on an object of the class.
         bool member = std::strcmp(part, "methods") == 0 || std::strcmp(part, "getters") == 0 ||
                       std::strcmp(part, "setters") == 0;
@@ -607,6 +624,7 @@ private:
     lua_State* _L;
     StateLock _lock;
     ClassInfo* _cls;
+    bool _extending = false;
 };
 
 // An enum as a table of integers at a dotted global path.
@@ -624,9 +642,5 @@ void Function(LuaEnv& env, const std::string& fullName, F... fs) {
     lua_setfield(L, -2, fullName.substr(dot == std::string::npos ? 0 : dot + 1).c_str());
     lua_pop(L, 1);
 }
-
-// Whether the state has a table at the dotted global path ("Quendal.Body", "LuaArrAccess"):
-// how one folder's bindings see that another folder's are already registered.
-bool HasTypeTable(LuaEnv& env, const std::string& fullName);
 
 }  // namespace Engine::Lua

@@ -28,6 +28,7 @@ void RegisterEngineValueTypes(LuaEnv& env) {
 }
 
 void RegisterEngineBindings(LuaEnv& env) {
+    Require(env, &RegisterEngineValueTypes);
     using P = PlatformKind;
     Enum(env, "Engine.PlatformKind",
          {{"Android", static_cast<int>(P::Android)},
@@ -65,8 +66,6 @@ void RegisterEngineBindings(LuaEnv& env) {
     Class<Shader>(env, "Engine.Shader")
         .Static("SetGlobalFloat", &Shader::SetGlobalFloat)
         .Static("GetGlobalFloat", &Shader::GetGlobalFloat);
-
-    RegisterEngineValueTypes(env);
 
     Class<SpriteAtlas>(env, "Engine.SpriteAtlas").Getter("tag", [](SpriteAtlas* a) { return a->tag(); });
 }

@@ -462,7 +462,7 @@ std::shared_ptr<Component> AddComponentOf(SceneObject& go, ClassInfo* cls) {
 }
 
 void RegisterEngineSceneBindings(LuaEnv& env) {
-    RegisterEngineValueTypes(env);
+    Require(env, &RegisterEngineValueTypes);
     RegisterValueTypes(env);
     RegisterObjects(env);
     RegisterRendering(env);

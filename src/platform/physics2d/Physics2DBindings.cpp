@@ -10,7 +10,7 @@
 namespace Engine::Lua {
 
 void RegisterPhysics2DBindings(LuaEnv& env) {
-    RegisterEngineValueTypes(env);
+    Require(env, &RegisterEngineValueTypes);
 
     Class<Collider>(env, "Engine.Collider")
         .Property("offset", [](Collider* c) { return c->offset(); },

@@ -12,8 +12,8 @@
 namespace Engine::Lua {
 
 void RegisterPhysics2DSceneBindings(LuaEnv& env) {
-    if (!HasTypeTable(env, "Engine.SceneObject")) RegisterEngineSceneBindings(env);
-    if (!HasTypeTable(env, "Engine.Collider")) RegisterPhysics2DBindings(env);
+    Require(env, &RegisterEngineSceneBindings);
+    Require(env, &RegisterPhysics2DBindings);
 
     Class<Collider>(env, "Engine.Collider").Base<Behaviour>();
     Class<Body2D>(env, "Engine.Body2D")

@@ -23,23 +23,6 @@ using Engine::Camera2D::CameraCore2D;
 
 namespace {
 
-// Whether Engine.Camera2D.CameraCore2D is bound in this state.
-bool HasCamera2D(LuaEnv& env) {
-    StateLock lock(env.core().get());
-    lua_State* L = env.L();
-    int pushed = 1;
-    bool has = false;
-    if (lua_getglobal(L, "Engine") == LUA_TTABLE) {
-        ++pushed;
-        if (lua_getfield(L, -1, "Camera2D") == LUA_TTABLE) {
-            ++pushed;
-            has = lua_getfield(L, -1, "CameraCore2D") == LUA_TTABLE;
-        }
-    }
-    lua_pop(L, pushed);
-    return has;
-}
-
 // A weak reference as a script property: nil once its object is gone.
 template <class C, class T>
 void WeakProperty(Class<C>& cls, const char* name, std::weak_ptr<T> C::*member) {
@@ -178,7 +161,7 @@ void RegisterFollowers(LuaEnv& env) {
 }  // namespace
 
 void RegisterViewBindings(LuaEnv& env) {
-    if (!HasCamera2D(env)) RegisterCamera2DBindings(env);
+    Require(env, &RegisterCamera2DBindings);
     RegisterCameraAdapter(env);
     RegisterCameraHelpers(env);
     RegisterFollowers(env);

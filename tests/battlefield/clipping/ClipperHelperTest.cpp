@@ -150,7 +150,7 @@ TEST_F(ClipperHelperTest, MultiplierChangesWhileAnotherThreadClips) {
 
 class ClippingLuaTest : public ClipperHelperTest {
 protected:
-    void SetUp() override { RegisterClippingBindings(env); }
+    void SetUp() override { Engine::Lua::Require(env, &RegisterClippingBindings); }
     std::string Eval(const std::string& code) {
         auto r = env.DoString(code);
         lua_State* L = env.L();

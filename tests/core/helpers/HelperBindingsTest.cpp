@@ -25,8 +25,8 @@ protected:
         clock->SetWallStart(std::chrono::system_clock::time_point(std::chrono::seconds(1709649015)));
         Engine::Time::SetClock(clock);
         TextFieldUtils::vnCharList.clear();
-        Engine::Lua::RegisterEngineValueTypes(env);
-        RegisterHelperBindings(env);
+        Engine::Lua::Require(env, &Engine::Lua::RegisterEngineValueTypes);
+        Engine::Lua::Require(env, &RegisterHelperBindings);
         env.DoString(R"(
             function Err(f, ...)
                 local ok, e = pcall(f, ...)

@@ -36,7 +36,7 @@ class SceneScripts : public SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        RegisterSceneBindings(env);
+        Engine::Lua::Require(env, &RegisterSceneBindings);
     }
     void Run(const std::string& code) {
         try {

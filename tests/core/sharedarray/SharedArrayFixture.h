@@ -12,7 +12,7 @@
 class SharedArrayFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterSharedArrayBindings(env);
+        Engine::Lua::Require(env, &RegisterSharedArrayBindings);
         LuaArrAccessAPI::RegisterPinFunc(env);
         // Ring(c): a table whose array part holds exactly c numbers, both positions at 2,
         // bound to a new view.

@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         Engine::Loop::ResetForTests();
         HelperFixture::SetUp();
-        RegisterPhysicsSceneBindings(env);
+        Engine::Lua::Require(env, &RegisterPhysicsSceneBindings);
         holder = Engine::SceneObject::New("holder");
         holder->transform()->SetPosition({10, 20, 5});
     }

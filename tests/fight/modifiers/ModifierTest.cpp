@@ -192,7 +192,7 @@ TEST(ModifierTest, JsonForms) {
 
 class ModifierLuaTest : public ::testing::Test {
 protected:
-    void SetUp() override { RegisterModifierBindings(env); }
+    void SetUp() override { Engine::Lua::Require(env, &RegisterModifierBindings); }
     std::string Eval(const std::string& code) {
         auto r = env.DoString(code);
         lua_State* L = env.L();

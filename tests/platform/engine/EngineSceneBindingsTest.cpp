@@ -17,7 +17,7 @@ class EngineSceneScripts : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        Lua::RegisterEngineSceneBindings(env);
+        Engine::Lua::Require(env, &Engine::Lua::RegisterEngineSceneBindings);
     }
     void Run(const std::string& code) {
         try {

@@ -324,8 +324,8 @@ TEST(LuaEnvTest, LoaderNamesChunkAfterRewrittenNameAndFallsThrough) {
 
 TEST(LuaEnvTest, BuiltinsMemoryAndResults) {
     LuaEnv env;
-    env.AddBuildin("lpeg", OpenLpeg);
-    env.AddBuildin("protobuf.c", OpenProtobufC);
+    env.AddBuiltin("lpeg", OpenLpeg);
+    env.AddBuiltin("protobuf.c", OpenProtobufC);
     auto r = env.DoString("local lpeg = require('lpeg') return lpeg.match(lpeg.P('ab'), 'abc'), "
                           "require('protobuf.c').available, 3");
     ASSERT_EQ(r.size(), 3u);

@@ -30,7 +30,7 @@ class ColliderScripts : public Colliders {
 protected:
     void SetUp() override {
         Colliders::SetUp();
-        Lua::RegisterPhysics2DBindings(env);
+        Engine::Lua::Require(env, &Engine::Lua::RegisterPhysics2DBindings);
     }
     template <class T>
     void SetGlobal(const char* name, const std::shared_ptr<T>& value) {

@@ -13,7 +13,7 @@ class ViewScripts : public ViewFixture {
 protected:
     void SetUp() override {
         ViewFixture::SetUp();
-        RegisterViewBindings(env);
+        Engine::Lua::Require(env, &RegisterViewBindings);
     }
     void Run(const std::string& code) {
         try {

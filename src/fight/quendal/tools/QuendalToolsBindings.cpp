@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "fight/quendal/QuendalBindings.h"
 #include "fight/quendal/QuendalLua.h"
 #include "fight/quendal/tools/FSHelper.h"
 #include "fight/quendal/tools/Triangulate.h"
@@ -62,6 +63,8 @@ void RegisterPool(LuaEnv& env, const char* name) {
 }  // namespace
 
 void RegisterQuendalToolsBindings(LuaEnv& env) {
+    Require(env, &RegisterQuendalBindings);
+    Require(env, &Engine::Lua::RegisterPhysics2DBindings);
     Enum(env, "Quendal.WindingOrder", {{"Clockwise", 0}, {"CounterClockwise", 1}});
     Enum(env, "Quendal.PolygonError",
          {{"NoError", 0}, {"InvalidAmountOfVertices", 1}, {"NotFinite", 2}, {"SideTooSmall", 3},
@@ -138,8 +141,6 @@ void RegisterQuendalToolsBindings(LuaEnv& env) {
     RegisterPool<PolygonShape>(env, "Quendal.Physics2D.Common.PolygonShapePool");
     RegisterPool<CircleShape>(env, "Quendal.Physics2D.Common.CircleShapePool");
     RegisterPool<EdgeShape>(env, "Quendal.Physics2D.Common.EdgeShapePool");
-
-    if (!HasTypeTable(env, "Engine.BoxCollider")) Engine::Lua::RegisterPhysics2DBindings(env);
 
     using S = std::shared_ptr<Shape>;
     using B = std::shared_ptr<Body>;

@@ -11,8 +11,8 @@
 namespace Engine::Lua {
 
 void RegisterNavMeshBindings(LuaEnv& env) {
-    if (!HasTypeTable(env, "Engine.Vector3")) RegisterEngineValueTypes(env);
-    if (!HasTypeTable(env, "Engine.SceneObject")) RegisterEngineSceneBindings(env);
+    Require(env, &RegisterEngineValueTypes);
+    Require(env, &RegisterEngineSceneBindings);
 
     using S = NavMeshRouteStatus;
     Enum(env, "Engine.NavMeshRouteStatus",

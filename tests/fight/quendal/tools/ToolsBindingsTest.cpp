@@ -13,8 +13,8 @@ namespace {
 class ToolsScripts : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterQuendalBindings(env);
-        RegisterQuendalToolsBindings(env);
+        Engine::Lua::Require(env, &RegisterQuendalBindings);
+        Engine::Lua::Require(env, &RegisterQuendalToolsBindings);
     }
     void Run(const std::string& code) {
         try {
