@@ -35,30 +35,6 @@ void CheckHandler(const F& handler) {
     Tavrel::AssertThat::IsNotNull(handler ? &handler : nullptr, "handler is null");
 }
 
-// A byte-array event for the scripts: handlers get the bytes as a string and are removed by the
-// same function value.
-EventProxy MakeBytesEventProxy(std::shared_ptr<void> owner, BytesEvent* event) {
-    EventProxy p;
-    p.owner = std::move(owner);
-    p.event = event;
-    p.add = [](lua_State* L, void* e) -> int {
-        if (lua_type(L, 2) != LUA_TFUNCTION) ThrowBadArgument(2, "function expected, got " + TypeNameAt(L, 2));
-        auto fn = Stack<BytesHandler>::Get(L, 2);
-        auto key = std::make_shared<const LuaRef>(L, 2);
-        static_cast<BytesEvent*>(e)->Add([fn](const Bytes& b) { fn(ToText(b)); }, key, &kLuaKeyKind);
-        return 0;
-    };
-    p.remove = [](lua_State* L, void* e) -> int {
-        LuaRef ref(L, 2);
-        bool removed = static_cast<BytesEvent*>(e)->RemoveIf(&kLuaKeyKind, [&](const std::shared_ptr<const void>& k) {
-            return static_cast<const LuaRef*>(k.get())->RawEquals(ref);
-        });
-        lua_pushboolean(L, removed);
-        return 1;
-    };
-    return p;
-}
-
 // The converters' int and double forms share a name: a Lua integer takes the int form, a Lua
 // float the double form.
 template <class Int, class Float>
@@ -291,13 +267,7 @@ void RegisterManager(LuaEnv& env) {
         .Method("Update", &SocketManager::Update)
         .Method("DisConnect", &SocketManager::DisConnect)
         .Method("Close", &SocketManager::Close)
-        .Getter("OnReceive",
-                [](lua_State* L) -> Pushed {
-                    auto self = Stack<std::shared_ptr<SocketManager>>::Get(L, 1);
-                    if (!self) ThrowBadArgument(1, "object expected");
-                    PushEventProxy(L, MakeBytesEventProxy(self, &self->OnReceive));
-                    return {1};
-                })
+        .Event("OnReceive", &SocketManager::OnReceive)
         .Property(
             "_activeThreadCount", [](SocketManager* self) { return self->_activeThreadCount.load(); },
             [](SocketManager* self, int32_t v) { self->_activeThreadCount = v; });

@@ -13,18 +13,6 @@ using namespace Vantor::Sdk;
 
 namespace {
 
-// A getter that hands the scripts an event of an interface, reached through its accessor.
-template <class T, class Ev>
-auto EventGetter(Ev& (T::*accessor)()) {
-    return [accessor](lua_State* L) -> Pushed {
-        auto self = Stack<std::shared_ptr<T>>::Get(L, 1);
-        if (!self) ThrowBadArgument(1, "object expected");
-        Ev& ev = ((*self).*accessor)();
-        PushEventProxy(L, MakeEventProxy(std::shared_ptr<void>(self), &ev));
-        return {1};
-    };
-}
-
 std::string StringArg(lua_State* L, int idx) {
     try {
         return Stack<std::string>::Get(L, idx);
@@ -134,11 +122,11 @@ void RegisterInterfaces(LuaEnv& env) {
         .Method("LogEvent", &LogEvent);
 
     Class<IAuth>(env, "Vantor.Sdk.IAuth")
-        .Getter("OnSignInResult", EventGetter(&IAuth::OnSignInResult))
-        .Getter("OnIdTokenChanged", EventGetter(&IAuth::OnIdTokenChanged))
-        .Getter("OnStateChanged", EventGetter(&IAuth::OnStateChanged))
-        .Getter("OnSurportResult", EventGetter(&IAuth::OnSurportResult))
-        .Getter("OnDeleteAccountResult", EventGetter(&IAuth::OnDeleteAccountResult))
+        .Event("OnSignInResult", &IAuth::OnSignInResult)
+        .Event("OnIdTokenChanged", &IAuth::OnIdTokenChanged)
+        .Event("OnStateChanged", &IAuth::OnStateChanged)
+        .Event("OnSurportResult", &IAuth::OnSurportResult)
+        .Event("OnDeleteAccountResult", &IAuth::OnDeleteAccountResult)
         .Method("Initialize", &IAuth::Initialize)
         .Method("SignIn", &IAuth::SignIn)
         .Method("SignOut", &IAuth::SignOut)
@@ -155,7 +143,7 @@ void RegisterInterfaces(LuaEnv& env) {
         .Method("OnDestroy", &IAuth::OnDestroy);
 
     Class<IMessaging>(env, "Vantor.Sdk.IMessaging")
-        .Getter("OnMessageReceived", EventGetter(&IMessaging::OnMessageReceived))
+        .Event("OnMessageReceived", &IMessaging::OnMessageReceived)
         .Method("Initialize", &IMessaging::Initialize)
         .Method("OnDestroy", &IMessaging::OnDestroy)
         .Method("SetUserId", &IMessaging::SetUserId);
@@ -164,7 +152,7 @@ void RegisterInterfaces(LuaEnv& env) {
         .Getter("crashlytics", [](ISdk* self) { return self->crashlytics(); })
         .Getter("analytics", [](ISdk* self) { return self->analytics(); })
         .Getter("auth", [](ISdk* self) { return self->auth(); })
-        .Getter("OnInitResult", EventGetter(&ISdk::OnInitResult))
+        .Event("OnInitResult", &ISdk::OnInitResult)
         .Getter("initialized", [](ISdk* self) { return self->initialized(); })
         .Method("Initialize", &ISdk::Initialize)
         .Method("SetUserId", &ISdk::SetUserId)

@@ -16,30 +16,6 @@ namespace {
 using Op = DownloadAsyncOperation;
 using OpPtr = std::shared_ptr<Op>;
 
-// The completed event: adding goes through the operation, which raises the event at once when
-// it is already done.
-EventProxy MakeCompletedProxy(const OpPtr& op) {
-    EventProxy p;
-    p.owner = op;
-    p.event = op.get();
-    p.add = [](lua_State* L, void* o) -> int {
-        if (lua_type(L, 2) != LUA_TFUNCTION) ThrowBadArgument(2, "function expected, got " + TypeNameAt(L, 2));
-        auto fn = Stack<std::function<void(OpPtr)>>::Get(L, 2);
-        auto key = std::make_shared<const LuaRef>(L, 2);
-        static_cast<Op*>(o)->add_completed([fn](const OpPtr& op) { fn(op); }, key, &kLuaKeyKind);
-        return 0;
-    };
-    p.remove = [](lua_State* L, void* o) -> int {
-        LuaRef ref(L, 2);
-        bool removed = static_cast<Op*>(o)->completed().RemoveIf(&kLuaKeyKind, [&](const std::shared_ptr<const void>& k) {
-            return static_cast<const LuaRef*>(k.get())->RawEquals(ref);
-        });
-        lua_pushboolean(L, removed);
-        return 1;
-    };
-    return p;
-}
-
 void RegisterInfo(LuaEnv& env) {
     Class<DownloadInfo>(env, "Velmont.Download.DownloadInfo")
         .Constructor([]() { return std::make_shared<DownloadInfo>(); })
@@ -102,13 +78,8 @@ void RegisterOperation(LuaEnv& env) {
                     Stack<std::optional<std::vector<std::shared_ptr<IDownloadHandler>>>>::Push(L, self->downloadHandles());
                     return {1};
                 })
-        .Getter("completed",
-                [](lua_State* L) -> Pushed {
-                    auto self = Stack<OpPtr>::Get(L, 1);
-                    if (!self) ThrowBadArgument(1, "object expected");
-                    PushEventProxy(L, MakeCompletedProxy(self));
-                    return {1};
-                })
+        // Adding goes through the operation, which raises the event at once when it is done.
+        .Event("completed", &Op::completed, &Op::add_completed)
         .Method("Cancel", [](Op* self) { self->Cancel(); });
 }
 

@@ -351,12 +351,7 @@ void RegisterComponentHelpers(LuaEnv& env) {
     Class<ImageExtension>(env, "ImageExtension").Static("FillAmount", fillFraction);
 
     // Keyed by the script function, so that `toggle.onChanged:Remove(fn)` removes it too.
-    auto regOnValueChanged = [](Toggle& toggle, lua_State* L) -> Pushed {
-        if (lua_type(L, 2) != LUA_TFUNCTION) ThrowBadArgument(2, "function expected, got " + TypeNameAt(L, 2));
-        toggle.onChanged.Add(Stack<std::function<void(bool)>>::Get(L, 2), std::make_shared<const LuaRef>(L, 2),
-                                  &kLuaKeyKind);
-        return {0};
-    };
+    auto regOnValueChanged = [](Toggle& toggle, EventHandler<bool> handler) { AddHandler(toggle.onChanged, std::move(handler)); };
     Class<Toggle>(env, "Engine.Toggle").Method("RegOnValueChangedEvent", regOnValueChanged);
     Class<ToggleExtension>(env, "ToggleExtension").Static("RegOnValueChangedEvent", regOnValueChanged);
 
