@@ -1,5 +1,6 @@
 #pragma once
 // Conversions between host values and Lua values, and the boxes that hold host objects.
+#include <any>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -291,6 +292,20 @@ struct Stack<LuaTable> {
         return LuaTable(LuaRef(L, idx));
     }
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TTABLE || lua_type(L, idx) <= LUA_TNIL; }
+};
+
+// A host slot for any script value (a std::any that holds a LuaRef); other contents read as nil.
+template <>
+struct Stack<std::any> {
+    static void Push(lua_State* L, const std::any& a) {
+        if (auto* r = std::any_cast<LuaRef>(&a)) r->Push(L);
+        else lua_pushnil(L);
+    }
+    static std::any Get(lua_State* L, int idx) {
+        if (lua_type(L, idx) <= LUA_TNIL) return {};
+        return LuaRef(L, idx);
+    }
+    static bool Is(lua_State*, int) { return true; }
 };
 
 // Any script value as a formatting argument (nil, boolean, integer, number, string; others by name).
