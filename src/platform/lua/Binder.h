@@ -47,6 +47,12 @@ struct IsSelf : std::false_type {};
 template <class C>
 struct IsSelf<Self<C>> : std::true_type {};
 
+// An object that lives as long as the process, as a script object that does not own it.
+template <class T>
+std::shared_ptr<T> Unowned(T& t) {
+    return std::shared_ptr<T>(std::shared_ptr<void>{}, &t);
+}
+
 // Returned by raw functions `(lua_State*) -> Pushed`: the number of values they pushed.
 struct Pushed {
     int n;
@@ -323,6 +329,13 @@ template <class T, class P0, class... P>
 struct ObjectFirst<T, std::tuple<P0, P...>> {
     using type = std::tuple<Self<std::remove_reference_t<P0>>, P...>;
 };
+// A member function of a base is called on the object as the class itself, so the base need
+// not be bound.
+template <class T, class C, class... P>
+    requires(std::is_base_of_v<std::remove_const_t<C>, T>)
+struct ObjectFirst<T, std::tuple<Self<C>, P...>> {
+    using type = std::tuple<Self<std::conditional_t<std::is_const_v<C>, const T, T>>, P...>;
+};
 
 // Calls `f` with arguments from the stack starting at `first`; pushes the results.
 template <class F, class Params>
@@ -337,6 +350,10 @@ int Invoke([[maybe_unused]] lua_State* L, F& f, [[maybe_unused]] int first) {
             std::invoke(f, std::get<I>(args).get()...);
         } else if constexpr (std::is_same_v<Bare<R>, Pushed>) {
             n = std::invoke(f, std::get<I>(args).get()...).n;
+        } else if constexpr (std::is_lvalue_reference_v<R> && std::is_class_v<Bare<R>> && !HasStackGet<Bare<R>>) {
+            // A bound object returned by reference (chaining): the object itself.
+            Stack<std::remove_reference_t<R>*>::Push(L, &std::invoke(f, std::get<I>(args).get()...));
+            n = 1;
         } else {
             decltype(auto) r = std::invoke(f, std::get<I>(args).get()...);
             Stack<Bare<R>>::Push(L, r);
@@ -613,12 +630,14 @@ public:
             return Getter(name, [member](const T& self) -> M { return self.*member; });
     }
 
-    // A function, or the address of a static variable (read whenever the scripts read it).
+    // A function, or the address of a static variable: read whenever the scripts read it, a
+    // bound reference object as itself (owned by the process).
     template <class G>
     Class& StaticGetter(const char* name, G g) {
         if constexpr (std::is_pointer_v<G> && !std::is_function_v<std::remove_pointer_t<G>>) {
             using V = std::remove_cv_t<std::remove_pointer_t<G>>;
             if constexpr (IsAtomic<V>::value) return Put<false>("sgetters", name, 1, [g]() { return g->load(); });
+            else if constexpr (!HasStackGet<V>) return Put<false>("sgetters", name, 1, [g]() { return Unowned(*const_cast<V*>(g)); });
             else return Put<false>("sgetters", name, 1, [g]() -> V { return *g; });
         } else {
             return Put<false>("sgetters", name, 1, g);

@@ -67,7 +67,7 @@ void RegisterEngineBindings(LuaEnv& env) {
         .Static("SetGlobalFloat", &Shader::SetGlobalFloat)
         .Static("GetGlobalFloat", &Shader::GetGlobalFloat);
 
-    Class<SpriteAtlas>(env, "Engine.SpriteAtlas").Getter("tag", [](SpriteAtlas* a) { return a->tag(); });
+    Class<SpriteAtlas>(env, "Engine.SpriteAtlas").Getter("tag", &SpriteAtlas::tag);
 }
 
 }  // namespace Engine::Lua

@@ -486,6 +486,7 @@ struct Stack<T, std::enable_if_t<std::is_class_v<T> && IsValueClass<T>::value>> 
 
 template <class T>
 struct Stack<T*, std::enable_if_t<std::is_class_v<T>>> {
+    using U = std::remove_const_t<T>;
     static void Push(lua_State* L, T* p) {
         if (!p) {
             lua_pushnil(L);
@@ -493,20 +494,20 @@ struct Stack<T*, std::enable_if_t<std::is_class_v<T>>> {
         }
         if constexpr (requires { p->shared_from_this(); }) {
             Stack<std::shared_ptr<T>>::Push(L, std::static_pointer_cast<T>(p->shared_from_this()));
-        } else if constexpr (IsValueClass<T>::value) {
-            Stack<T>::Push(L, *p);
+        } else if constexpr (IsValueClass<U>::value) {
+            Stack<U>::Push(L, *p);
         } else {
             static_assert(sizeof(T) == 0, "push reference objects as std::shared_ptr");
         }
     }
     static T* Get(lua_State* L, int idx) {
         if (lua_type(L, idx) <= LUA_TNIL) return nullptr;
-        return GetObjectPtr<T>(L, idx);
+        return GetObjectPtr<U>(L, idx);
     }
     static bool Is(lua_State* L, int idx) {
         if (lua_type(L, idx) <= LUA_TNIL) return true;
         Box* b = ToBox(L, idx);
-        return b && (b->cls == ClassOf<T>() || DerivesFrom(b->cls, ClassOf<T>()));
+        return b && (b->cls == ClassOf<U>() || DerivesFrom(b->cls, ClassOf<U>()));
     }
 };
 

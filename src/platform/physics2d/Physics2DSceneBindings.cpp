@@ -18,8 +18,7 @@ void RegisterPhysics2DSceneBindings(LuaEnv& env) {
     Class<Collider>(env, "Engine.Collider").Base<Behaviour>();
     Class<Body2D>(env, "Engine.Body2D")
         .Base<Component>()
-        .Property("simulated", [](const Body2D& b) { return b.simulated(); },
-                  [](Body2D& b, bool v) { b.SetSimulated(v); });
+        .Property("simulated", &Body2D::simulated, &Body2D::SetSimulated);
 
     RegisterComponentType<Collider>(env);
     RegisterComponentType<BoxCollider>(env);

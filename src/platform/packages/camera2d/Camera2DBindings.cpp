@@ -13,9 +13,9 @@ void RegisterCamera2DBindings(LuaEnv& env) {
     Class<C>(env, "Engine.Camera2D.CameraCore2D")
         .Base<Behaviour>()
         .StaticGetter("Instance", &C::Instance)
-        .Getter("GameCamera", [](const C& c) { return c.GameCamera(); })
-        .Getter("ScreenSizeInWorldCoordinates", [](const C& c) { return c.ScreenSizeInWorldCoordinates(); })
-        .Getter("StartScreenSizeInWorldCoordinates", [](const C& c) { return c.StartScreenSizeInWorldCoordinates(); })
+        .Getter("GameCamera", &C::GameCamera)
+        .Getter("ScreenSizeInWorldCoordinates", &C::ScreenSizeInWorldCoordinates)
+        .Getter("StartScreenSizeInWorldCoordinates", &C::StartScreenSizeInWorldCoordinates)
         .Method("ResetStartSize", &C::ResetStartSize);
     RegisterComponentType<C>(env);
 }
