@@ -22,12 +22,12 @@ namespace {
 void RegisterMain(LuaEnv& env) {
     Class<LuaEnv>(env, "Engine.LuaEnv")
         .Method("DoString",
-                [](LuaEnv* e, const std::string& text, std::optional<std::string> chunk) {
-                    return e->DoString(text, chunk.value_or("chunk"));
+                [](LuaEnv& e, const std::string& text, std::optional<std::string> chunk) {
+                    return e.DoString(text, chunk.value_or("chunk"));
                 })
         .Method("FullGc", &LuaEnv::FullGc)
         .Method("Tick", &LuaEnv::Tick)
-        .Getter("Memory", [](LuaEnv* e) { return e->MemoryKB(); });
+        .Getter("Memory", &LuaEnv::MemoryKB);
 
     Class<Main>(env, "Main")
         .StaticGetter("Instance", &Main::Instance)
@@ -42,7 +42,7 @@ void RegisterMain(LuaEnv& env) {
         .Field("isEditor", &Main::isEditor)
         .Field("MainName", &Main::MainName)
         // Read-only: the main state is never closed, least of all by a script running in it.
-        .Getter("luaEnv", [](const Main& m) { return m.luaEnv; })
+        .ReadOnlyField("luaEnv", &Main::luaEnv)
         .StaticField("ExportData", &Main::ExportData)
         .Method("GC", &Main::GC)
         .Method("TriggerCleanup", &Main::TriggerCleanup)

@@ -16,11 +16,4 @@ inline std::shared_ptr<Engine::Component> Same(Engine::Component& c) {
     return std::static_pointer_cast<Engine::Component>(c.shared_from_this());
 }
 
-// `name` as a static of TransformExtension and as a member of Engine.Component.
-template <class... F>
-void BindTransformMember(Engine::Lua::LuaEnv& env, const char* name, F... fs) {
-    Engine::Lua::Class<TransformExtension>(env, "TransformExtension").Static(name, fs...);
-    Engine::Lua::Class<Engine::Component>(env, "Engine.Component").Method(name, fs...);
-}
-
 }  // namespace SceneLua

@@ -21,19 +21,16 @@ void RegisterPhysicsSceneBindings(LuaEnv& env) {
     Require(env, &RegisterQuendalBindings);
 
     // The physics package's vectors and bodies as more forms of the scene helpers' members.
-    auto position = [](Component& c, const QnVector2& p) {
-        PhysicsSceneHelpers::Position(TransformOf(c), p);
-        return Same(c);
-    };
-    auto localPosition = [](Component& c, const QnVector2& p) {
-        PhysicsSceneHelpers::LocalPosition(TransformOf(c), p);
-        return Same(c);
-    };
-    Class<TransformExtension>(env, "TransformExtension")
-        .Extending()
-        .Static("Position", position)
-        .Static("LocalPosition", localPosition);
-    Class<Component>(env, "Engine.Component").Extending().Method("Position", position).Method("LocalPosition", localPosition);
+    Extension<TransformExtension, Component>(env, "TransformExtension", "Engine.Component")
+        .Member("Position",
+                [](Component& c, const QnVector2& p) {
+                    PhysicsSceneHelpers::Position(TransformOf(c), p);
+                    return Same(c);
+                })
+        .Member("LocalPosition", [](Component& c, const QnVector2& p) {
+            PhysicsSceneHelpers::LocalPosition(TransformOf(c), p);
+            return Same(c);
+        });
     Class<MathUtil>(env, "MathUtil")
         .Extending()
         .Static("RectOverlaps",
