@@ -117,14 +117,12 @@ void FillAbsentLists(Dict& d, const Modifier& m) {
     }
 }
 
-Pushed ParseFromObject(lua_State* L) {
-    auto self = Stack<std::shared_ptr<Modifier>>::Get(L, 1);
-    if (!self) ThrowBadArgument(1, "Modifier expected, got nil");
+Pushed ParseFromObject(Modifier& self, lua_State* L) {
     if (lua_type(L, 2) != LUA_TTABLE) ThrowBadArgument(2, "table expected, got " + TypeNameAt(L, 2));
     Dict d = ToDict(L, 2, 0);
     if (d.is_array() && d.empty()) d = Dict::object();
-    FillAbsentLists(d, *self);
-    self->ParseFromObject(d);
+    FillAbsentLists(d, self);
+    self.ParseFromObject(d);
     return {0};
 }
 
@@ -168,35 +166,32 @@ void RegisterModifierBindings(LuaEnv& env) {
     auto modifier = Class<Modifier>(env, "Modifier");
     modifier
         .Constructor([](std::optional<FP> baseValue) { return std::make_shared<Modifier>(baseValue.value_or(FP::Zero)); })
-        .Property(
-            "BaseValue", [](Modifier* m) { return m->BaseValue(); }, [](Modifier* m, FP v) { m->BaseValue(v); })
-        .Getter("Total", [](Modifier* m) { return m->Total(); })
-        .Getter("TotalInt", [](Modifier* m) { return m->TotalInt(); })
-        .Getter("fixedModifier", [](Modifier* m) { return m->fixedModifier; })
+        .Property("BaseValue", &Modifier::BaseValue, &Modifier::BaseValue)
+        .Getter("Total", &Modifier::Total)
+        .Getter("TotalInt", &Modifier::TotalInt)
+        .ReadOnlyField("fixedModifier", &Modifier::fixedModifier)
         .Method("GetTotal", &Modifier::GetTotal)
         .Method("GetTotalInt", &Modifier::GetTotalInt)
         .Method("AsFloat", &Modifier::AsFloat)
         .Method("AsInt", &Modifier::AsInt)
-        .Method("AddModifier", [](Modifier* m, FP v, bool additive) { m->AddModifier(v, additive); })
-        .Method("RemoveModifier", [](Modifier* m, FP v, bool additive) { m->RemoveModifier(v, additive); })
-        .Method("AddFixedModifier", [](Modifier* m, FP v, LuaTable buff) { m->AddFixedModifier(v, std::move(buff)); })
-        .Method("RemoveFixedModifier", [](Modifier* m, LuaTable buff) { m->RemoveFixedModifier(buff); })
-        .Method("Add", [](Modifier* m, const Modifier& gm) { m->Add(gm); })
-        .Method("Clear", [](Modifier* m) { m->Clear(); })
-        .Method("Refresh", [](Modifier* m) { m->Refresh(); })
+        .Method("AddModifier", &Modifier::AddModifier)
+        .Method("RemoveModifier", &Modifier::RemoveModifier)
+        .Method("AddFixedModifier", [](Modifier& m, FP v, LuaTable buff) { m.AddFixedModifier(v, std::move(buff)); })
+        .Method("RemoveFixedModifier", &Modifier::RemoveFixedModifier)
+        .Method("Add", &Modifier::Add)
+        .Method("Clear", &Modifier::Clear)
+        .Method("Refresh", &Modifier::Refresh)
         .Method("SetMaxValue", &Modifier::SetMaxValue)
         .Method("SetMinValue", &Modifier::SetMinValue)
-        .Method("ConvertToDict", [](lua_State* L) -> Pushed {
-            auto self = Stack<std::shared_ptr<Modifier>>::Get(L, 1);
-            if (!self) ThrowBadArgument(1, "Modifier expected, got nil");
-            PushDict(L, self->ConvertToDict());
+        .Method("ConvertToDict", [](Modifier& self, lua_State* L) -> Pushed {
+            PushDict(L, self.ConvertToDict());
             return {1};
         })
         .Method("ParseFromObject", &ParseFromObject)
         .Method("Serialize", &Modifier::Serialize)
         .Method("Deserialize", &Modifier::Deserialize)
-        .Method("Equals", [](Modifier* m, const Modifier& obj) { return m->Equals(obj); },
-                [](Modifier*, LuaRef) { return false; })
+        .Method("Equals", [](Modifier& m, const Modifier& obj) { return m.Equals(obj); },
+                [](const Modifier&, LuaRef) { return false; })
         .Method("GetHashCode", &Modifier::GetHashCode)
         .Method("ToString", &Modifier::ToString);
     BindOperators(modifier);

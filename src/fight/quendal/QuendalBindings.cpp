@@ -308,15 +308,13 @@ void RegisterQnRandom(LuaEnv& env) {
         .Method("GenRandReal2", &R::GenRandReal2)
         .Method("GenRandReal3", &R::GenRandReal3)
         .Method("GenRandRes53", &R::GenRandRes53)
-        .Property(
-            "mt", [](R& r) { return std::vector<uint32_t>(r.mt, r.mt + R::N); },
+        .Property("mt", [](R& r) { return std::vector<uint32_t>(r.mt, r.mt + R::N); },
             [](R& r, const std::vector<uint32_t>& words) {
                 if (words.size() != static_cast<size_t>(R::N))
                     throw std::invalid_argument("QnRandom.mt needs exactly 624 words");
                 std::copy(words.begin(), words.end(), r.mt);
             })
-        .Property(
-            "mti", [](R& r) { return r.mti; },
+        .Property("mti", [](R& r) { return r.mti; },
             [](R& r, int v) {
                 if (v < 0 || v > R::N + 1) throw std::invalid_argument("QnRandom.mti must be from 0 to 625");
                 r.mti = v;
