@@ -156,13 +156,6 @@ void BindOperators(Class<C>& c) {
 void RegisterModifierBindings(LuaEnv& env) {
     Require(env, &RegisterQuendalBindings);
 
-    Class<Modifier::BuffModifier>(env, "Modifier.BuffModifier")
-        .Constructor([](std::optional<FP> modifier, LuaTable buff) {
-            return Modifier::BuffModifier{std::move(buff), modifier.value_or(FP::Zero)};
-        })
-        .Field("buff", &Modifier::BuffModifier::buff)
-        .Field("modifier", &Modifier::BuffModifier::modifier);
-
     auto modifier = Class<Modifier>(env, "Modifier");
     modifier
         .Constructor([](std::optional<FP> baseValue) { return std::make_shared<Modifier>(baseValue.value_or(FP::Zero)); })
@@ -196,15 +189,13 @@ void RegisterModifierBindings(LuaEnv& env) {
         .Method("ToString", &Modifier::ToString);
     BindOperators(modifier);
 
-    // The pinned-entry type is reached as Modifier.BuffModifier.
-    {
-        StateLock lock(env.core().get());
-        lua_State* L = env.L();
-        GetClassPart(L, ClassOf<Modifier>(), "class");
-        GetClassPart(L, ClassOf<Modifier::BuffModifier>(), "class");
-        RawSetField(L, "BuffModifier");
-        lua_pop(L, 1);
-    }
+    // The pinned-entry type is reached as Modifier.BuffModifier, inside Modifier's class table.
+    Class<Modifier::BuffModifier>(env, "Modifier.BuffModifier")
+        .Constructor([](std::optional<FP> modifier, LuaTable buff) {
+            return Modifier::BuffModifier{std::move(buff), modifier.value_or(FP::Zero)};
+        })
+        .Field("buff", &Modifier::BuffModifier::buff)
+        .Field("modifier", &Modifier::BuffModifier::modifier);
 
     auto factor = Class<FactorModifier>(env, "FactorModifier");
     factor.Base<Modifier>().Constructor(

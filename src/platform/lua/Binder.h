@@ -540,12 +540,12 @@ public:
     Class(LuaEnv& env, const std::string& fullName) : _L(env.L()), _lock(env.core().get()) {
         _cls = EnsureClassInfo<T>(fullName);
         PrepareClass(_L, _cls);
-        // The class table at its global path.
+        // The class table at its global path (in the table of an outer class bound before it).
         auto dot = fullName.rfind('.');
         if (dot != std::string::npos) PushNamespaceTable(_L, fullName.substr(0, dot));
         else lua_pushglobaltable(_L);
         GetClassPart(_L, _cls, "class");
-        lua_setfield(_L, -2, fullName.substr(dot == std::string::npos ? 0 : dot + 1).c_str());
+        RawSetField(_L, fullName.substr(dot == std::string::npos ? 0 : dot + 1).c_str());
         lua_pop(_L, 1);
     }
 
