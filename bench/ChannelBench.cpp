@@ -27,8 +27,8 @@ struct ChannelState {
     LuaEnv env;
     std::shared_ptr<FightCSDataSet> set;
     explicit ChannelState(int capacity) {
-        RegisterSharedArrayBindings(env);
-        RegisterFightChannelBindings(env);
+        Engine::Lua::Require(env, &RegisterSharedArrayBindings);
+        Engine::Lua::Require(env, &RegisterFightChannelBindings);
         LuaArrAccessAPI::RegisterPinFunc(env);
         env.DoString("local c = " + std::to_string(capacity) + R"(
             tables = {}

@@ -49,7 +49,7 @@ struct PoseScene {
             manager->AddBody(body, i + 1);
             bodies.push_back(body);
         }
-        RegisterFightHelperBindings(env);
+        Engine::Lua::Require(env, &RegisterFightHelperBindings);
         LuaArrAccessAPI::RegisterPinFunc(env);
         env.DoString("local n = " + std::to_string(n) + R"(
             tables = {}

@@ -172,7 +172,7 @@ BENCHMARK(BM_UpdateStepCppHandler)->Arg(500)->Unit(benchmark::kMicrosecond);
 void BM_UpdateStepLuaHandler(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
     Engine::Lua::LuaEnv env;
-    RegisterQuendalBindings(env);
+    Engine::Lua::Require(env, &RegisterQuendalBindings);
     Physics2DWorldManager::instance = scene.m;
     env.DoString(
         "events = 0 Quendal.Physics2DWorldManager.instance.OnCollisionDetected:Add("

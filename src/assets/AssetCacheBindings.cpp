@@ -15,10 +15,12 @@
 #include "assets/Versions.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/lua/Binder.h"
+#include "platform/lua/EngineSceneBindings.h"
 
 using namespace Engine::Lua;
 
 void RegisterAssetCacheBindings(LuaEnv& env) {
+    Require(env, &RegisterEngineSceneBindings);
     using Engine::AssetBundle;
     Class<AssetBundle>(env, "Engine.AssetBundle")
         .Base<Engine::Object>()
@@ -31,8 +33,8 @@ void RegisterAssetCacheBindings(LuaEnv& env) {
                 })
         .Static("AllOpen", &AssetBundle::AllOpen)
         .Static("UnloadAll", &AssetBundle::UnloadAll)
-        .Method("LoadAsset", [](AssetBundle* self, const std::string& name, std::optional<std::string> type) {
-            return self->LoadAsset(name, type.value_or(AssetBundle::AnyType));
+        .Method("LoadAsset", [](AssetBundle& self, const std::string& name, std::optional<std::string> type) {
+            return self.LoadAsset(name, type.value_or(AssetBundle::AnyType));
         })
         .Method("Contains", &AssetBundle::Contains)
         .Method("AssetNames", &AssetBundle::AssetNames)
@@ -41,35 +43,35 @@ void RegisterAssetCacheBindings(LuaEnv& env) {
     // A loadable's counter, kept alive by its loadable.
     Class<Reference>(env, "Reference")
         .Field("count", &Reference::count)
-        .Getter("unused", [](Reference* r) { return r->unused(); })
+        .Getter("unused", &Reference::unused)
         .Method("Retain", &Reference::Retain)
         .Method("Release", &Reference::Release);
 
     Class<Loadable>(env, "Loadable")
         .Getter("refer",
-                [](Loadable* self) { return std::shared_ptr<Reference>(self->shared_from_this(), &self->refer); })
+                [](Loadable& self) { return std::shared_ptr<Reference>(self.shared_from_this(), &self.refer); })
         .Field("path", &Loadable::path)
         .Field("unusedTime", &Loadable::unusedTime)
         .StaticField("WaitUnloadTime", &Loadable::WaitUnloadTime)
-        .Method("Load", [](Loadable* self) { self->Load(); })
-        .Method("Unload", [](Loadable* self) { self->Unload(); })
-        .Method("CanUnload", [](Loadable* self) { return self->CanUnload(); })
+        .Method("Load", &Loadable::Load)
+        .Method("Unload", &Loadable::Unload)
+        .Method("CanUnload", &Loadable::CanUnload)
         .Method("Retain", &Loadable::Retain)
         .Method("Release", &Loadable::Release)
-        .Getter("IsUsing", [](Loadable* self) { return self->IsUsing(); });
+        .Getter("IsUsing", &Loadable::IsUsing);
 
     Class<Bundle>(env, "Bundle")
         .Base<Loadable>()
-        .Getter("assetBundle", [](Bundle* self) { return self->assetBundle; })
+        .ReadOnlyField("assetBundle", &Bundle::assetBundle)
         .StaticGetter("Pool", [] { return Bundle::Pool(); })
         .Static("GetActualPath", &Bundle::GetActualPath);
 
     Class<BundledAsset>(env, "BundledAsset")
         .Base<Loadable>()
-        .Getter("dependencies", [](BundledAsset* self) { return self->dependencies; })
+        .ReadOnlyField("dependencies", &BundledAsset::dependencies)
         .Field("type", &BundledAsset::type)
-        .Getter("asset", [](BundledAsset* self) { return self->asset; })
-        .Getter("assetBundle", [](BundledAsset* self) { return self->assetBundle(); })
+        .ReadOnlyField("asset", &BundledAsset::asset)
+        .Getter("assetBundle", &BundledAsset::assetBundle)
         .StaticGetter("Pool", [] { return BundledAsset::Pool(); });
 
     Class<Asset>(env, "Asset")
@@ -85,40 +87,38 @@ void RegisterAssetCacheBindings(LuaEnv& env) {
         .Static("ReleaseBundledAsset", &Asset::ReleaseBundledAsset)
         .Static("LoadBundle", &Asset::LoadBundle)
         .Static("UnloadUnusedBundles", &Asset::UnloadUnusedBundles)
-        .Static("AddUnused", [](std::shared_ptr<Loadable> loadable) { Asset::AddUnused(loadable); })
+        .Static("AddUnused", &Asset::AddUnused)
         .Static("ClearCache", &Asset::ClearCache);
 
     Class<Updater>(env, "Updater")
         .Base<Engine::Behaviour>()
         .Field("_maxUpdateTimeSlice", &Updater::_maxUpdateTimeSlice)
-        .StaticGetter("maxUpdateTimeSlice", [] { return Updater::maxUpdateTimeSlice; })
-        .StaticGetter("_realtimeSinceUpdateStartup", [] { return Updater::_realtimeSinceUpdateStartup; })
+        .StaticGetter("maxUpdateTimeSlice", &Updater::maxUpdateTimeSlice)
+        .StaticGetter("_realtimeSinceUpdateStartup", &Updater::_realtimeSinceUpdateStartup)
         .StaticGetter("busy", &Updater::busy)
         .Static("InitializeOnLoad", &Updater::InitializeOnLoad);
 
     Class<Manifest2>(env, "Manifest2")
         .Field("version", &Manifest2::version)
-        .Getter("nameWithBundles", [](Manifest2* self) { return self->nameWithBundles; })
+        .ReadOnlyField("nameWithBundles", &Manifest2::nameWithBundles)
         .Method("Contains", &Manifest2::Contains)
-        .Method("GetDependencies", [](Manifest2* self, std::optional<std::string> path) {
-            return path ? self->GetDependencies(*path) : std::vector<std::string>{};
+        .Method("GetDependencies", [](Manifest2& self, std::optional<std::string> path) {
+            return path ? self.GetDependencies(*path) : std::vector<std::string>{};
         });
 
     Class<ManifestAsset>(env, "ManifestAsset")
         .Base<Loadable>()
-        .Getter("asset", [](ManifestAsset* self) { return self->asset; })
-        .Getter("isBuiltIn", [](ManifestAsset* self) { return self->isBuiltIn; });
+        .ReadOnlyField("asset", &ManifestAsset::asset)
+        .ReadOnlyField("isBuiltIn", &ManifestAsset::isBuiltIn);
 
     Class<Versions>(env, "Versions")
-        .StaticGetter("isBuiltIn", [] { return Versions::isBuiltIn; })
-        .StaticGetter("Manifest", [] { return Versions::Manifest; })
+        .StaticGetter("isBuiltIn", &Versions::isBuiltIn)
+        .StaticGetter("Manifest", &Versions::Manifest)
         .StaticField("SimulationMode", &Versions::SimulationMode)
         .Static("Initialize", &Versions::Initialize)
         .Static("Clear", &Versions::Clear)
         .Static("Contains", &Versions::Contains)
-        .Static("GetDependencies", [](const std::string& path, std::vector<std::string>& names) {
-            return Versions::GetDependencies(path, names);
-        });
+        .Static("GetDependencies", &Versions::GetDependencies);
 
     Class<AssetManager>(env, "AssetManager")
         .Static("Initialize", &AssetManager::Initialize)

@@ -14,6 +14,7 @@
 using namespace Engine::Lua;
 
 void RegisterAssetsBindings(LuaEnv& env) {
+    Require(env, &RegisterAssetCacheBindings);
     Class<PathManager>(env, "PathManager")
         .StaticGetter("PlayerDataPath", &PathManager::PlayerDataPath)
         .StaticGetter("DownloadDataPath", &PathManager::DownloadDataPath)
@@ -60,8 +61,6 @@ void RegisterAssetsBindings(LuaEnv& env) {
         .StaticGetter("Instance", &JResourceModule::Instance)
         .StaticGetter("BuildPlatformName", &JResourceModule::BuildPlatformName)
         .Static("InitResourcePath", &JResourceModule::InitResourcePath);
-
-    RegisterAssetCacheBindings(env);
-    RegisterAssetFacadeBindings(env);
-    RegisterJorvaneBindings(env);
+    Require(env, &RegisterAssetFacadeBindings);
+    Require(env, &RegisterJorvaneBindings);
 }

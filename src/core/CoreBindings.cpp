@@ -9,11 +9,6 @@
 using namespace Engine::Lua;
 
 namespace {
-// Process-lifetime singletons cross as non-owning shared pointers.
-template <class T>
-std::shared_ptr<T> Unowned(T& t) {
-    return std::shared_ptr<T>(std::shared_ptr<void>{}, &t);
-}
 using Args = Varargs<Engine::FormatArg>;
 }  // namespace
 
@@ -44,12 +39,12 @@ void RegisterCoreBindings(LuaEnv& env) {
         .Field("assetDelivery", &AppConfig::assetDelivery);
 
     Class<Utility>(env, "Utility")
-        .StaticGetter("resPath", []() { return Utility::resPath; })
-        .StaticGetter("luaPath", []() { return Utility::luaPath; })
-        .StaticGetter("audioPath", []() { return Utility::audioPath; })
-        .StaticGetter("logPath", []() { return Utility::logPath; })
-        .StaticGetter("unsupportedPlatform", []() { return Utility::unsupportedPlatform; })
-        .StaticGetter("offsetBundle", []() { return Utility::offsetBundle; })
+        .StaticGetter("resPath", &Utility::resPath)
+        .StaticGetter("luaPath", &Utility::luaPath)
+        .StaticGetter("audioPath", &Utility::audioPath)
+        .StaticGetter("logPath", &Utility::logPath)
+        .StaticGetter("unsupportedPlatform", &Utility::unsupportedPlatform)
+        .StaticGetter("offsetBundle", &Utility::offsetBundle)
         .Static("GetPlatformName", &Utility::GetPlatformName);
 
     Class<LogUtil>(env, "LogUtil")
@@ -68,8 +63,7 @@ void RegisterCoreBindings(LuaEnv& env) {
         .Static("GetLogPath", &LogUtil::GetLogPath);
 
     Class<Logger>(env, "Logger")
-        .StaticProperty(
-            "Loggable", []() { return Logger::Loggable.load(); }, [](bool v) { Logger::Loggable = v; })
+        .StaticField("Loggable", &Logger::Loggable)
         .Static("E", [](std::string_view f, Args a) { Logger::E(f, a.values); })
         .Static("W", [](std::string_view f, Args a) { Logger::W(f, a.values); })
         .Static("I", [](std::string_view f, Args a) { Logger::I(f, a.values); });

@@ -1,18 +1,21 @@
 #include "fight/FightBindings.h"
 
+#include "core/CoreBindings.h"
 #include "fight/FightThreadMgr.h"
 #include "fight/FightTick.h"
 #include "fight/channels/FightCSDataSet.h"
+#include "fight/channels/FightChannelBindings.h"
 #include "platform/lua/Binder.h"
 
 using namespace Engine::Lua;
 
 void RegisterFightBindings(LuaEnv& env) {
+    Require(env, &RegisterCoreBindings);
+    Require(env, &RegisterFightChannelBindings);
     using M = FightThreadMgr;
     Class<M>(env, "FightThreadMgr")
         .StaticGetter("inst", &M::inst)
-        .StaticProperty(
-            "UseMultiThread", [] { return M::UseMultiThread.load(); }, [](bool v) { M::UseMultiThread.store(v); })
+        .StaticField("UseMultiThread", &M::UseMultiThread)
         .Static("StopFight", &M::StopFight)
         .Static("PauseFight", &M::PauseFight)
         .Static("ResumeFight", &M::ResumeFight)
@@ -27,14 +30,11 @@ void RegisterFightBindings(LuaEnv& env) {
         .Field("MainName", &M::MainName)
         .Field("LockedTimeStep", &M::LockedTimeStep)
         .Field("maxDeltaFrameCount", &M::maxDeltaFrameCount)
-        .Property(
-            "sleepMS", [](M* m) { return m->sleepMS.load(); }, [](M* m, std::int32_t v) { m->sleepMS.store(v); })
-        .Property(
-            "errorMsg", [](M* m) { return m->errorMsg(); },
-            [](M* m, std::optional<std::string> v) { m->SetErrorMsg(std::move(v)); })
-        .Getter("Exited", [](M* m) { return m->Exited.load(); })
-        .Getter("IsFighting", [](M* m) { return m->IsFighting.load(); })
-        .Getter("IsPause", [](M* m) { return m->IsPause.load(); });
+        .Field("sleepMS", &M::sleepMS)
+        .Property("errorMsg", &M::errorMsg, &M::SetErrorMsg)
+        .ReadOnlyField("Exited", &M::Exited)
+        .ReadOnlyField("IsFighting", &M::IsFighting)
+        .ReadOnlyField("IsPause", &M::IsPause);
 
     Class<FightTick>(env, "FightTick")
         .Constructor([](LuaTable table, LuaFunction start, LuaFunction update, LuaFunction onDestroy) {
@@ -47,8 +47,6 @@ void RegisterFightBindings(LuaEnv& env) {
         .Method("Pause", &FightTick::Pause)
         .Method("Resume", &FightTick::Resume)
         .Method("AddClientFrameCount", &FightTick::AddClientFrameCount)
-        .Property(
-            "_testAction", [](FightTick* t) { return t->testAction(); },
-            [](FightTick* t, LuaFunction fn) { t->SetTestAction(std::move(fn)); })
+        .Property("_testAction", &FightTick::testAction, &FightTick::SetTestAction)
         .Field("luaEnv", &FightTick::luaEnv);
 }

@@ -4,17 +4,9 @@
 #include <vector>
 
 #include "assets/AssetManager.h"
-#include "battlefield/clipping/ClippingBindings.h"
-#include "core/CoreBindings.h"
-#include "fight/helpers/FightHelperBindings.h"
-#include "fight/modifiers/ModifierBindings.h"
-#include "fight/quendal/QuendalBindings.h"
-#include "fight/quendal/tools/QuendalToolsBindings.h"
 #include "core/sharedarray/LuaArrAccessAPI.h"
-#include "core/sharedarray/SharedArrayBindings.h"
 #include "fight/FightBindings.h"
 #include "fight/channels/FightCSDataSet.h"
-#include "fight/channels/FightChannelBindings.h"
 #include "platform/lua/Builtins.h"
 #include "platform/tasks/JavaVM.h"
 
@@ -99,19 +91,10 @@ FightThreadMgr::~FightThreadMgr() {
 void FightThreadMgr::Construct() {
     _env = std::make_shared<LuaEnv>();
     luaEnv = _env;
-    RegisterCoreBindings(*_env);
+    Engine::Lua::Require(*_env, &RegisterFightBindings);
+    for (auto bindings : StateBindings) Engine::Lua::Require(*_env, bindings);
     LuaArrAccessAPI::RegisterPinFunc(*_env);
-    RegisterSharedArrayBindings(*_env);
-    RegisterFightChannelBindings(*_env);
-    RegisterFightBindings(*_env);
-    // The fight scripts' tools: clipping, the physics package and its polygon tools, modifiers
-    // (after the physics package: they extend its FP operators).
-    RegisterClippingBindings(*_env);
-    RegisterQuendalBindings(*_env);
-    RegisterQuendalToolsBindings(*_env);
-    RegisterModifierBindings(*_env);
-    RegisterFightHelperBindings(*_env);
-    _env->AddBuildin("lpeg", Engine::Lua::OpenLpeg);
+    _env->AddBuiltin("lpeg", Engine::Lua::OpenLpeg);
     _env->AddLoader([](std::string& name) { return AssetManager::LoadScript(name); });
 
     _env->DoString("require('" + MainName + "')", "chunk");

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Routine.h"
 #include "platform/lua/LuaFunction.h"
@@ -38,6 +39,9 @@ public:
     static inline std::atomic<bool> UseMultiThread{true};
     // The component that hosts the fixed-update routine (the application object sets itself).
     static inline std::function<std::shared_ptr<Engine::Behaviour>()> RoutineHost;
+    // The fight scripts' bindings, required in every new fight state after the manager's own
+    // (the composition root sets them).
+    static inline std::vector<Engine::Lua::Bindings> StateBindings;
 
     explicit FightThreadMgr(Token);
     FightThreadMgr(const FightThreadMgr&) = delete;

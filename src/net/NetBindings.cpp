@@ -24,39 +24,9 @@ using namespace Pelorin;
 
 namespace {
 
-// Byte arrays cross as Lua strings.
-Bytes ToBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
-std::string ToText(const Bytes& b) { return std::string(b.begin(), b.end()); }
-
-using BytesHandler = std::function<void(const std::string&)>;
-
 template <class F>
 void CheckHandler(const F& handler) {
     Tavrel::AssertThat::IsNotNull(handler ? &handler : nullptr, "handler is null");
-}
-
-// A byte-array event for the scripts: handlers get the bytes as a string and are removed by the
-// same function value.
-EventProxy MakeBytesEventProxy(std::shared_ptr<void> owner, BytesEvent* event) {
-    EventProxy p;
-    p.owner = std::move(owner);
-    p.event = event;
-    p.add = [](lua_State* L, void* e) -> int {
-        if (lua_type(L, 2) != LUA_TFUNCTION) ThrowBadArgument(2, "function expected, got " + TypeNameAt(L, 2));
-        auto fn = Stack<BytesHandler>::Get(L, 2);
-        auto key = std::make_shared<const LuaRef>(L, 2);
-        static_cast<BytesEvent*>(e)->Add([fn](const Bytes& b) { fn(ToText(b)); }, key, &kLuaKeyKind);
-        return 0;
-    };
-    p.remove = [](lua_State* L, void* e) -> int {
-        LuaRef ref(L, 2);
-        bool removed = static_cast<BytesEvent*>(e)->RemoveIf(&kLuaKeyKind, [&](const std::shared_ptr<const void>& k) {
-            return static_cast<const LuaRef*>(k.get())->RawEquals(ref);
-        });
-        lua_pushboolean(L, removed);
-        return 1;
-    };
-    return p;
 }
 
 // The converters' int and double forms share a name: a Lua integer takes the int form, a Lua
@@ -77,10 +47,8 @@ Pushed ByNumberType(lua_State* L, Int (*asInt)(Int), Float (*asFloat)(Float)) {
 }
 
 // A plugin's connection as the script object that owns it (nil when detached or gone).
-Pushed PushPluginConnection(lua_State* L) {
-    auto self = Stack<std::shared_ptr<IPlugin>>::Get(L, 1);
-    if (!self) ThrowBadArgument(1, "object expected");
-    IConnection* c = self->Connection();
+Pushed PushPluginConnection(IPlugin& self, lua_State* L) {
+    IConnection* c = self.Connection();
     if (auto* tcp = dynamic_cast<TcpConnection*>(c)) {
         Stack<std::shared_ptr<TcpConnection>>::Push(L, std::static_pointer_cast<TcpConnection>(tcp->weak_from_this().lock()));
     } else if (auto* udp = dynamic_cast<UdpConnection*>(c)) {
@@ -93,20 +61,18 @@ Pushed PushPluginConnection(lua_State* L) {
 
 void RegisterContainers(LuaEnv& env) {
     Class<LuaByteBuffer>(env, "Pelorin.LuaByteBuffer")
-        .Constructor([](std::string_view bytes) { return LuaByteBuffer(ToBytes(bytes)); },
-                     [](std::string_view bytes, int32_t length) { return LuaByteBuffer(ToBytes(bytes), length); },
+        .Constructor([](const Bytes& bytes) { return LuaByteBuffer(bytes); },
+                     [](const Bytes& bytes, int32_t length) { return LuaByteBuffer(bytes, length); },
                      [](const std::shared_ptr<ByteBuffer>& stream) {
                          Tavrel::AssertThat::IsNotNull(stream.get());
                          return LuaByteBuffer(*stream);
                      })
-        .Property(
-            "buffer", [](LuaByteBuffer* self) { return ToText(self->buffer); },
-            [](LuaByteBuffer* self, std::string_view bytes) { self->buffer = ToBytes(bytes); })
-        .Getter("Length", [](LuaByteBuffer* self) { return self->Length; });
+        .Field("buffer", &LuaByteBuffer::buffer)
+        .ReadOnlyField("Length", &LuaByteBuffer::Length);
 
     Class<ByteBuffer>(env, "Pelorin.ByteBuffer")
-        .Constructor([](std::optional<std::string_view> bytes) {
-            return bytes ? std::make_shared<ByteBuffer>(ToBytes(*bytes)) : std::make_shared<ByteBuffer>();
+        .Constructor([](std::optional<Bytes> bytes) {
+            return bytes ? std::make_shared<ByteBuffer>(std::move(*bytes)) : std::make_shared<ByteBuffer>();
         })
         .Method("WriteByte", &ByteBuffer::WriteByte)
         .Method("WriteInt", &ByteBuffer::WriteInt)
@@ -115,8 +81,8 @@ void RegisterContainers(LuaEnv& env) {
         .Method("WriteFloat", &ByteBuffer::WriteFloat)
         .Method("WriteDouble", &ByteBuffer::WriteDouble)
         .Method("WriteString", &ByteBuffer::WriteString)
-        .Method("WriteBytes", [](ByteBuffer* self, std::string_view bytes) { self->WriteBytes(ToBytes(bytes)); })
-        .Method("WriteBuffer", [](ByteBuffer* self, const LuaByteBuffer& value) { self->WriteBuffer(value); })
+        .Method("WriteBytes", &ByteBuffer::WriteBytes)
+        .Method("WriteBuffer", &ByteBuffer::WriteBuffer)
         .Method("ReadByte", &ByteBuffer::ReadByte)
         .Method("ReadInt", &ByteBuffer::ReadInt)
         .Method("ReadShort", &ByteBuffer::ReadShort)
@@ -124,9 +90,9 @@ void RegisterContainers(LuaEnv& env) {
         .Method("ReadFloat", &ByteBuffer::ReadFloat)
         .Method("ReadDouble", &ByteBuffer::ReadDouble)
         .Method("ReadString", &ByteBuffer::ReadString)
-        .Method("ReadBytes", [](ByteBuffer* self) { return ToText(self->ReadBytes()); })
+        .Method("ReadBytes", &ByteBuffer::ReadBytes)
         .Method("ReadBuffer", &ByteBuffer::ReadBuffer)
-        .Method("ToBytes", [](ByteBuffer* self) { return ToText(self->ToBytes()); })
+        .Method("ToBytes", &ByteBuffer::ToBytes)
         .Method("Flush", &ByteBuffer::Flush)
         .Method("Close", &ByteBuffer::Close);
 
@@ -148,12 +114,11 @@ void RegisterContainers(LuaEnv& env) {
         .Static("GetLittleEndianUShort", [](uint16_t v) { return C::GetLittleEndian(v); });
 
     Class<IByteArray>(env, "Pelorin.IByteArray")
-        .Getter("Length", [](IByteArray* self) { return self->Length(); })
-        .Method("Read", [](IByteArray* self, int32_t length) { return ToText(self->Read(length)); })
-        .Method("Write", [](IByteArray* self, std::string_view bytes) { self->Write(ToBytes(bytes)); })
-        .Method("Insert",
-                [](IByteArray* self, int32_t index, std::string_view bytes) { self->Insert(index, ToBytes(bytes)); })
-        .Method("Clear", [](IByteArray* self) { self->Clear(); });
+        .Getter("Length", &IByteArray::Length)
+        .Method("Read", &IByteArray::Read)
+        .Method("Write", &IByteArray::Write)
+        .Method("Insert", &IByteArray::Insert)
+        .Method("Clear", &IByteArray::Clear);
     Class<ByteArray>(env, "Pelorin.ByteArray").Base<IByteArray>().Constructor([]() {
         return std::make_shared<ByteArray>();
     });
@@ -162,69 +127,55 @@ void RegisterContainers(LuaEnv& env) {
 void RegisterPackages(LuaEnv& env) {
     Class<IPackage>(env, "Pelorin.IPackage")
         .Method("Unpack",
-                [](IPackage* self, IByteArray& source, BytesHandler handler) {
+                [](IPackage& self, IByteArray& source, const IPackage::Handler& handler) {
                     CheckHandler(handler);
-                    self->Unpack(source, [&](const Bytes& body) { handler(ToText(body)); });
+                    self.Unpack(source, handler);
                 })
-        .Method("Pack", [](IPackage* self, std::string_view arr, IByteArray& source, BytesHandler handler) {
+        .Method("Pack", [](IPackage& self, const Bytes& arr, IByteArray& source, const IPackage::Handler& handler) {
             CheckHandler(handler);
-            self->Pack(ToBytes(arr), source, [&](const Bytes& frame) { handler(ToText(frame)); });
+            self.Pack(arr, source, handler);
         });
 
     Class<KavPackage>(env, "Pelorin.KavPackage")
         .Base<IPackage>()
         .Constructor([]() { return std::make_shared<KavPackage>(); })
-        .StaticProperty(
-            "HEADER_SIZE", []() { return KavPackage::HEADER_SIZE.load(); },
-            [](int32_t v) { KavPackage::HEADER_SIZE = v; })
-        .StaticProperty(
-            "userId", []() { return KavPackage::userId.load(); }, [](int64_t v) { KavPackage::userId = v; })
-        .StaticProperty(
-            "CHECK_SUM", []() { return KavPackage::CHECK_SUM.load(); }, [](int16_t v) { KavPackage::CHECK_SUM = v; })
+        .StaticField("HEADER_SIZE", &KavPackage::HEADER_SIZE)
+        .StaticField("userId", &KavPackage::userId)
+        .StaticField("CHECK_SUM", &KavPackage::CHECK_SUM)
         .Method("Pack2",
-                [](KavPackage* self, int16_t cmdId, std::optional<std::string_view> arr, IByteArray& source,
-                   BytesHandler handler) {
+                [](KavPackage& self, int16_t cmdId, const std::optional<Bytes>& arr, IByteArray& source,
+                   const IPackage::Handler& handler) {
                     CheckHandler(handler);
-                    std::optional<Bytes> payload;
-                    if (arr) payload = ToBytes(*arr);
-                    self->Pack2(cmdId, payload, source, [&](const Bytes& frame) { handler(ToText(frame)); });
+                    self.Pack2(cmdId, arr, source, handler);
                 })
-        .Method("Unpack2",
-                [](KavPackage* self, IByteArray& source,
-                   std::function<void(int16_t, const std::optional<std::string>&)> handler) {
-                    CheckHandler(handler);
-                    self->Unpack2(source, [&](int16_t cmdId, const std::optional<Bytes>& payload) {
-                        std::optional<std::string> text;
-                        if (payload) text = ToText(*payload);
-                        handler(cmdId, text);
-                    });
-                });
+        .Method("Unpack2", [](KavPackage& self, IByteArray& source, const KavPackage::CommandHandler& handler) {
+            CheckHandler(handler);
+            self.Unpack2(source, handler);
+        });
 
     Class<NetMessageData>(env, "Pelorin.NetMessageData")
         .Constructor([]() { return std::make_shared<NetMessageData>(); })
         .Field("cmdId", &NetMessageData::cmdId)
-        .Property(
-            "pbData", [](NetMessageData* self) { return ToText(self->pbData); },
-            [](NetMessageData* self, std::string_view bytes) { self->pbData = ToBytes(bytes); });
+        .Field("pbData", &NetMessageData::pbData);
 }
 
 void RegisterAddresses(LuaEnv& env) {
     Class<IPAddress>(env, "Pelorin.IPAddress")
-        .Static("Parse", [](std::string_view text) { return IPAddress::Parse(text); })
+        .Static("Parse", &IPAddress::Parse)
         .StaticGetter("Loopback", &IPAddress::Loopback)
-        .Method("ToString", [](IPAddress* self) { return self->ToString(); });
+        .Method("ToString", &IPAddress::ToString);
     Class<IPEndPoint>(env, "Pelorin.IPEndPoint")
         .Constructor([](const IPAddress& address, int32_t port) { return IPEndPoint(address, port); })
-        .Getter("Address", [](IPEndPoint* self) { return self->Address(); })
-        .Getter("Port", [](IPEndPoint* self) { return self->Port(); })
-        .Method("ToString", [](IPEndPoint* self) { return self->ToString(); });
+        .Getter("Address", &IPEndPoint::Address)
+        .Getter("Port", &IPEndPoint::Port)
+        .Method("ToString", &IPEndPoint::ToString);
 }
 
 void RegisterPlugins(LuaEnv& env) {
     // Connection is read-only here: a plugin joins a connection through AddPlugin, which also
     // detaches it again when it is removed or the connection goes.
     Class<IPlugin>(env, "Pelorin.IPlugin")
-        .Getter("Name", [](IPlugin* self) { return self->Name(); })
+        .Getter("Name", &IPlugin::Name)
         .Getter("Connection", &PushPluginConnection);
     Class<PluginBase>(env, "Pelorin.PluginBase").Base<IPlugin>();
     Class<PingPlugin>(env, "Pelorin.PingPlugin")
@@ -235,51 +186,42 @@ void RegisterPlugins(LuaEnv& env) {
     Class<StatisticalPlugin>(env, "Pelorin.StatisticalPlugin")
         .Base<PluginBase>()
         .Constructor([](const std::string& name) { return std::make_shared<StatisticalPlugin>(name); })
-        .Property(
-            "howManyBytesSend", [](StatisticalPlugin* self) { return self->howManyBytesSend(); },
-            [](StatisticalPlugin* self, int32_t v) { self->set_howManyBytesSend(v); });
+        .Property("howManyBytesSend", &StatisticalPlugin::howManyBytesSend, &StatisticalPlugin::set_howManyBytesSend);
 }
 
 // Members shared by both connection types.
 template <class T>
 void ConnectionMembers(Class<T>& c) {
     c.Method(
-         "Connect", [](T* self, const std::string& ip, int32_t port) { self->Connect(ip, port); },
-         [](T* self, IPAddress* ip, int32_t port) { self->Connect(ip, port); },
-         [](T* self, IPEndPoint* iep) { self->Connect(iep); })
-        .Method("DisConnect", [](T* self) { self->DisConnect(); })
-        .Method("Dispose", [](T* self) { self->Dispose(); })
-        .Method("AddPlugin", [](T* self, std::shared_ptr<IPlugin> plugin) { self->AddPlugin(std::move(plugin)); })
-        .Method("RemovePlugin", [](T* self, const std::string& name) { self->RemovePlugin(name); })
-        .Method("GetPlugin", [](T* self, const std::string& name) { return self->GetPlugin(name); })
-        .Method("get_Item", [](T* self, const std::string& name) { return self->GetItem(name); })
-        .Method("set_Item", [](T* self, const std::string& name, std::shared_ptr<IPlugin> plugin) {
-            self->SetItem(name, std::move(plugin));
-        });
+         "Connect", [](T& self, const std::string& ip, int32_t port) { self.Connect(ip, port); },
+         [](T& self, IPAddress* ip, int32_t port) { self.Connect(ip, port); },
+         [](T& self, IPEndPoint* iep) { self.Connect(iep); })
+        .Method("DisConnect", &T::DisConnect)
+        .Method("Dispose", &T::Dispose)
+        .Method("AddPlugin", &T::AddPlugin)
+        .Method("RemovePlugin", &T::RemovePlugin)
+        .Method("GetPlugin", &T::GetPlugin)
+        .Method("get_Item", &T::GetItem)
+        .Method("set_Item", &T::SetItem);
 }
 
 void RegisterConnections(LuaEnv& env) {
-    using Event0 = Engine::Event<> TcpConnection::*;
     Class<TcpConnection> tcp(env, "Pelorin.TcpConnection");
     ConnectionMembers(tcp);
     tcp.Method(
-           "Send", [](TcpConnection* self, std::string_view bytes) { self->Send(ToBytes(bytes)); },
-           [](TcpConnection* self, std::string_view array, int32_t offset, int32_t count) {
-               self->Send(ToBytes(array), offset, count);
-           })
-        .Getter("IsConnected", [](TcpConnection* self) { return self->IsConnected(); })
-        .Property(
-            "emitConnectedEvent", [](TcpConnection* self) { return self->emitConnectedEvent.load(); },
-            [](TcpConnection* self, bool v) { self->emitConnectedEvent = v; })
-        .Method("ConnectedEvent", [](TcpConnection* self) { self->ConnectedEvent(); })
-        .Event("OnConnecting", static_cast<Event0>(&TcpConnection::OnConnecting))
-        .Event("OnConnected", static_cast<Event0>(&TcpConnection::OnConnected))
-        .Event("OnDisconnected", static_cast<Event0>(&TcpConnection::OnDisconnected));
+           "Send", [](TcpConnection& self, const Bytes& bytes) { self.Send(bytes); },
+           [](TcpConnection& self, const Bytes& array, int32_t offset, int32_t count) { self.Send(array, offset, count); })
+        .Getter("IsConnected", &TcpConnection::IsConnected)
+        .Field("emitConnectedEvent", &TcpConnection::emitConnectedEvent)
+        .Method("ConnectedEvent", &TcpConnection::ConnectedEvent)
+        .Event("OnConnecting", &TcpConnection::OnConnecting)
+        .Event("OnConnected", &TcpConnection::OnConnected)
+        .Event("OnDisconnected", &TcpConnection::OnDisconnected);
 
     Class<UdpConnection> udp(env, "Pelorin.UdpConnection");
     ConnectionMembers(udp);
-    udp.Method("Send", [](UdpConnection* self, std::string_view bytes) { self->Send(ToBytes(bytes)); })
-        .Getter("BufferSize", [](UdpConnection* self) { return self->BufferSize(); });
+    udp.Method("Send", &UdpConnection::Send)
+        .Getter("BufferSize", &UdpConnection::BufferSize);
 }
 
 void RegisterManager(LuaEnv& env) {
@@ -291,16 +233,8 @@ void RegisterManager(LuaEnv& env) {
         .Method("Update", &SocketManager::Update)
         .Method("DisConnect", &SocketManager::DisConnect)
         .Method("Close", &SocketManager::Close)
-        .Getter("OnReceive",
-                [](lua_State* L) -> Pushed {
-                    auto self = Stack<std::shared_ptr<SocketManager>>::Get(L, 1);
-                    if (!self) ThrowBadArgument(1, "object expected");
-                    PushEventProxy(L, MakeBytesEventProxy(self, &self->OnReceive));
-                    return {1};
-                })
-        .Property(
-            "_activeThreadCount", [](SocketManager* self) { return self->_activeThreadCount.load(); },
-            [](SocketManager* self, int32_t v) { self->_activeThreadCount = v; });
+        .Event("OnReceive", &SocketManager::OnReceive)
+        .Field("_activeThreadCount", &SocketManager::_activeThreadCount);
 }
 
 }  // namespace

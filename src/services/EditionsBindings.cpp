@@ -79,5 +79,5 @@ void RegisterEditionsBindings(LuaEnv& env) {
     RegisterPublisher(env);
     RegisterMaker(env);
     RegisterAdapters(env);
-    RegisterVendorSdkBindings(env);
+    Require(env, &RegisterVendorSdkBindings);
 }

@@ -15,18 +15,6 @@ using namespace Vantor::Sdk;
 
 namespace {
 
-// A getter that hands the scripts an event of an interface, reached through its accessor.
-template <class T, class Ev>
-auto EventGetter(Ev& (T::*accessor)()) {
-    return [accessor](lua_State* L) -> Pushed {
-        auto self = Stack<std::shared_ptr<T>>::Get(L, 1);
-        if (!self) ThrowBadArgument(1, "object expected");
-        Ev& ev = ((*self).*accessor)();
-        PushEventProxy(L, MakeEventProxy(std::shared_ptr<void>(self), &ev));
-        return {1};
-    };
-}
-
 std::string StringArg(lua_State* L, int idx) {
     try {
         return Stack<std::string>::Get(L, idx);
@@ -71,29 +59,28 @@ EventValues ValuesArg(lua_State* L, int idx) {
 // LogEvent(name), LogEvent(name, values), LogEvent(name, parameterName, value): a Lua integer
 // takes the 32-bit form when it fits and the 64-bit form otherwise, a float the double form,
 // a string or nil the string form.
-Pushed LogEvent(lua_State* L) {
-    auto* self = GetObjectPtr<IAnalytics>(L, 1);
+Pushed LogEvent(IAnalytics& self, lua_State* L) {
     int n = lua_gettop(L) - 1;
     if (n < 1 || n > 3) throw std::runtime_error("invalid arguments to Vantor.Sdk.IAnalytics.LogEvent");
     std::string name = StringArg(L, 2);
     if (n == 1) {
-        self->LogEvent(name);
+        self.LogEvent(name);
     } else if (n == 2) {
-        self->LogEvent(name, ValuesArg(L, 3));
+        self.LogEvent(name, ValuesArg(L, 3));
     } else {
         std::string parameter = StringArg(L, 3);
         if (lua_isinteger(L, 4)) {
             lua_Integer v = lua_tointeger(L, 4);
             if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
-                self->LogEvent(name, parameter, static_cast<std::int32_t>(v));
+                self.LogEvent(name, parameter, static_cast<std::int32_t>(v));
             else
-                self->LogEvent(name, parameter, static_cast<std::int64_t>(v));
+                self.LogEvent(name, parameter, static_cast<std::int64_t>(v));
         } else if (lua_type(L, 4) == LUA_TNUMBER) {
-            self->LogEvent(name, parameter, static_cast<double>(lua_tonumber(L, 4)));
+            self.LogEvent(name, parameter, static_cast<double>(lua_tonumber(L, 4)));
         } else if (lua_type(L, 4) == LUA_TSTRING) {
-            self->LogEvent(name, parameter, std::optional<std::string>(StringArg(L, 4)));
+            self.LogEvent(name, parameter, std::optional<std::string>(StringArg(L, 4)));
         } else if (lua_type(L, 4) == LUA_TNIL) {
-            self->LogEvent(name, parameter, std::optional<std::string>());
+            self.LogEvent(name, parameter, std::optional<std::string>());
         } else {
             ThrowBadArgument(4, "number or string expected, got " + TypeNameAt(L, 4));
         }
@@ -125,7 +112,7 @@ void RegisterInterfaces(LuaEnv& env) {
         .Method("Initialize", &ICrashlytics::Initialize)
         .Method("OnDestroy", &ICrashlytics::OnDestroy)
         .Method("SetUserId", &ICrashlytics::SetUserId)
-        .Method("LogException", [](ICrashlytics* self, const std::string& msg) { self->LogException(msg); })
+        .Method("LogException", [](ICrashlytics& self, const std::string& msg) { self.LogException(msg); })
         .Method("Log", &ICrashlytics::Log)
         .Method("SetCustomKey", &ICrashlytics::SetCustomKey);
 
@@ -137,11 +124,11 @@ void RegisterInterfaces(LuaEnv& env) {
         .Method("LogEvent", &LogEvent);
 
     Class<IAuth>(env, "Vantor.Sdk.IAuth")
-        .Getter("OnSignInResult", EventGetter(&IAuth::OnSignInResult))
-        .Getter("OnIdTokenChanged", EventGetter(&IAuth::OnIdTokenChanged))
-        .Getter("OnStateChanged", EventGetter(&IAuth::OnStateChanged))
-        .Getter("OnSurportResult", EventGetter(&IAuth::OnSurportResult))
-        .Getter("OnDeleteAccountResult", EventGetter(&IAuth::OnDeleteAccountResult))
+        .Event("OnSignInResult", &IAuth::OnSignInResult)
+        .Event("OnIdTokenChanged", &IAuth::OnIdTokenChanged)
+        .Event("OnStateChanged", &IAuth::OnStateChanged)
+        .Event("OnSurportResult", &IAuth::OnSurportResult)
+        .Event("OnDeleteAccountResult", &IAuth::OnDeleteAccountResult)
         .Method("Initialize", &IAuth::Initialize)
         .Method("SignIn", &IAuth::SignIn)
         .Method("SignOut", &IAuth::SignOut)
@@ -158,17 +145,17 @@ void RegisterInterfaces(LuaEnv& env) {
         .Method("OnDestroy", &IAuth::OnDestroy);
 
     Class<IMessaging>(env, "Vantor.Sdk.IMessaging")
-        .Getter("OnMessageReceived", EventGetter(&IMessaging::OnMessageReceived))
+        .Event("OnMessageReceived", &IMessaging::OnMessageReceived)
         .Method("Initialize", &IMessaging::Initialize)
         .Method("OnDestroy", &IMessaging::OnDestroy)
         .Method("SetUserId", &IMessaging::SetUserId);
 
     Class<ISdk>(env, "Vantor.Sdk.ISdk")
-        .Getter("crashlytics", [](ISdk* self) { return self->crashlytics(); })
-        .Getter("analytics", [](ISdk* self) { return self->analytics(); })
-        .Getter("auth", [](ISdk* self) { return self->auth(); })
-        .Getter("OnInitResult", EventGetter(&ISdk::OnInitResult))
-        .Getter("initialized", [](ISdk* self) { return self->initialized(); })
+        .Getter("crashlytics", &ISdk::crashlytics)
+        .Getter("analytics", &ISdk::analytics)
+        .Getter("auth", &ISdk::auth)
+        .Event("OnInitResult", &ISdk::OnInitResult)
+        .Getter("initialized", &ISdk::initialized)
         .Method("Initialize", &ISdk::Initialize)
         .Method("SetUserId", &ISdk::SetUserId)
         .Method("OnInitComplete", &ISdk::OnInitComplete)
@@ -182,11 +169,8 @@ void RegisterFacade(LuaEnv& env) {
         .StaticProperty(
             "inst", []() -> std::shared_ptr<SdkMgr> { return SdkMgr::inst && SdkMgr::inst->IsAlive() ? SdkMgr::inst : nullptr; },
             [](std::shared_ptr<SdkMgr> v) { SdkMgr::inst = std::move(v); })
-        .StaticProperty(
-            "current", []() { return SdkMgr::current; }, [](std::shared_ptr<ISdk> v) { SdkMgr::current = std::move(v); })
-        .StaticProperty(
-            "googleAdsSDK", []() { return SdkMgr::googleAdsSDK; },
-            [](std::shared_ptr<GoogleAdsSDK> v) { SdkMgr::googleAdsSDK = std::move(v); })
+        .StaticField("current", &SdkMgr::current)
+        .StaticField("googleAdsSDK", &SdkMgr::googleAdsSDK)
         .StaticField("SceneNodeName", &SdkMgr::SceneNodeName)
         .StaticField("fireBaseIsOver", &SdkMgr::fireBaseIsOver)
         .StaticField("hasGooglePlay", &SdkMgr::hasGooglePlay)
@@ -221,5 +205,5 @@ void RegisterServicesBindings(LuaEnv& env) {
     RegisterTypes(env);
     RegisterInterfaces(env);
     RegisterFacade(env);
-    RegisterEditionsBindings(env);
+    Require(env, &RegisterEditionsBindings);
 }

@@ -19,8 +19,8 @@ protected:
         WritePackagedManifest(ManifestJson("", {{"Assets/A.txt", {"x"}}, {"Assets/Lost.txt", {"nope"}}}));
         WritePackagedBundle("x", Texts({"Assets/A.txt"}));
         WritePackaged("Src/Version.lua", "local Version = \"0\"");
-        Engine::Lua::RegisterEngineSceneBindings(env);
-        RegisterAssetsBindings(env);
+        Engine::Lua::Require(env, &Engine::Lua::RegisterEngineSceneBindings);
+        Engine::Lua::Require(env, &RegisterAssetsBindings);
     }
     Engine::LogCapture log;
 };

@@ -36,8 +36,8 @@ protected:
         Engine::PlatformLog::SetMainThread();
         clock = std::make_shared<TestClock>();
         Engine::Tasks::ThreadClock::Set(clock);
-        RegisterCoreBindings(env);
-        RegisterFightBindings(env);
+        Engine::Lua::Require(env, &RegisterCoreBindings);
+        Engine::Lua::Require(env, &RegisterFightBindings);
         env.DoString(kScript);
         tick = LuaTest::Value<std::shared_ptr<FightTick>>(env, "return tick");
         auto t = tick;

@@ -25,8 +25,8 @@ end
 class NetBindingsTest : public LuaTest::Scripts<> {
 protected:
     void SetUp() override {
-        RegisterCoreBindings(env);
-        RegisterNetBindings(env);
+        Engine::Lua::Require(env, &RegisterCoreBindings);
+        Engine::Lua::Require(env, &RegisterNetBindings);
         LuaTest::DefineChecks(env);
         env.DoString(kPrelude);
     }

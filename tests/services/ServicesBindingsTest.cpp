@@ -38,7 +38,7 @@ class ServicesBindingsTest : public LuaTest::Scripts<> {
 protected:
     void SetUp() override {
         Engine::PlatformLog::SetMainThread();
-        RegisterServicesBindings(env);
+        Engine::Lua::Require(env, &RegisterServicesBindings);
         LuaTest::DefineChecks(env);
         env.DoString(kPrelude);
     }

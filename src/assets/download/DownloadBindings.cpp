@@ -16,42 +16,14 @@ namespace {
 using Op = DownloadAsyncOperation;
 using OpPtr = std::shared_ptr<Op>;
 
-// The completed event: adding goes through the operation, which raises the event at once when
-// it is already done.
-EventProxy MakeCompletedProxy(const OpPtr& op) {
-    EventProxy p;
-    p.owner = op;
-    p.event = op.get();
-    p.add = [](lua_State* L, void* o) -> int {
-        if (lua_type(L, 2) != LUA_TFUNCTION) ThrowBadArgument(2, "function expected, got " + TypeNameAt(L, 2));
-        auto fn = Stack<std::function<void(OpPtr)>>::Get(L, 2);
-        auto key = std::make_shared<const LuaRef>(L, 2);
-        static_cast<Op*>(o)->add_completed([fn](const OpPtr& op) { fn(op); }, key, &kLuaKeyKind);
-        return 0;
-    };
-    p.remove = [](lua_State* L, void* o) -> int {
-        LuaRef ref(L, 2);
-        bool removed = static_cast<Op*>(o)->completed().RemoveIf(&kLuaKeyKind, [&](const std::shared_ptr<const void>& k) {
-            return static_cast<const LuaRef*>(k.get())->RawEquals(ref);
-        });
-        lua_pushboolean(L, removed);
-        return 1;
-    };
-    return p;
-}
-
 void RegisterInfo(LuaEnv& env) {
     Class<DownloadInfo>(env, "Velmont.Download.DownloadInfo")
         .Constructor([]() { return std::make_shared<DownloadInfo>(); })
         .Field("name", &DownloadInfo::name)
         .Field("url", &DownloadInfo::url)
         .Field("path", &DownloadInfo::path)
-        .Property(
-            "totalSize", [](DownloadInfo* self) { return self->totalSize.load(); },
-            [](DownloadInfo* self, int64_t v) { self->totalSize = v; })
-        .Property(
-            "currentSize", [](DownloadInfo* self) { return self->currentSize.load(); },
-            [](DownloadInfo* self, int64_t v) { self->currentSize = v; });
+        .Field("totalSize", &DownloadInfo::totalSize)
+        .Field("currentSize", &DownloadInfo::currentSize);
 
     Enum(env, "Velmont.Download.DownloadState",
          {{"none", 0}, {"downloading", 1}, {"error", 2}, {"done", 3}});
@@ -64,15 +36,11 @@ DownloadState ToState(int32_t v) {
 
 void RegisterHandlers(LuaEnv& env) {
     Class<IDownloadHandler>(env, "Velmont.Download.IDownloadHandler")
-        .Property(
-            "info", [](IDownloadHandler* self) { return self->info(); },
-            [](IDownloadHandler* self, std::shared_ptr<DownloadInfo> v) { self->set_info(std::move(v)); })
-        .Property(
-            "state", [](IDownloadHandler* self) { return static_cast<int32_t>(self->state()); },
-            [](IDownloadHandler* self, int32_t v) { self->set_state(ToState(v)); })
-        .Getter("progress", [](IDownloadHandler* self) { return self->progress(); })
-        .Method("Start", [](IDownloadHandler* self) { self->Start(); })
-        .Method("Cancel", [](IDownloadHandler* self) { self->Cancel(); });
+        .Property("info", &IDownloadHandler::info, &IDownloadHandler::set_info)
+        .Property("state", &IDownloadHandler::state, [](IDownloadHandler& self, int32_t v) { self.set_state(ToState(v)); })
+        .Getter("progress", &IDownloadHandler::progress)
+        .Method("Start", &IDownloadHandler::Start)
+        .Method("Cancel", &IDownloadHandler::Cancel);
     Class<WebRequestHandler>(env, "Velmont.Download.WebRequestHandler")
         .Base<IDownloadHandler>()
         .Constructor([]() { return std::make_shared<WebRequestHandler>(); });
@@ -83,47 +51,33 @@ void RegisterHandlers(LuaEnv& env) {
 
 void RegisterOperation(LuaEnv& env) {
     Class<Op>(env, "Velmont.Download.DownloadAsyncOperation")
-        .Static("Start",
-                [](const std::vector<std::shared_ptr<DownloadInfo>>& files, int32_t parallelCount) {
-                    return Op::Start(files, parallelCount);
-                })
+        .Static("Start", &Op::Start)
         .Static("StartSingle",
                 [](std::shared_ptr<DownloadInfo> file) {
                     if (!file) throw std::invalid_argument("DownloadAsyncOperation.StartSingle: file is null");
                     return Op::StartSingle(std::move(file));
                 })
-        .Getter("isDone", [](Op* self) { return self->isDone(); })
-        .Getter("keepWaiting", [](Op* self) { return self->keepWaiting(); })
-        .Getter("progress", [](Op* self) { return self->progress(); })
-        .Getter("downloadHandles",
-                [](lua_State* L) -> Pushed {
-                    auto self = Stack<OpPtr>::Get(L, 1);
-                    if (!self) ThrowBadArgument(1, "object expected");
-                    Stack<std::optional<std::vector<std::shared_ptr<IDownloadHandler>>>>::Push(L, self->downloadHandles());
-                    return {1};
-                })
-        .Getter("completed",
-                [](lua_State* L) -> Pushed {
-                    auto self = Stack<OpPtr>::Get(L, 1);
-                    if (!self) ThrowBadArgument(1, "object expected");
-                    PushEventProxy(L, MakeCompletedProxy(self));
-                    return {1};
-                })
-        .Method("Cancel", [](Op* self) { self->Cancel(); });
+        .Getter("isDone", &Op::isDone)
+        .Getter("keepWaiting", &Op::keepWaiting)
+        .Getter("progress", &Op::progress)
+        .Getter("downloadHandles", &Op::downloadHandles)
+        // Adding goes through the operation, which raises the event at once when it is done.
+        .Event("completed", &Op::completed, &Op::add_completed)
+        .Method("Cancel", &Op::Cancel);
 }
 
 void RegisterUrlFetch(LuaEnv& env) {
     Class<WebReuqest>(env, "WebReuqest")
         .Base<Engine::Behaviour>()
         .Field("urlText", &WebReuqest::urlText)
-        .Method("StartRequestUrl", [](WebReuqest* self, const std::string& url) { self->StartRequestUrl(url); });
+        .Method("StartRequestUrl", &WebReuqest::StartRequestUrl);
     RegisterComponentType<WebReuqest>(env);
 }
 
 }  // namespace
 
 void RegisterDownloadBindings(LuaEnv& env) {
-    if (!HasTypeTable(env, "Engine.SceneObject")) RegisterEngineSceneBindings(env);
+    Require(env, &RegisterEngineSceneBindings);
     RegisterInfo(env);
     RegisterHandlers(env);
     RegisterOperation(env);

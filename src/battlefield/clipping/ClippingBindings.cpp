@@ -175,8 +175,7 @@ void RegisterClippingBindings(LuaEnv& env) {
             Push(L, t);
             return {1};
         })
-        .Getter("sites", [](lua_State* L) -> Pushed {
-            const auto& t = *GetObjectPtr<Delaunay::Triangle>(L, 1);
+        .Getter("sites", [](const Delaunay::Triangle& t, lua_State* L) -> Pushed {
             lua_createtable(L, 3, 0);
             for (size_t i = 0; i < 3; ++i) {
                 PushPoint(L, {t.sites[i].x, t.sites[i].y});
@@ -186,9 +185,7 @@ void RegisterClippingBindings(LuaEnv& env) {
         });
 
     Class<ClipperHelper>(env, "ClipperHelper")
-        .StaticProperty(
-            "multiplier", []() { return ClipperHelper::multiplier.load(); },
-            [](float v) { ClipperHelper::multiplier.store(v); })
+        .StaticField("multiplier", &ClipperHelper::multiplier)
         .Static("createPolygons", &CreatePolygons)
         .Static("clip", &Clip);
 }

@@ -113,8 +113,8 @@ void RegisterAgents(LuaEnv& env) {
 }  // namespace
 
 void RegisterNavigationBindings(LuaEnv& env) {
-    if (!HasTypeTable(env, "Quendal.QnVector2")) RegisterQuendalBindings(env);
-    if (!HasTypeTable(env, "Engine.NavMesh")) RegisterNavMeshBindings(env);
+    Require(env, &RegisterQuendalBindings);
+    Require(env, &RegisterNavMeshBindings);
     RegisterManager(env);
     RegisterAgents(env);
 }

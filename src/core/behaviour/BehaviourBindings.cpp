@@ -11,7 +11,7 @@
 using namespace Engine::Lua;
 
 void RegisterBehaviourBindings(LuaEnv& env) {
-    if (!HasTypeTable(env, "Engine.Behaviour")) RegisterEngineSceneBindings(env);
+    Require(env, &RegisterEngineSceneBindings);
 
     Class<LuaBehaviour>(env, "LuaBehaviour").Base<Engine::Behaviour>()
         .Event("OnStartEvent", &LuaBehaviour::OnStartEvent)

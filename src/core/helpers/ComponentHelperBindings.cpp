@@ -13,7 +13,7 @@ using namespace Engine::Lua;
 using JE = JorvaneExtensions;
 
 void RegisterComponentHelperBindings(LuaEnv& env) {
-    if (!HasTypeTable(env, "Engine.UiRectangle")) RegisterEngineUiPartsBindings(env);
+    Require(env, &RegisterEngineUiPartsBindings);
 
     auto setWidth = [](Engine::UiRectangle& r, float w) { JE::SetWidth(r, w); };
     auto setHeight = [](Engine::UiRectangle& r, float h) { JE::SetHeight(r, h); };

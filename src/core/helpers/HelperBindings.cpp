@@ -14,6 +14,7 @@
 #include "core/helpers/TextFieldUtils.h"
 #include "core/helpers/TimeUtil.h"
 #include "platform/lua/Binder.h"
+#include "platform/lua/EngineBindings.h"
 #include "platform/lua/EngineLua.h"
 
 using namespace Engine::Lua;
@@ -30,51 +31,35 @@ void RegisterConversions(LuaEnv& env) {
         .Static("ToFloat", [text](std::optional<std::string> t) { return JE::ToFloat(text(t)); })
         .Static("ToInt32", [](const Engine::FormatArg& v) { return JE::ToInt32(v); })
         .Static("ToInt64", [text](std::optional<std::string> t) { return JE::ToInt64(text(t)); })
-        .Static("ToByte", [text](std::optional<std::string> t) { return JE::ToByte(text(t)); })
-        .Static("ToVector2", &JE::ToVector2)
-        .Static("SetPositionX", &JE::SetPositionX)
-        .Static("SetPositionY", &JE::SetPositionY)
-        .Static("SetPositionZ", &JE::SetPositionZ)
-        .Static("SetLocalPositionX", &JE::SetLocalPositionX)
-        .Static("SetLocalPositionY", &JE::SetLocalPositionY)
-        .Static("SetLocalPositionZ", &JE::SetLocalPositionZ)
-        .Static("GetPositionX", &JE::GetPositionX)
-        .Static("GetPositionY", &JE::GetPositionY)
-        .Static("GetPositionZ", &JE::GetPositionZ)
-        .Static("GetLocalPositionX", &JE::GetLocalPositionX)
-        .Static("GetLocalPositionY", &JE::GetLocalPositionY)
-        .Static("GetLocalPositionZ", &JE::GetLocalPositionZ)
-        .Static("SetLocalScale", &JE::SetLocalScale)
-        .Static("SetLocalScaleZero", &JE::SetLocalScaleZero);
-
-    Class<Engine::Transform>(env, "Engine.Transform")
-        .Method("SetPositionX", &JE::SetPositionX)
-        .Method("SetPositionY", &JE::SetPositionY)
-        .Method("SetPositionZ", &JE::SetPositionZ)
-        .Method("SetLocalPositionX", &JE::SetLocalPositionX)
-        .Method("SetLocalPositionY", &JE::SetLocalPositionY)
-        .Method("SetLocalPositionZ", &JE::SetLocalPositionZ)
-        .Method("GetPositionX", &JE::GetPositionX)
-        .Method("GetPositionY", &JE::GetPositionY)
-        .Method("GetPositionZ", &JE::GetPositionZ)
-        .Method("GetLocalPositionX", &JE::GetLocalPositionX)
-        .Method("GetLocalPositionY", &JE::GetLocalPositionY)
-        .Method("GetLocalPositionZ", &JE::GetLocalPositionZ)
-        .Method("SetLocalScale", &JE::SetLocalScale)
-        .Method("SetLocalScaleZero", &JE::SetLocalScaleZero);
-    Class<Engine::Vector3>(env, "Engine.Vector3").Method("ToVector2", &JE::ToVector2);
+        .Static("ToByte", [text](std::optional<std::string> t) { return JE::ToByte(text(t)); });
+    Extension<JE, Engine::Vector3>(env, "JorvaneExtensions", "Engine.Vector3").Member("ToVector2", &JE::ToVector2);
+    Extension<JE, Engine::Transform>(env, "JorvaneExtensions", "Engine.Transform")
+        .Member("SetPositionX", &JE::SetPositionX)
+        .Member("SetPositionY", &JE::SetPositionY)
+        .Member("SetPositionZ", &JE::SetPositionZ)
+        .Member("SetLocalPositionX", &JE::SetLocalPositionX)
+        .Member("SetLocalPositionY", &JE::SetLocalPositionY)
+        .Member("SetLocalPositionZ", &JE::SetLocalPositionZ)
+        .Member("GetPositionX", &JE::GetPositionX)
+        .Member("GetPositionY", &JE::GetPositionY)
+        .Member("GetPositionZ", &JE::GetPositionZ)
+        .Member("GetLocalPositionX", &JE::GetLocalPositionX)
+        .Member("GetLocalPositionY", &JE::GetLocalPositionY)
+        .Member("GetLocalPositionZ", &JE::GetLocalPositionZ)
+        .Member("SetLocalScale", &JE::SetLocalScale)
+        .Member("SetLocalScaleZero", &JE::SetLocalScaleZero);
 }
 
 void RegisterTime(LuaEnv& env) {
     Class<DateTime>(env, "Engine.DateTime")
-        .Getter("Year", [](const DateTime& t) { return t.Year(); })
-        .Getter("Month", [](const DateTime& t) { return t.Month(); })
-        .Getter("Day", [](const DateTime& t) { return t.Day(); })
-        .Getter("Hour", [](const DateTime& t) { return t.Hour(); })
-        .Getter("Minute", [](const DateTime& t) { return t.Minute(); })
-        .Getter("Second", [](const DateTime& t) { return t.Second(); })
-        .Getter("DayOfWeek", [](const DateTime& t) { return t.DayOfWeek(); })
-        .Getter("DayOfYear", [](const DateTime& t) { return t.DayOfYear(); })
+        .Getter("Year", &DateTime::Year)
+        .Getter("Month", &DateTime::Month)
+        .Getter("Day", &DateTime::Day)
+        .Getter("Hour", &DateTime::Hour)
+        .Getter("Minute", &DateTime::Minute)
+        .Getter("Second", &DateTime::Second)
+        .Getter("DayOfWeek", &DateTime::DayOfWeek)
+        .Getter("DayOfYear", &DateTime::DayOfYear)
         .Method("ToString",
                 [](const DateTime& t, std::optional<std::string> format) { return t.ToString(format.value_or("")); })
         .Meta("__tostring", [](const DateTime& t) { return t.ToString(); })
@@ -137,6 +122,7 @@ void RegisterCallbacks(LuaEnv& env) {
 }  // namespace
 
 void RegisterHelperBindings(LuaEnv& env) {
+    Require(env, &RegisterEngineValueTypes);
     RegisterConversions(env);
     RegisterTime(env);
     RegisterDigests(env);

@@ -66,6 +66,7 @@ void Main::Awake() {
     if (auto old = Instance(); old && old.get() != this) Engine::Object::Destroy(old->sceneObject().get());
     InstanceSlot() = std::static_pointer_cast<Main>(shared_from_this());
     FightThreadMgr::RoutineHost = []() -> std::shared_ptr<Engine::Behaviour> { return Main::Instance(); };
+    FightThreadMgr::StateBindings = {&RegisterFightStateBindings};
     Engine::SceneObject::SurviveSceneLoads(*sceneObject());
     AppConfig::Instance().init();
     Jorvane::JResourceModule::InitResourcePath();
@@ -90,11 +91,11 @@ void Main::Start() {
 
 void Main::CreateLuaState() {
     luaEnv = std::make_shared<LuaEnv>();
-    RegisterAllBindings(*luaEnv);
+    Engine::Lua::Require(*luaEnv, &RegisterMainBindings);
     RegisterPinFunction(*luaEnv);
-    luaEnv->AddBuildin("protobuf.c", Engine::Lua::OpenProtobufC);
-    luaEnv->AddBuildin("lpeg", Engine::Lua::OpenLpeg);
-    luaEnv->AddBuildin("sproto.core", Engine::Lua::OpenSprotoCore);
+    luaEnv->AddBuiltin("protobuf.c", Engine::Lua::OpenProtobufC);
+    luaEnv->AddBuiltin("lpeg", Engine::Lua::OpenLpeg);
+    luaEnv->AddBuiltin("sproto.core", Engine::Lua::OpenSprotoCore);
     luaEnv->AddLoader([](std::string& name) { return AssetManager::LoadScript(name); });
 }
 

@@ -57,5 +57,7 @@ private:
     void FetchHooks();
 };
 
-// Registers every folder's script bindings in a state.
-void RegisterAllBindings(Engine::Lua::LuaEnv& env);
+// The main state's bindings: the application object's own and, required, every top folder's.
+void RegisterMainBindings(Engine::Lua::LuaEnv& env);
+// The fight state's bindings beyond the fight manager's own.
+void RegisterFightStateBindings(Engine::Lua::LuaEnv& env);

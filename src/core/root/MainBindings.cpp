@@ -7,21 +7,14 @@
 #include "core/helpers/ComponentHelperBindings.h"
 #include "core/root/Main.h"
 #include "core/helpers/HelperBindings.h"
-#include "core/scene/SceneBindings.h"
 #include "core/splash/SplashBindings.h"
-#include "core/sharedarray/SharedArrayBindings.h"
 #include "fight/FightBindings.h"
-#include "fight/channels/FightChannelBindings.h"
 #include "fight/helpers/FightHelperBindings.h"
 #include "fight/helpers/PhysicsSceneBindings.h"
-#include "fight/modifiers/ModifierBindings.h"
-#include "fight/quendal/QuendalBindings.h"
 #include "fight/quendal/tools/QuendalToolsBindings.h"
 #include "net/NetBindings.h"
 #include "platform/lua/Binder.h"
 #include "platform/lua/EngineBindings.h"
-#include "platform/lua/EngineSceneBindings.h"
-#include "platform/physics2d/Physics2DBindings.h"
 #include "presentation/effects/EffectsBindings.h"
 #include "presentation/animation/AnimationBindings.h"
 #include "presentation/view/ViewBindings.h"
@@ -33,12 +26,12 @@ namespace {
 void RegisterMain(LuaEnv& env) {
     Class<LuaEnv>(env, "Engine.LuaEnv")
         .Method("DoString",
-                [](LuaEnv* e, const std::string& text, std::optional<std::string> chunk) {
-                    return e->DoString(text, chunk.value_or("chunk"));
+                [](LuaEnv& e, const std::string& text, std::optional<std::string> chunk) {
+                    return e.DoString(text, chunk.value_or("chunk"));
                 })
         .Method("FullGc", &LuaEnv::FullGc)
         .Method("Tick", &LuaEnv::Tick)
-        .Getter("Memory", [](LuaEnv* e) { return e->MemoryKB(); });
+        .Getter("Memory", &LuaEnv::MemoryKB);
 
     Class<Main>(env, "Main")
         .StaticGetter("Instance", &Main::Instance)
@@ -53,7 +46,7 @@ void RegisterMain(LuaEnv& env) {
         .Field("isEditor", &Main::isEditor)
         .Field("MainName", &Main::MainName)
         // Read-only: the main state is never closed, least of all by a script running in it.
-        .Getter("luaEnv", [](const Main& m) { return m.luaEnv; })
+        .ReadOnlyField("luaEnv", &Main::luaEnv)
         .StaticField("ExportData", &Main::ExportData)
         .Method("GC", &Main::GC)
         .Method("TriggerCleanup", &Main::TriggerCleanup)
@@ -68,32 +61,29 @@ void RegisterMain(LuaEnv& env) {
 }
 }  // namespace
 
-void RegisterAllBindings(LuaEnv& env) {
-    RegisterEngineBindings(env);
-    Engine::Lua::RegisterEngineSceneBindings(env);
-    RegisterPhysics2DBindings(env);
-    RegisterCoreBindings(env);
-    RegisterHelperBindings(env);
-    RegisterComponentHelperBindings(env);
-    RegisterAssetsBindings(env);
-    RegisterDownloadBindings(env);
-    RegisterNetBindings(env);
-    RegisterServicesBindings(env);
-    RegisterSharedArrayBindings(env);
-    RegisterFightChannelBindings(env);
-    RegisterFightBindings(env);
-    RegisterClippingBindings(env);
-    RegisterQuendalBindings(env);
-    RegisterQuendalToolsBindings(env);
-    RegisterModifierBindings(env);
-    RegisterFightHelperBindings(env);
-    RegisterSceneBindings(env);
-    RegisterBehaviourBindings(env);
-    RegisterSplashBindings(env);
-    RegisterPhysicsSceneBindings(env);
-    RegisterNavigationBindings(env);
-    RegisterViewBindings(env);
-    RegisterEffectsBindings(env);
-    RegisterAnimationBindings(env);
+void RegisterMainBindings(LuaEnv& env) {
+    Require(env, &RegisterEngineBindings);
+    Require(env, &RegisterCoreBindings);
+    Require(env, &RegisterHelperBindings);
+    Require(env, &RegisterAssetsBindings);
+    Require(env, &RegisterDownloadBindings);
+    Require(env, &RegisterNetBindings);
+    Require(env, &RegisterServicesBindings);
+    Require(env, &RegisterFightBindings);
+    Require(env, &RegisterFightStateBindings);
+    Require(env, &RegisterSplashBindings);
+    Require(env, &RegisterPhysicsSceneBindings);
+    Require(env, &RegisterNavigationBindings);
+    Require(env, &RegisterViewBindings);
+    Require(env, &RegisterComponentHelperBindings);
+    Require(env, &RegisterBehaviourBindings);
+    Require(env, &RegisterEffectsBindings);
+    Require(env, &RegisterAnimationBindings);
     RegisterMain(env);
+}
+
+void RegisterFightStateBindings(LuaEnv& env) {
+    Require(env, &RegisterClippingBindings);
+    Require(env, &RegisterQuendalToolsBindings);
+    Require(env, &RegisterFightHelperBindings);
 }

@@ -36,17 +36,12 @@ using Engine::Transform;
 using Engine::UiObject;
 using Engine::Vector2;
 using Engine::Vector3;
-using SceneLua::BindTransformMember;
 using SceneLua::Same;
 using SceneLua::TransformOf;
 using SNE = SceneNodeExtension;
 using TE = TransformExtension;
 
 namespace {
-
-std::shared_ptr<SceneObject> SameObject(SceneObject& go) {
-    return std::static_pointer_cast<SceneObject>(go.shared_from_this());
-}
 
 // The float argument at idx, with the binder's message when it is not a number.
 float FloatAt(lua_State* L, int idx) {
@@ -59,38 +54,12 @@ float FloatAt(lua_State* L, int idx) {
 
 // ---- SceneNodeExtension
 
-// The members on scene objects, for `cls` (the SceneObject class or the helper class's statics).
-template <class C>
-void SceneObjectMembers(C& c, bool statics) {
-    auto put = [&](const char* name, auto... fs) {
-        if (statics) c.Static(name, fs...);
-        else c.Method(name, fs...);
-    };
-    put("Show", [](SceneObject& go) { return SameObject(SNE::Show(go)); });
-    put("Hide", [](SceneObject& go) { return SameObject(SNE::Hide(go)); });
-    put("SetAllLayer", [](SceneObject& go, int layer) { SNE::SetAllLayer(go, layer); });
-    put("ChangeObjLayer", [](SceneObject& go, int layer) { SNE::ChangeObjLayer(go, layer); });
-    put("Name", [](SceneObject& go, std::string name) { return SameObject(SNE::Name(go, std::move(name))); });
-    put("GetOrAddComponent", [](SceneObject& go, lua_State* L) -> Pushed {
-        ClassInfo* cls = ComponentClassAt(L, 2);
-        auto found = FindComponent(go, cls);
-        Push(L, found ? found : AddComponentOf(go, cls));
-        return {1};
-    });
-    put("ResetSorting", [](SceneObject& go) { SNE::ResetSorting(go); });
-    put("ReOrderChildrenZ", [](SceneObject& go) { SNE::ReOrderChildrenZ(go); });
-    put("SetAnimatorCulling",
-        [](SceneObject& go, Engine::AnimatorCulling mode) { SNE::SetAnimatorCulling(go, mode); });
-    put("ClearTrails", [](SceneObject& go) { SNE::ClearTrails(go); });
-    put("DestroyRigidbodies", [](SceneObject& go) { SNE::DestroyRigidbodies(go); });
-    put("UnSimulateRigidbodies", [](SceneObject& go) { SNE::UnSimulateRigidbodies(go); });
-    put("DestroyColliders", [](SceneObject& go) { SNE::DestroyColliders(go); });
+Pushed GetOrAddComponent(SceneObject& go, lua_State* L) {
+    ClassInfo* cls = ComponentClassAt(L, 2);
+    auto found = FindComponent(go, cls);
+    Push(L, found ? found : AddComponentOf(go, cls));
+    return {1};
 }
-
-auto ObjectLayer = [](SceneObject& go, int layer) { return SameObject(SNE::Layer(go, layer)); };
-auto ObjectLayerNamed = [](SceneObject& go, std::string_view name) { return SameObject(SNE::Layer(go, name)); };
-auto ComponentLayer = [](Component& c, int layer) { return Same(SNE::Layer(c, layer)); };
-auto ComponentLayerNamed = [](Component& c, std::string_view name) { return Same(SNE::Layer(c, name)); };
 
 // The graceful forms take components that are already destroyed (they do nothing then).
 Pushed DestroyGracefully(lua_State* L) {
@@ -105,32 +74,30 @@ Pushed DestroyAfterDelayGracefully(lua_State* L) {
     return {1};
 }
 
-template <class C>
-void ComponentForms(C& c, bool statics) {
-    auto put = [&](const char* name, auto... fs) {
-        if (statics) c.Static(name, fs...);
-        else c.Method(name, fs...);
-    };
-    put("DestroyGameObj", [](Component& comp) { return Same(SNE::DestroyGameObj(comp)); });
-    put("DestroyGameObjGracefully", &DestroyGracefully);
-    put("DestroyGameObjAfterDelay",
-        [](Component& comp, float seconds) { return Same(SNE::DestroyGameObjAfterDelay(comp, seconds)); });
-    put("DestroyGameObjAfterDelayGracefully", &DestroyAfterDelayGracefully);
-}
-
 void RegisterSceneNodeExtension(LuaEnv& env) {
-    auto go = Class<SceneObject>(env, "Engine.SceneObject");
-    SceneObjectMembers(go, false);
-    go.Method("Layer", ObjectLayer, ObjectLayerNamed);
-
-    auto comp = Class<Component>(env, "Engine.Component");
-    ComponentForms(comp, false);
-    comp.Method("Layer", ComponentLayer, ComponentLayerNamed);
-
-    auto sne = Class<SNE>(env, "SceneNodeExtension");
-    SceneObjectMembers(sne, true);
-    ComponentForms(sne, true);
-    sne.Static("Layer", ObjectLayer, ObjectLayerNamed, ComponentLayer, ComponentLayerNamed);
+    Extension<SNE, SceneObject>(env, "SceneNodeExtension", "Engine.SceneObject")
+        .Member("Show", &SNE::Show)
+        .Member("Hide", &SNE::Hide)
+        .Member("SetAllLayer", &SNE::SetAllLayer)
+        .Member("ChangeObjLayer", &SNE::ChangeObjLayer)
+        .Member("Name", &SNE::Name)
+        .Member("GetOrAddComponent", &GetOrAddComponent)
+        .Member("ResetSorting", &SNE::ResetSorting)
+        .Member("ReOrderChildrenZ", &SNE::ReOrderChildrenZ)
+        .Member("SetAnimatorCulling", &SNE::SetAnimatorCulling)
+        .Member("ClearTrails", &SNE::ClearTrails)
+        .Member("DestroyRigidbodies", &SNE::DestroyRigidbodies)
+        .Member("UnSimulateRigidbodies", &SNE::UnSimulateRigidbodies)
+        .Member("DestroyColliders", &SNE::DestroyColliders)
+        .Member("Layer", [](SceneObject& go, int layer) -> SceneObject& { return SNE::Layer(go, layer); },
+                [](SceneObject& go, std::string_view name) -> SceneObject& { return SNE::Layer(go, name); });
+    Extension<SNE, Component>(env, "SceneNodeExtension", "Engine.Component")
+        .Member("DestroyGameObj", &SNE::DestroyGameObj)
+        .Member("DestroyGameObjGracefully", &DestroyGracefully)
+        .Member("DestroyGameObjAfterDelay", &SNE::DestroyGameObjAfterDelay)
+        .Member("DestroyGameObjAfterDelayGracefully", &DestroyAfterDelayGracefully)
+        .Member("Layer", [](Component& c, int layer) -> Component& { return SNE::Layer(c, layer); },
+                [](Component& c, std::string_view name) -> Component& { return SNE::Layer(c, name); });
 
     Class<SceneNodeNameHelper>(env, "SceneNodeNameHelper")
         .Static("SetNpcName", &SceneNodeNameHelper::SetNpcName)
@@ -165,12 +132,14 @@ auto Get() {
     return [](Component& c) { return F(TransformOf(c)); };
 }
 
+using TransformMembers = Extension<TE, Component>;
+
 // PositionX/Y/Z: a number, or a function from the old coordinate to the new.
 template <Transform& (*ByValue)(Transform&, float),
           Transform& (*ByChange)(Transform&, const std::function<float(float)>&)>
-void BindAxis(LuaEnv& env, const char* name) {
-    BindTransformMember(
-        env, name,
+void Axis(TransformMembers& te, const char* name) {
+    te.Member(
+        name,
         [](Component& c, float v) {
             ByValue(TransformOf(c), v);
             return Same(c);
@@ -183,18 +152,39 @@ void BindAxis(LuaEnv& env, const char* name) {
 }
 
 void RegisterTransformExtension(LuaEnv& env) {
-    BindTransformMember(env, "Identity", Reset<&TE::Identity>());
-    BindTransformMember(env, "LocalIdentity", Reset<&TE::LocalIdentity>());
-    BindTransformMember(env, "PositionIdentity", Reset<&TE::PositionIdentity>());
-    BindTransformMember(env, "LocalPositionIdentity", Reset<&TE::LocalPositionIdentity>());
-    BindTransformMember(env, "RotationIdentity", Reset<&TE::RotationIdentity>());
-    BindTransformMember(env, "LocalRotationIdentity", Reset<&TE::LocalRotationIdentity>());
-    BindTransformMember(env, "LocalScaleIdentity", Reset<&TE::LocalScaleIdentity>());
+    // Members of every component, each acting on the component's transform.
+    TransformMembers te(env, "TransformExtension", "Engine.Component");
+    te.Member("Identity", Reset<&TE::Identity>());
+    te.Member("LocalIdentity", Reset<&TE::LocalIdentity>());
+    te.Member("PositionIdentity", Reset<&TE::PositionIdentity>());
+    te.Member("LocalPositionIdentity", Reset<&TE::LocalPositionIdentity>());
+    te.Member("RotationIdentity", Reset<&TE::RotationIdentity>());
+    te.Member("LocalRotationIdentity", Reset<&TE::LocalRotationIdentity>());
+    te.Member("LocalScaleIdentity", Reset<&TE::LocalScaleIdentity>());
 
-    SceneLua::BindPosition(env);
-    SceneLua::BindLocalPosition(env);
-    BindTransformMember(
-        env, "Rotation",
+    te.Member("Position",
+        [](Component& c, Vector3 p) {
+            TE::Position(TransformOf(c), p);
+            return Same(c);
+        },
+        [](Component& c, float x, float y) {
+            TE::Position(TransformOf(c), x, y);
+            return Same(c);
+        },
+        [](Component& c, float x, float y, float z) {
+            TE::Position(TransformOf(c), x, y, z);
+            return Same(c);
+        });
+    te.Member("LocalPosition",
+        [](Component& c, Vector3 p) {
+            TE::LocalPosition(TransformOf(c), p);
+            return Same(c);
+        },
+        [](Component& c, float x, float y) {
+            TE::LocalPosition(TransformOf(c), x, y);
+            return Same(c);
+        });
+    te.Member("Rotation",
         [](Component& c, Quaternion q) {
             TE::Rotation(TransformOf(c), q);
             return Same(c);
@@ -203,12 +193,11 @@ void RegisterTransformExtension(LuaEnv& env) {
             TE::Rotation(TransformOf(c), x, y, z);
             return Same(c);
         });
-    BindTransformMember(env, "LocalRotation", [](Component& c, Quaternion q) {
+    te.Member("LocalRotation", [](Component& c, Quaternion q) {
         TE::LocalRotation(TransformOf(c), q);
         return Same(c);
     });
-    BindTransformMember(
-        env, "LocalScale",
+    te.Member("LocalScale",
         [](Component& c, Vector3 s) {
             TE::LocalScale(TransformOf(c), s);
             return Same(c);
@@ -222,53 +211,52 @@ void RegisterTransformExtension(LuaEnv& env) {
             return Same(c);
         });
 
-    BindAxis<&TE::PositionX, &TE::PositionX>(env, "PositionX");
-    BindAxis<&TE::PositionY, &TE::PositionY>(env, "PositionY");
-    BindAxis<&TE::PositionZ, &TE::PositionZ>(env, "PositionZ");
-    BindTransformMember(env, "LocalPositionX", Set1<&TE::LocalPositionX>());
-    BindTransformMember(env, "LocalPositionY", Set1<&TE::LocalPositionY>());
-    BindTransformMember(env, "LocalPositionZ", Set1<&TE::LocalPositionZ>());
-    BindTransformMember(env, "LocalScaleX", Set1<&TE::LocalScaleX>());
-    BindTransformMember(env, "LocalScaleY", Set1<&TE::LocalScaleY>());
-    BindTransformMember(env, "LocalScaleZ", Set1<&TE::LocalScaleZ>());
-    BindTransformMember(env, "RotationZ", Set1<&TE::RotationZ>());
-    BindTransformMember(env, "LocalRotationZ", Set1<&TE::LocalRotationZ>());
+    Axis<&TE::PositionX, &TE::PositionX>(te, "PositionX");
+    Axis<&TE::PositionY, &TE::PositionY>(te, "PositionY");
+    Axis<&TE::PositionZ, &TE::PositionZ>(te, "PositionZ");
+    te.Member("LocalPositionX", Set1<&TE::LocalPositionX>());
+    te.Member("LocalPositionY", Set1<&TE::LocalPositionY>());
+    te.Member("LocalPositionZ", Set1<&TE::LocalPositionZ>());
+    te.Member("LocalScaleX", Set1<&TE::LocalScaleX>());
+    te.Member("LocalScaleY", Set1<&TE::LocalScaleY>());
+    te.Member("LocalScaleZ", Set1<&TE::LocalScaleZ>());
+    te.Member("RotationZ", Set1<&TE::RotationZ>());
+    te.Member("LocalRotationZ", Set1<&TE::LocalRotationZ>());
 
-    BindTransformMember(env, "GetPosition", Get<Vector3, &TE::GetPosition>());
-    BindTransformMember(env, "GetLocalPosition", Get<Vector3, &TE::GetLocalPosition>());
-    BindTransformMember(env, "GetRotation", Get<Quaternion, &TE::GetRotation>());
-    BindTransformMember(env, "GetLocalRotation", Get<Quaternion, &TE::GetLocalRotation>());
-    BindTransformMember(env, "GetEulerAngles", Get<Vector3, &TE::GetEulerAngles>());
-    BindTransformMember(env, "GetLocalEulerAngles", Get<Vector3, &TE::GetLocalEulerAngles>());
-    BindTransformMember(env, "GetLocalScale", Get<Vector3, &TE::GetLocalScale>());
-    BindTransformMember(env, "GetScale", Get<Vector3, &TE::GetScale>());
-    BindTransformMember(env, "GetGlobalScale", Get<Vector3, &TE::GetGlobalScale>());
-    BindTransformMember(env, "GetWorldScale", Get<Vector3, &TE::GetWorldScale>());
-    BindTransformMember(env, "GetLossyScale", Get<Vector3, &TE::GetLossyScale>());
+    te.Member("GetPosition", Get<Vector3, &TE::GetPosition>());
+    te.Member("GetLocalPosition", Get<Vector3, &TE::GetLocalPosition>());
+    te.Member("GetRotation", Get<Quaternion, &TE::GetRotation>());
+    te.Member("GetLocalRotation", Get<Quaternion, &TE::GetLocalRotation>());
+    te.Member("GetEulerAngles", Get<Vector3, &TE::GetEulerAngles>());
+    te.Member("GetLocalEulerAngles", Get<Vector3, &TE::GetLocalEulerAngles>());
+    te.Member("GetLocalScale", Get<Vector3, &TE::GetLocalScale>());
+    te.Member("GetScale", Get<Vector3, &TE::GetScale>());
+    te.Member("GetGlobalScale", Get<Vector3, &TE::GetGlobalScale>());
+    te.Member("GetWorldScale", Get<Vector3, &TE::GetWorldScale>());
+    te.Member("GetLossyScale", Get<Vector3, &TE::GetLossyScale>());
 
-    BindTransformMember(env, "Parent", [](Component& c, Transform* parent) {
+    te.Member("Parent", [](Component& c, Transform* parent) {
         TE::Parent(TransformOf(c), parent);
         return Same(c);
     });
-    BindTransformMember(env, "AsRootTransform", Reset<&TE::AsRootTransform>());
-    BindTransformMember(env, "AsFirstSibling", Reset<&TE::AsFirstSibling>());
-    BindTransformMember(env, "AsLastSibling", Reset<&TE::AsLastSibling>());
-    BindTransformMember(env, "SiblingIndex", [](Component& c, int index) {
+    te.Member("AsRootTransform", Reset<&TE::AsRootTransform>());
+    te.Member("AsFirstSibling", Reset<&TE::AsFirstSibling>());
+    te.Member("AsLastSibling", Reset<&TE::AsLastSibling>());
+    te.Member("SiblingIndex", [](Component& c, int index) {
         TE::SiblingIndex(TransformOf(c), index);
         return Same(c);
     });
-    BindTransformMember(env, "DestroyAllChild", [](Component& c) { TE::DestroyAllChild(TransformOf(c)); });
-    BindTransformMember(env, "CopyDataFromTrans", [](Component& c, const Transform& other) {
+    te.Member("DestroyAllChild", [](Component& c) { TE::DestroyAllChild(TransformOf(c)); });
+    te.Member("CopyDataFromTrans", [](Component& c, const Transform& other) {
         TE::CopyDataFromTrans(TransformOf(c), other);
         return Same(c);
     });
 
-    BindTransformMember(env, "FindByPath",
+    te.Member("FindByPath",
                         [](Component& c, std::string_view path) { return TE::FindByPath(TransformOf(c), path); });
-    BindTransformMember(env, "SeekTrans",
+    te.Member("SeekTrans",
                         [](Component& c, std::string_view name) { return TE::SeekTrans(TransformOf(c), name); });
-    BindTransformMember(
-        env, "FindChildRecursion",
+    te.Member("FindChildRecursion",
         [](Component& c, std::string_view name, std::optional<Engine::TextCompare> comparison) {
             return TE::FindChildRecursion(TransformOf(c), name, comparison.value_or(Engine::TextCompare::Ordinal));
         },
@@ -278,21 +266,21 @@ void RegisterTransformExtension(LuaEnv& env) {
                 return predicate(std::static_pointer_cast<Transform>(t.shared_from_this()));
             });
         });
-    BindTransformMember(env, "GetPath", [](Component& c, Transform* root) { return TE::GetPath(TransformOf(c), root); });
+    te.Member("GetPath", [](Component& c, Transform* root) { return TE::GetPath(TransformOf(c), root); });
 
-    BindTransformMember(env, "ActionRecursion", [](Component& c, std::function<void(std::shared_ptr<Transform>)> action) {
+    te.Member("ActionRecursion", [](Component& c, std::function<void(std::shared_ptr<Transform>)> action) {
         if (!action) throw std::invalid_argument("a function expected");
         TE::ActionRecursion(TransformOf(c), [&](Transform& t) {
             action(std::static_pointer_cast<Transform>(t.shared_from_this()));
         });
     });
-    BindTransformMember(env, "HideByPrefix",
+    te.Member("HideByPrefix",
                         [](Component& c, std::string_view prefix) { TE::HideByPrefix(TransformOf(c), prefix); });
-    BindTransformMember(env, "ShowChildTransByPath", [](Component& c, std::string_view path) {
+    te.Member("ShowChildTransByPath", [](Component& c, std::string_view path) {
         TE::ShowChildTransByPath(TransformOf(c), path);
         return Same(c);
     });
-    BindTransformMember(env, "HideChildTransByPath", [](Component& c, std::string_view path) {
+    te.Member("HideChildTransByPath", [](Component& c, std::string_view path) {
         TE::HideChildTransByPath(TransformOf(c), path);
         return Same(c);
     });
@@ -308,51 +296,26 @@ void RegisterComponentHelpers(LuaEnv& env) {
     using Engine::SpriteRenderer;
     using Engine::Toggle;
 
-    auto enable = [](Behaviour& b) { return std::static_pointer_cast<Behaviour>(BehaviourExtension::Enable(b).shared_from_this()); };
-    auto disable = [](Behaviour& b) { return std::static_pointer_cast<Behaviour>(BehaviourExtension::Disable(b).shared_from_this()); };
-    Class<Behaviour>(env, "Engine.Behaviour").Method("Enable", enable).Method("Disable", disable);
-    Class<BehaviourExtension>(env, "BehaviourExtension").Static("Enable", enable).Static("Disable", disable);
-
-    auto colorAlpha = [](SpriteRenderer& r, float alpha) {
-        return std::static_pointer_cast<SpriteRenderer>(SpriteRendererExtension::ColorAlpha(r, alpha).shared_from_this());
-    };
-    auto getAlpha = [](const SpriteRenderer& r) { return SpriteRendererExtension::GetAlpha(r); };
-    Class<SpriteRenderer>(env, "Engine.SpriteRenderer").Method("ColorAlpha", colorAlpha).Method("GetAlpha", getAlpha);
-    Class<SpriteRendererExtension>(env, "SpriteRendererExtension")
-        .Static("ColorAlpha", colorAlpha)
-        .Static("GetAlpha", getAlpha);
-
-    auto fillFraction = [](Image& image, float amount) {
-        return std::static_pointer_cast<Image>(ImageExtension::FillAmount(image, amount).shared_from_this());
-    };
-    Class<Image>(env, "Engine.Image").Method("FillAmount", fillFraction);
-    Class<ImageExtension>(env, "ImageExtension").Static("FillAmount", fillFraction);
-
+    Extension<BehaviourExtension, Behaviour>(env, "BehaviourExtension", "Engine.Behaviour")
+        .Member("Enable", &BehaviourExtension::Enable)
+        .Member("Disable", &BehaviourExtension::Disable);
+    Extension<SpriteRendererExtension, SpriteRenderer>(env, "SpriteRendererExtension", "Engine.SpriteRenderer")
+        .Member("ColorAlpha", &SpriteRendererExtension::ColorAlpha)
+        .Member("GetAlpha", &SpriteRendererExtension::GetAlpha);
+    Extension<ImageExtension, Image>(env, "ImageExtension", "Engine.Image")
+        .Member("FillAmount", &ImageExtension::FillAmount);
     // Keyed by the script function, so that `toggle.onChanged:Remove(fn)` removes it too.
-    auto regOnValueChanged = [](Toggle& toggle, lua_State* L) -> Pushed {
-        if (lua_type(L, 2) != LUA_TFUNCTION) ThrowBadArgument(2, "function expected, got " + TypeNameAt(L, 2));
-        toggle.onChanged.Add(Stack<std::function<void(bool)>>::Get(L, 2), std::make_shared<const LuaRef>(L, 2),
-                                  &kLuaKeyKind);
-        return {0};
-    };
-    Class<Toggle>(env, "Engine.Toggle").Method("RegOnValueChangedEvent", regOnValueChanged);
-    Class<ToggleExtension>(env, "ToggleExtension").Static("RegOnValueChangedEvent", regOnValueChanged);
-
-    auto cancal = [](Selectable& s) { SelectableExtension::CancalAllTransitions(s); };
-    auto disableInteract = [](Selectable& s) { SelectableExtension::DisableInteract(s); };
-    auto enableInteract = [](Selectable& s) { SelectableExtension::EnableInteract(s); };
-    Class<Selectable>(env, "Engine.Selectable")
-        .Method("CancalAllTransitions", cancal)
-        .Method("DisableInteract", disableInteract)
-        .Method("EnableInteract", enableInteract);
-    Class<SelectableExtension>(env, "SelectableExtension")
-        .Static("CancalAllTransitions", cancal)
-        .Static("DisableInteract", disableInteract)
-        .Static("EnableInteract", enableInteract);
-
-    auto copyPositions = [](LineRenderer& r, const LineRenderer& other) { LineRendererExtension::CopyPositionFrom(r, other); };
-    Class<LineRenderer>(env, "Engine.LineRenderer").Method("CopyPositionFrom", copyPositions);
-    Class<LineRendererExtension>(env, "LineRendererExtension").Static("CopyPositionFrom", copyPositions);
+    Extension<ToggleExtension, Toggle>(env, "ToggleExtension", "Engine.Toggle")
+        .Member("RegOnValueChangedEvent",
+                [](Toggle& toggle, EventHandler<bool> handler) { AddHandler(toggle.onChanged, std::move(handler)); });
+    Extension<SelectableExtension, Selectable>(env, "SelectableExtension", "Engine.Selectable")
+        .Member("CancalAllTransitions", &SelectableExtension::CancalAllTransitions)
+        .Member("DisableInteract", &SelectableExtension::DisableInteract)
+        .Member("EnableInteract", &SelectableExtension::EnableInteract);
+    Extension<LineRendererExtension, LineRenderer>(env, "LineRendererExtension", "Engine.LineRenderer")
+        .Member("CopyPositionFrom", &LineRendererExtension::CopyPositionFrom);
+    Extension<Color32Extension, Engine::Color32>(env, "Color32Extension", "Engine.Color32")
+        .Member("EqualsTo", &Color32Extension::EqualsTo);
 
     Class<LightmapExtension>(env, "LightmapExtension")
         .Static("SetAmbientLightHTMLStringColor", &LightmapExtension::SetAmbientLightHTMLStringColor);
@@ -361,8 +324,6 @@ void RegisterComponentHelpers(LuaEnv& env) {
         .Static("HtmlStringToColorRef",
                 [](std::string_view text, Ref<Color>& colour) { return ColorExtension::HtmlStringToColorRef(text, colour); })
         .StaticField("White", &ColorExtension::White);
-    Class<Engine::Color32>(env, "Engine.Color32").Method("EqualsTo", &Color32Extension::EqualsTo);
-    Class<Color32Extension>(env, "Color32Extension").Static("EqualsTo", &Color32Extension::EqualsTo);
     Class<InputExtension>(env, "InputExtension").Static("GetMousePosition", &InputExtension::GetMousePosition);
 }
 
@@ -379,7 +340,7 @@ void RegisterMathUtil(LuaEnv& env) {
         .Static("NodePosToWorld", [](Vector3 local, Transform* node, Vector3& world) { M::NodePosToWorld(local, node, world); })
         .Static("ScreenPosToGlobalUI",
                 [](float x, float y, std::optional<float> z, Vector2& ui) { M::ScreenPosToGlobalUI(x, y, z.value_or(0), ui); })
-        .Static("GlobalUIPosToScreen", [](float x, float y, Vector2& p) { M::GlobalUIPosToScreen(x, y, p); })
+        .Static("GlobalUIPosToScreen", &M::GlobalUIPosToScreen)
         .Static("GlobalUIPosToWorld", [](Vector2 ui, Camera* camera, Vector3& world) { M::GlobalUIPosToWorld(ui, camera, world); })
         .Static("GlobalUIPosToNode", [](Vector2 ui, Transform* node, Camera* camera, Vector3& local) {
             M::GlobalUIPosToNode(ui, node, camera, local);
@@ -403,25 +364,22 @@ void RegisterMathUtil(LuaEnv& env) {
         .Static("GetNearestPoint",
                 [](const std::vector<Vector3>& points, Vector3 target) { return M::GetNearestPoint(points, target); },
                 [](const std::vector<Vector2>& points, Vector2 target) { return M::GetNearestPoint(points, target); })
-        .Static("ClacBounds", [](const SceneObject& object) { return M::ClacBounds(object); })
+        .Static("ClacBounds", &M::ClacBounds)
         .Static("RecursionClacBounds", [](const Transform& t, Ref<Vector3>& max, Ref<Vector3>& min) {
             M::RecursionClacBounds(t, max, min);
         })
-        .Static("ClacCenter", [](Vector3 max, Vector3 min, Vector3& center) { M::ClacCenter(max, min, center); });
-    SceneLua::BindRectOverlaps(env);
+        .Static("ClacCenter", &M::ClacCenter);
+    Class<M>(env, "MathUtil").Static("RectOverlaps", &M::RectOverlaps);
 }
 
 void RegisterRectAndMatrix(LuaEnv& env) {
     using RE = RectExtensions;
-    auto rayCast = [](const Rect& r, Vector2 p1, Vector2 p2, Vector2& point) { return RE::RayCast(r, p1, p2, point); };
-    auto expand1 = [](const Rect& r, float e) { return RE::Expand(r, e); };
-    auto expand2 = [](const Rect& r, float h, float v) { return RE::Expand(r, h, v); };
-    auto expand4 = [](const Rect& r, float l, float rt, float t, float b) { return RE::Expand(r, l, rt, t, b); };
-    Class<RE>(env, "RectExtensions")
-        .StaticGetter("Epsilon", []() { return RE::Epsilon; })
-        .Static("RayCast", rayCast)
-        .Static("Expand", expand1, expand2, expand4);
-    Class<Rect>(env, "Engine.Rect").Method("RayCast", rayCast).Method("Expand", expand1, expand2, expand4);
+    Extension<RE, Rect>(env, "RectExtensions", "Engine.Rect")
+        .Member("RayCast", &RE::RayCast)
+        .Member("Expand", [](const Rect& r, float e) { return RE::Expand(r, e); },
+                [](const Rect& r, float h, float v) { return RE::Expand(r, h, v); },
+                [](const Rect& r, float l, float rt, float t, float b) { return RE::Expand(r, l, rt, t, b); });
+    Class<RE>(env, "RectExtensions").StaticGetter("Epsilon", &RE::Epsilon);
 
     Class<MatrixUtils>(env, "MatrixUtils")
         .Static("GetScale", &MatrixUtils::GetScale)
@@ -433,39 +391,30 @@ void RegisterRectAndMatrix(LuaEnv& env) {
 
 void RegisterTexturesAndUi(LuaEnv& env) {
     Class<TextureUtil>(env, "TextureUtil")
-        .Static("DrawLine",
-                [](Engine::Texture2D& t, Vector2 a, Vector2 b, Color colour) {
-                    TextureUtil::DrawLine(t, a, b, colour);
-                    return std::static_pointer_cast<Engine::Texture2D>(t.shared_from_this());
-                })
+        .Static("DrawLine", &TextureUtil::DrawLine)
         .Static("GetRTPixels", &TextureUtil::GetRTPixels)
         .Static("CutOrCopyTexture", &TextureUtil::CutOrCopyTexture);
     Class<CommUtil>(env, "CommUtil").Static("GetSafeRect", &CommUtil::GetSafeRect);
 
+    // The object may be nil in the static forms; on a UiObject the toolkit's own conversions of a
+    // vector stay beside the (x, y) forms.
     using U = UiObjectExtensions;
-    auto globalToLocal = [](UiObject* o, float x, float y, Vector2& p) { U::GlobalToLocal(o, x, y, p); };
-    auto localToGlobal = [](UiObject* o, float x, float y, Vector2& p) { U::LocalToGlobal(o, x, y, p); };
-    auto rayCastWorld = [](UiObject* o, float margin, Vector3 world, Camera* camera, float& x, float& y) {
-        return U::RayCast(o, margin, world, camera, x, y);
-    };
-    auto rayCastTransform = [](UiObject* o, float margin, Transform* t, Camera* camera, float& x, float& y) {
-        return U::RayCast(o, margin, t, camera, x, y);
-    };
-    Class<U>(env, "UiObjectExtensions")
-        .Static("GlobalToLocal", globalToLocal)
-        .Static("LocalToGlobal", localToGlobal)
-        .Static("RayCast", rayCastWorld, rayCastTransform);
-    // The toolkit's own conversions of a vector stay; the extension adds the (x, y) forms.
-    Class<UiObject>(env, "Engine.UiObject")
-        .Method("GlobalToLocal", [](UiObject& o, Vector2 p) { return o.GlobalToLocal(p); }, globalToLocal)
-        .Method("LocalToGlobal", [](UiObject& o, Vector2 p) { return o.LocalToGlobal(p); }, localToGlobal)
-        .Method("RayCast", rayCastWorld, rayCastTransform);
+    Extension<U, UiObject>(env, "UiObjectExtensions", "Engine.UiObject")
+        .Member("GlobalToLocal", &U::GlobalToLocal)
+        .Member("LocalToGlobal", &U::LocalToGlobal)
+        .Member("RayCast",
+                [](const UiObject* o, float margin, Vector3 world, const Camera* camera, float& x, float& y) {
+                    return U::RayCast(o, margin, world, camera, x, y);
+                },
+                [](const UiObject* o, float margin, const Transform* t, const Camera* camera, float& x, float& y) {
+                    return U::RayCast(o, margin, t, camera, x, y);
+                });
 }
 
 }  // namespace
 
 void RegisterSceneBindings(LuaEnv& env) {
-    RegisterPhysics2DSceneBindings(env);
+    Require(env, &RegisterPhysics2DSceneBindings);
     RegisterSceneNodeExtension(env);
     RegisterTransformExtension(env);
     RegisterComponentHelpers(env);

@@ -19,38 +19,22 @@ int64_t AddressOf(const void* p) { return static_cast<int64_t>(reinterpret_cast<
 
 // The unchecked reads stay host-only; scripts get them with the checks of the checked reads
 // (0 while unbound, an index error outside the array).
-int32_t ScriptIntFast(LuaJitArrAccess* v, int32_t i) {
-    if (!v->IsValid()) return 0;
-    (void)v->GetInt(i);
-    return v->GetIntFast(i);
+int32_t ScriptIntFast(LuaJitArrAccess& v, int32_t i) {
+    if (!v.IsValid()) return 0;
+    (void)v.GetInt(i);
+    return v.GetIntFast(i);
 }
-double ScriptDoubleFast(LuaJitArrAccess* v, int32_t i) {
-    if (!v->IsValid()) return 0;
-    (void)v->GetDouble(i);
-    return v->GetDoubleFast(i);
-}
-
-template <class C>
-void ExtensionMethods(C& cls) {
-    cls.Method("GetReadPosition", &Ext::GetReadPosition)
-        .Method("SetReadPosition", &Ext::SetReadPosition)
-        .Method("GetWritePosition", &Ext::GetWritePosition)
-        .Method("SetWritePosition", &Ext::SetWritePosition)
-        .Method("HowManyCanRead", &Ext::HowManyCanRead)
-        .Method("HowManyCanWrite", &Ext::HowManyCanWrite)
-        .Method("MoveReadPosition", &Ext::MoveReadPosition)
-        .Method("MoveWritePosition", &Ext::MoveWritePosition)
-        .Method("ReadInt", &Ext::ReadInt)
-        .Method("ReadLong", &Ext::ReadLong)
-        .Method("WriteInt", &Ext::WriteInt)
-        .Method("WriteLong", &Ext::WriteLong);
+double ScriptDoubleFast(LuaJitArrAccess& v, int32_t i) {
+    if (!v.IsValid()) return 0;
+    (void)v.GetDouble(i);
+    return v.GetDoubleFast(i);
 }
 
 }  // namespace
 
 void RegisterSharedArrayBindings(LuaEnv& env) {
-    auto view = Class<LuaArrAccess>(env, "LuaArrAccess");
-    view.Method("ToString", &LuaArrAccess::ToString)
+    Class<LuaArrAccess>(env, "LuaArrAccess")
+        .Method("ToString", &LuaArrAccess::ToString)
         .Method("OnGC",
                 [](LuaArrAccess& v, lua_State* L) {
                     v.OnGC();
@@ -65,33 +49,28 @@ void RegisterSharedArrayBindings(LuaEnv& env) {
         .Method("SetLong", &LuaArrAccess::SetLong)
         .Method("GetDouble", &LuaArrAccess::GetDouble)
         .Method("SetDouble", &LuaArrAccess::SetDouble);
-    ExtensionMethods(view);
 
     Class<LuaArrAccess64>(env, "LuaArrAccess64")
         .Base<LuaArrAccess>()
-        .Getter("TableRawPtr", [](LuaArrAccess64* v) { return AddressOf(v->TableRawPtr); });
+        .Getter("TableRawPtr", [](LuaArrAccess64& v) { return AddressOf(v.TableRawPtr); });
 
     Class<LuaJitArrAccess>(env, "LuaJitArrAccess")
         .Base<LuaArrAccess>()
-        .Getter("TableRawPtr", [](LuaJitArrAccess* v) { return AddressOf(v->TableRawPtr); })
+        .Getter("TableRawPtr", [](LuaJitArrAccess& v) { return AddressOf(v.TableRawPtr); })
         .Method("GetIntFast", &ScriptIntFast)
         .Method("GetDoubleFast", &ScriptDoubleFast);
 
     Class<LuaJitType>(env, "LuaJitType")
-        .StaticProperty(
-            "LJ_TISNUM", []() { return LuaJitType::LJ_TISNUM.load(); }, [](uint32_t v) { LuaJitType::LJ_TISNUM = v; })
-        .StaticGetter("LJ_TNUMX", []() { return LuaJitType::LJ_TNUMX; })
-        .StaticProperty(
-            "LJ_DUALNUM", []() { return LuaJitType::LJ_DUALNUM.load(); }, [](bool v) { LuaJitType::LJ_DUALNUM = v; })
-        .StaticProperty(
-            "GC64", []() { return LuaJitType::GC64.load(); }, [](bool v) { LuaJitType::GC64 = v; });
+        .StaticField("LJ_TISNUM", &LuaJitType::LJ_TISNUM)
+        .StaticGetter("LJ_TNUMX", &LuaJitType::LJ_TNUMX)
+        .StaticField("LJ_DUALNUM", &LuaJitType::LJ_DUALNUM)
+        .StaticField("GC64", &LuaJitType::GC64);
 
     Class<LuaArrAccessAPI>(env, "LuaArrAccessAPI")
-        .StaticProperty(
-            "IsLuajit", []() { return LuaArrAccessAPI::IsLuajit.load(); }, [](bool v) { LuaArrAccessAPI::IsLuajit = v; })
+        .StaticField("IsLuajit", &LuaArrAccessAPI::IsLuajit)
         .Static("Init", &LuaArrAccessAPI::Init)
         .Static("CreateLuaShareAccess", &LuaArrAccessAPI::CreateLuaShareAccess)
-        .Static("RegisterPinFunc", [](LuaEnv& state) { LuaArrAccessAPI::RegisterPinFunc(state); });
+        .Static("RegisterPinFunc", &LuaArrAccessAPI::RegisterPinFunc);
     {
         // PinFunction is the very C function of "lua_safe_pin_bind".
         StateLock lock(env.core().get());
@@ -102,21 +81,20 @@ void RegisterSharedArrayBindings(LuaEnv& env) {
         lua_pop(L, 1);
     }
 
-    auto ext = Class<LuaArrAccessExtension>(env, "LuaArrAccessExtension");
-    ext.StaticProperty(
-           "HeadSize", []() { return Ext::HeadSize.load(); }, [](int32_t v) { Ext::HeadSize = v; })
-        .Static("GetReadPosition", &Ext::GetReadPosition)
-        .Static("SetReadPosition", &Ext::SetReadPosition)
-        .Static("GetWritePosition", &Ext::GetWritePosition)
-        .Static("SetWritePosition", &Ext::SetWritePosition)
-        .Static("HowManyCanRead", &Ext::HowManyCanRead)
-        .Static("HowManyCanWrite", &Ext::HowManyCanWrite)
-        .Static("MoveReadPosition", &Ext::MoveReadPosition)
-        .Static("MoveWritePosition", &Ext::MoveWritePosition)
-        .Static("ReadInt", &Ext::ReadInt)
-        .Static("ReadLong", &Ext::ReadLong)
-        .Static("WriteInt", &Ext::WriteInt)
-        .Static("WriteLong", &Ext::WriteLong);
+    Extension<Ext, LuaArrAccess>(env, "LuaArrAccessExtension", "LuaArrAccess")
+        .Member("GetReadPosition", &Ext::GetReadPosition)
+        .Member("SetReadPosition", &Ext::SetReadPosition)
+        .Member("GetWritePosition", &Ext::GetWritePosition)
+        .Member("SetWritePosition", &Ext::SetWritePosition)
+        .Member("HowManyCanRead", &Ext::HowManyCanRead)
+        .Member("HowManyCanWrite", &Ext::HowManyCanWrite)
+        .Member("MoveReadPosition", &Ext::MoveReadPosition)
+        .Member("MoveWritePosition", &Ext::MoveWritePosition)
+        .Member("ReadInt", &Ext::ReadInt)
+        .Member("ReadLong", &Ext::ReadLong)
+        .Member("WriteInt", &Ext::WriteInt)
+        .Member("WriteLong", &Ext::WriteLong);
+    Class<Ext>(env, "LuaArrAccessExtension").StaticField("HeadSize", &Ext::HeadSize);
 
     Class<LuaStringSet>(env, "LuaStringSet")
         .Static("GetIndex", &LuaStringSet::GetIndex)
@@ -126,8 +104,8 @@ void RegisterSharedArrayBindings(LuaEnv& env) {
     Class<ShareObjectTranslator>(env, "ShareObjectTranslator")
         .StaticGetter("inst", &ShareObjectTranslator::inst)
         .Static("Clear", &ShareObjectTranslator::Clear)
-        .Method("AddObject", [](ShareObjectTranslator* self, const ShareObjectTranslator::Object& obj) {
-            return self->AddObject(obj);
+        .Method("AddObject", [](ShareObjectTranslator& self, const ShareObjectTranslator::Object& obj) {
+            return self.AddObject(obj);
         })
         .Method("GetObject", &ShareObjectTranslator::GetObject)
         .Method("GetIndex", &ShareObjectTranslator::GetIndex);

@@ -13,7 +13,7 @@ using namespace Engine::Lua;
 using S = SplashScreenScript;
 
 void RegisterSplashBindings(LuaEnv& env) {
-    if (!HasTypeTable(env, "Engine.Behaviour")) RegisterEngineSceneBindings(env);
+    Require(env, &RegisterEngineSceneBindings);
     Class<S>(env, "SplashScreenScript")
         .Base<Engine::Behaviour>()
         .StaticGetter("Instance", []() { return S::Instance.lock(); })
@@ -22,11 +22,10 @@ void RegisterSplashBindings(LuaEnv& env) {
         .Field("stayDuration", &S::stayDuration)
         .Field("fadeOutDuration", &S::fadeOutDuration)
         .Field("scaleToFill", &S::scaleToFill)
-        .Property(
-            "sceneFormat", [](const S& s) { return static_cast<int>(s.sceneFormat); },
-            [](S* s, int v) {
+        .Property("sceneFormat", [](const S& s) { return static_cast<int>(s.sceneFormat); },
+            [](S& s, int v) {
                 if (v != 0 && v != 1) throw std::invalid_argument("sceneFormat must be 0 (SceneByIndex) or 1 (SceneByName)");
-                s->sceneFormat = static_cast<S::State>(v);
+                s.sceneFormat = static_cast<S::State>(v);
             })
         .Field("sceneName", &S::sceneName)
         .Field("sceneIndex", &S::sceneIndex)

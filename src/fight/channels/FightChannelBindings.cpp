@@ -1,11 +1,13 @@
 #include "fight/channels/FightChannelBindings.h"
 
+#include "core/sharedarray/SharedArrayBindings.h"
 #include "fight/channels/FightCSDataSet.h"
 #include "platform/lua/Binder.h"
 
 using namespace Engine::Lua;
 
 void RegisterFightChannelBindings(LuaEnv& env) {
+    Require(env, &RegisterSharedArrayBindings);
     Class<FightCSData>(env, "FightCSData")
         .Constructor([]() { return std::make_shared<FightCSData>(); })
         .Field("receive", &FightCSData::receive)

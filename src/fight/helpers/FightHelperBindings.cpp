@@ -32,12 +32,6 @@ void KeepScriptValue(std::any& slot, lua_State* L, int index, const std::optiona
     else slot.reset();
 }
 
-template <class T>
-T& Require(T* p, const char* what) {
-    if (!p) throw std::invalid_argument(std::string(what) + " is nil");
-    return *p;
-}
-
 // ---- the body and fixture members, shared by the extended types and BodyExtensions
 
 auto GetRect = [](const Body& b) {
@@ -64,63 +58,36 @@ auto UpdateDirectionFromTransform = [](Engine::Transform& to, const Engine::Tran
     BE::UpdateDirectionFromTransform(to, from, updateRotation.value_or(false));
 };
 
-template <class C>
-void BodyMembers(C& c) {
-    c.Method("GetLinearVelocity", &BE::GetLinearVelocity)
-        .Method("GetTransformSerializedValue", &BE::GetTransformSerializedValue)
-        .Method("GetTransformAndVelocity", &BE::GetTransformAndVelocity)
-        .Method("GetTransformAndVelocityAndAngle", &BE::GetTransformAndVelocityAndAngle)
-        .Method("GetTransformAndAngle", &BE::GetTransformAndAngle)
-        .Method("GetGravityScale", &BE::GetGravityScale)
-        .Method("IsFlipX", &BE::IsFlipX)
-        .Method("GetRect", GetRect)
-        .Method("UpdateBodyInfo", UpdateBodyInfo)
-        .Method("UpdateBodyTransform", &BE::UpdateBodyTransform)
-        .Method("CreateCircleFixture", &BE::CreateCircleFixture)
-        .Method("CreatePolygonFixture", &BE::CreatePolygonFixture)
-        .Method("SetGravityScale", &BE::SetGravityScale)
-        .Method("SetBounciness", &BE::SetBounciness)
-        .Method("UpdateFromTransform", &BE::UpdateFromTransform);
-}
-
 void RegisterBodyExtensions(LuaEnv& env) {
-    // Members of the extended types. Body's own GetPosition and GetTransform stay its members
-    // (an instance member wins over an extension of the same name).
-    auto body = Class<Body>(env, "Quendal.Body");
-    BodyMembers(body);
-    Class<Fixture>(env, "Quendal.Fixture").Method("UpdateFixtureInfo", UpdateFixtureInfo);
-    Class<Engine::Transform>(env, "Engine.Transform")
-        .Method("UpdatePositionFromTransform", &BE::UpdatePositionFromTransform)
-        .Method("UpdateRotationFromTransform", &BE::UpdateRotationFromTransform)
-        .Method("UpdateScaleFromTransform", &BE::UpdateScaleFromTransform)
-        .Method("UpdateDirectionFromTransform", UpdateDirectionFromTransform)
-        .Method("UpdateRotationAndScaleFromTransform", &BE::UpdateRotationAndScaleFromTransform);
-
-    // The same operations as statics of their own class, the object first.
+    // Members of the extended types, and statics of their own class with the object first.
+    // Body's own GetPosition and GetTransform stay its members (an instance member wins over an
+    // extension of the same name): those two are statics only.
+    Extension<BE, Body>(env, "BodyExtensions", "Quendal.Body")
+        .Member("GetLinearVelocity", &BE::GetLinearVelocity)
+        .Member("GetTransformSerializedValue", &BE::GetTransformSerializedValue)
+        .Member("GetTransformAndVelocity", &BE::GetTransformAndVelocity)
+        .Member("GetTransformAndVelocityAndAngle", &BE::GetTransformAndVelocityAndAngle)
+        .Member("GetTransformAndAngle", &BE::GetTransformAndAngle)
+        .Member("GetGravityScale", &BE::GetGravityScale)
+        .Member("IsFlipX", &BE::IsFlipX)
+        .Member("GetRect", GetRect)
+        .Member("UpdateBodyInfo", UpdateBodyInfo)
+        .Member("UpdateBodyTransform", &BE::UpdateBodyTransform)
+        .Member("CreateCircleFixture", &BE::CreateCircleFixture)
+        .Member("CreatePolygonFixture", &BE::CreatePolygonFixture)
+        .Member("SetGravityScale", &BE::SetGravityScale)
+        .Member("SetBounciness", &BE::SetBounciness)
+        .Member("UpdateFromTransform", &BE::UpdateFromTransform);
+    Extension<BE, Fixture>(env, "BodyExtensions", "Quendal.Fixture").Member("UpdateFixtureInfo", UpdateFixtureInfo);
+    Extension<BE, Engine::Transform>(env, "BodyExtensions", "Engine.Transform")
+        .Member("UpdatePositionFromTransform", &BE::UpdatePositionFromTransform)
+        .Member("UpdateRotationFromTransform", &BE::UpdateRotationFromTransform)
+        .Member("UpdateScaleFromTransform", &BE::UpdateScaleFromTransform)
+        .Member("UpdateDirectionFromTransform", UpdateDirectionFromTransform)
+        .Member("UpdateRotationAndScaleFromTransform", &BE::UpdateRotationAndScaleFromTransform);
     Class<BE>(env, "BodyExtensions")
         .Static("GetPosition", static_cast<void (*)(const Body&, QnVector2&)>(&BE::GetPosition))
-        .Static("GetTransform", &BE::GetTransform)
-        .Static("GetLinearVelocity", &BE::GetLinearVelocity)
-        .Static("GetTransformSerializedValue", &BE::GetTransformSerializedValue)
-        .Static("GetTransformAndVelocity", &BE::GetTransformAndVelocity)
-        .Static("GetTransformAndVelocityAndAngle", &BE::GetTransformAndVelocityAndAngle)
-        .Static("GetTransformAndAngle", &BE::GetTransformAndAngle)
-        .Static("GetGravityScale", &BE::GetGravityScale)
-        .Static("IsFlipX", &BE::IsFlipX)
-        .Static("GetRect", GetRect)
-        .Static("UpdateBodyInfo", UpdateBodyInfo)
-        .Static("UpdateBodyTransform", &BE::UpdateBodyTransform)
-        .Static("CreateCircleFixture", &BE::CreateCircleFixture)
-        .Static("CreatePolygonFixture", &BE::CreatePolygonFixture)
-        .Static("UpdateFixtureInfo", UpdateFixtureInfo)
-        .Static("SetGravityScale", &BE::SetGravityScale)
-        .Static("SetBounciness", &BE::SetBounciness)
-        .Static("UpdateFromTransform", &BE::UpdateFromTransform)
-        .Static("UpdatePositionFromTransform", &BE::UpdatePositionFromTransform)
-        .Static("UpdateRotationFromTransform", &BE::UpdateRotationFromTransform)
-        .Static("UpdateScaleFromTransform", &BE::UpdateScaleFromTransform)
-        .Static("UpdateDirectionFromTransform", UpdateDirectionFromTransform)
-        .Static("UpdateRotationAndScaleFromTransform", &BE::UpdateRotationAndScaleFromTransform);
+        .Static("GetTransform", &BE::GetTransform);
 }
 
 void RegisterFightHelper(LuaEnv& env) {
@@ -144,7 +111,7 @@ void RegisterFightHelper(LuaEnv& env) {
 void RegisterChangeMotionHelper(LuaEnv& env) {
     using H = ChangeMotionHelper;
     Class<H>(env, "ChangeMotionHelper")
-        .StaticGetter("random", []() { return H::random.load(); })
+        .StaticGetter("random", &H::random)
         .Static("Init", [](std::shared_ptr<Quendal::QnRandom> tsRandom) { H::Init(std::move(tsRandom)); })
         .Static("Clear", &H::Clear)
         .Static("ChangeVelocity", &H::ChangeVelocity)
@@ -157,10 +124,9 @@ void RegisterChangeMotionHelper(LuaEnv& env) {
 }  // namespace
 
 void RegisterFightHelperBindings(LuaEnv& env) {
-    if (!HasTypeTable(env, "LuaArrAccess")) RegisterSharedArrayBindings(env);
-    if (!HasTypeTable(env, "Quendal.Body")) RegisterQuendalBindings(env);
-    if (!HasTypeTable(env, "GameModifier")) RegisterModifierBindings(env);
-
+    Require(env, &RegisterSharedArrayBindings);
+    Require(env, &RegisterQuendalBindings);
+    Require(env, &RegisterModifierBindings);
     RegisterBodyExtensions(env);
     RegisterFightHelper(env);
     RegisterChangeMotionHelper(env);

@@ -117,14 +117,12 @@ void FillAbsentLists(Dict& d, const Modifier& m) {
     }
 }
 
-Pushed ParseFromObject(lua_State* L) {
-    auto self = Stack<std::shared_ptr<Modifier>>::Get(L, 1);
-    if (!self) ThrowBadArgument(1, "Modifier expected, got nil");
+Pushed ParseFromObject(Modifier& self, lua_State* L) {
     if (lua_type(L, 2) != LUA_TTABLE) ThrowBadArgument(2, "table expected, got " + TypeNameAt(L, 2));
     Dict d = ToDict(L, 2, 0);
     if (d.is_array() && d.empty()) d = Dict::object();
-    FillAbsentLists(d, *self);
-    self->ParseFromObject(d);
+    FillAbsentLists(d, self);
+    self.ParseFromObject(d);
     return {0};
 }
 
@@ -153,108 +151,51 @@ void BindOperators(Class<C>& c) {
         .Meta("__tostring", [](const C& x) { return x.ToString(); });
 }
 
-// FP's comparisons hand a modifier second operand to the modifier's own metamethod.
-int FPCompare(lua_State* L) {
-    // upvalues: FP's own metamethod, the event name
-    Box* b = ToBox(L, 2);
-    if (b && DerivesFrom(b->cls, ClassOf<Modifier>())) {
-        luaL_getmetafield(L, 2, lua_tostring(L, lua_upvalueindex(2)));
-    } else {
-        lua_pushvalue(L, lua_upvalueindex(1));
-    }
-    lua_pushvalue(L, 1);
-    lua_pushvalue(L, 2);
-    lua_call(L, 2, 1);
-    return 1;
-}
-
-void WrapFPComparisons(LuaEnv& env) {
-    StateLock lock(env.core().get());
-    lua_State* L = env.L();
-    GetClassPart(L, ClassOf<FP>(), "meta");
-    for (const char* name : {"__eq", "__lt", "__le"}) {
-        lua_getfield(L, -1, name);
-        if (lua_tocfunction(L, -1) == &FPCompare) {  // already wrapped in this state
-            lua_pop(L, 1);
-            continue;
-        }
-        lua_pushstring(L, name);
-        lua_pushcclosure(L, &FPCompare, 2);
-        lua_setfield(L, -2, name);
-    }
-    lua_pop(L, 1);
-}
-
-bool HasFP(LuaEnv& env) {
-    StateLock lock(env.core().get());
-    lua_State* L = env.L();
-    bool has = false;
-    if (lua_getglobal(L, "Quendal") == LUA_TTABLE) {
-        lua_pushstring(L, "FP");
-        has = lua_rawget(L, -2) == LUA_TTABLE && ClassOf<FP>() != nullptr;
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    return has;
-}
-
 }  // namespace
 
 void RegisterModifierBindings(LuaEnv& env) {
-    if (!HasFP(env)) RegisterQuendalBindings(env);
+    Require(env, &RegisterQuendalBindings);
 
+    auto modifier = Class<Modifier>(env, "Modifier");
+    modifier
+        .Constructor([](std::optional<FP> baseValue) { return std::make_shared<Modifier>(baseValue.value_or(FP::Zero)); })
+        .Property("BaseValue", &Modifier::BaseValue, &Modifier::BaseValue)
+        .Getter("Total", &Modifier::Total)
+        .Getter("TotalInt", &Modifier::TotalInt)
+        .ReadOnlyField("fixedModifier", &Modifier::fixedModifier)
+        .Method("GetTotal", &Modifier::GetTotal)
+        .Method("GetTotalInt", &Modifier::GetTotalInt)
+        .Method("AsFloat", &Modifier::AsFloat)
+        .Method("AsInt", &Modifier::AsInt)
+        .Method("AddModifier", &Modifier::AddModifier)
+        .Method("RemoveModifier", &Modifier::RemoveModifier)
+        .Method("AddFixedModifier", [](Modifier& m, FP v, LuaTable buff) { m.AddFixedModifier(v, std::move(buff)); })
+        .Method("RemoveFixedModifier", &Modifier::RemoveFixedModifier)
+        .Method("Add", &Modifier::Add)
+        .Method("Clear", &Modifier::Clear)
+        .Method("Refresh", &Modifier::Refresh)
+        .Method("SetMaxValue", &Modifier::SetMaxValue)
+        .Method("SetMinValue", &Modifier::SetMinValue)
+        .Method("ConvertToDict", [](Modifier& self, lua_State* L) -> Pushed {
+            PushDict(L, self.ConvertToDict());
+            return {1};
+        })
+        .Method("ParseFromObject", &ParseFromObject)
+        .Method("Serialize", &Modifier::Serialize)
+        .Method("Deserialize", &Modifier::Deserialize)
+        .Method("Equals", [](Modifier& m, const Modifier& obj) { return m.Equals(obj); },
+                [](const Modifier&, LuaRef) { return false; })
+        .Method("GetHashCode", &Modifier::GetHashCode)
+        .Method("ToString", &Modifier::ToString);
+    BindOperators(modifier);
+
+    // The pinned-entry type is reached as Modifier.BuffModifier, inside Modifier's class table.
     Class<Modifier::BuffModifier>(env, "Modifier.BuffModifier")
         .Constructor([](std::optional<FP> modifier, LuaTable buff) {
             return Modifier::BuffModifier{std::move(buff), modifier.value_or(FP::Zero)};
         })
         .Field("buff", &Modifier::BuffModifier::buff)
         .Field("modifier", &Modifier::BuffModifier::modifier);
-
-    auto modifier = Class<Modifier>(env, "Modifier");
-    modifier
-        .Constructor([](std::optional<FP> baseValue) { return std::make_shared<Modifier>(baseValue.value_or(FP::Zero)); })
-        .Property(
-            "BaseValue", [](Modifier* m) { return m->BaseValue(); }, [](Modifier* m, FP v) { m->BaseValue(v); })
-        .Getter("Total", [](Modifier* m) { return m->Total(); })
-        .Getter("TotalInt", [](Modifier* m) { return m->TotalInt(); })
-        .Getter("fixedModifier", [](Modifier* m) { return m->fixedModifier; })
-        .Method("GetTotal", &Modifier::GetTotal)
-        .Method("GetTotalInt", &Modifier::GetTotalInt)
-        .Method("AsFloat", &Modifier::AsFloat)
-        .Method("AsInt", &Modifier::AsInt)
-        .Method("AddModifier", [](Modifier* m, FP v, bool additive) { m->AddModifier(v, additive); })
-        .Method("RemoveModifier", [](Modifier* m, FP v, bool additive) { m->RemoveModifier(v, additive); })
-        .Method("AddFixedModifier", [](Modifier* m, FP v, LuaTable buff) { m->AddFixedModifier(v, std::move(buff)); })
-        .Method("RemoveFixedModifier", [](Modifier* m, LuaTable buff) { m->RemoveFixedModifier(buff); })
-        .Method("Add", [](Modifier* m, const Modifier& gm) { m->Add(gm); })
-        .Method("Clear", [](Modifier* m) { m->Clear(); })
-        .Method("Refresh", [](Modifier* m) { m->Refresh(); })
-        .Method("SetMaxValue", &Modifier::SetMaxValue)
-        .Method("SetMinValue", &Modifier::SetMinValue)
-        .Method("ConvertToDict", [](lua_State* L) -> Pushed {
-            auto self = Stack<std::shared_ptr<Modifier>>::Get(L, 1);
-            if (!self) ThrowBadArgument(1, "Modifier expected, got nil");
-            PushDict(L, self->ConvertToDict());
-            return {1};
-        })
-        .Method("ParseFromObject", &ParseFromObject)
-        .Method("Serialize", &Modifier::Serialize)
-        .Method("Deserialize", &Modifier::Deserialize)
-        .Method("Equals", [](Modifier* m, const Modifier& obj) { return m->Equals(obj); },
-                [](Modifier*, LuaRef) { return false; })
-        .Method("GetHashCode", &Modifier::GetHashCode)
-        .Method("ToString", &Modifier::ToString);
-    BindOperators(modifier);
-
-    // The pinned-entry type is reached as Modifier.BuffModifier.
-    {
-        StateLock lock(env.core().get());
-        lua_State* L = env.L();
-        GetClassPart(L, ClassOf<Modifier>(), "class");
-        GetClassPart(L, ClassOf<Modifier::BuffModifier>(), "class");
-        RawSetField(L, "BuffModifier");
-        lua_pop(L, 1);
-    }
 
     auto factor = Class<FactorModifier>(env, "FactorModifier");
     factor.Base<Modifier>().Constructor(
@@ -268,5 +209,10 @@ void RegisterModifierBindings(LuaEnv& env) {
         .Field("factor", &GameModifier::factor);
     BindOperators(game);
 
-    WrapFPComparisons(env);
+    // FP's comparisons take a modifier as the second operand.
+    Class<FP>(env, "Quendal.FP")
+        .Extending()
+        .Meta("__eq", [](FP x, const Modifier& y) { return y == x; })
+        .Meta("__lt", [](FP x, const Modifier& y) { return y > x; })
+        .Meta("__le", [](FP x, const Modifier& y) { return y >= x; });
 }

@@ -21,28 +21,6 @@ using namespace Quendal;
 
 namespace {
 
-// The object of a method on a value type (a method fetched with '.' and called on nil gives null).
-template <class T>
-T& Me(T* p) {
-    if (!p) throw std::invalid_argument("the object is nil: call methods with ':'");
-    return *p;
-}
-
-template <class V>
-auto Constant(V v) {
-    return [v]() { return v; };
-}
-
-// UserData fields hold any script value.
-LuaRef GetUserData(const std::any& a) {
-    if (auto* r = std::any_cast<LuaRef>(&a)) return *r;
-    return {};
-}
-void SetUserData(std::any& a, LuaRef v) {
-    if (v.type() <= LUA_TNIL) a.reset();
-    else a = std::move(v);
-}
-
 // Lua calls __eq between two userdata of any kinds: values of another type are not equal.
 constexpr auto NotEqual = [](LuaRef, LuaRef) { return false; };
 
@@ -51,70 +29,67 @@ using HitPool = Physics2D::Common::ObjectPool<QnRaycastHit2D>;
 void RegisterFP(LuaEnv& env) {
     Class<FP>(env, "Quendal.FP")
         .Constructor([](std::optional<FP> v) { return v.value_or(FP::Zero); })
-        .Property(
-            "_floatValue", [](FP* s) { return Me(s)._floatValue; }, [](FP* s, float v) { Me(s)._floatValue = v; })
-        .Property(
-            "_serializedValue", [](FP* s) { return Me(s)._serializedValue(); },
-            [](FP* s, int64_t raw) { Me(s)._serializedValue(raw); })
-        .Getter("RawValue", [](FP* s) { return Me(s).RawValue(); })
-        .StaticGetter("MaxValue", Constant(FP::MaxValue))
-        .StaticGetter("MinValue", Constant(FP::MinValue))
-        .StaticGetter("One", Constant(FP::One))
-        .StaticGetter("Two", Constant(FP::Two))
-        .StaticGetter("Three", Constant(FP::Three))
-        .StaticGetter("Four", Constant(FP::Four))
-        .StaticGetter("Ten", Constant(FP::Ten))
-        .StaticGetter("Half", Constant(FP::Half))
-        .StaticGetter("Const_1000", Constant(FP::Const_1000))
-        .StaticGetter("Zero", Constant(FP::Zero))
-        .StaticGetter("PositiveInfinity", Constant(FP::PositiveInfinity))
-        .StaticGetter("NegativeInfinity", Constant(FP::NegativeInfinity))
-        .StaticGetter("NaN", Constant(FP::NaN))
-        .StaticGetter("EN1", Constant(FP::EN1))
-        .StaticGetter("EN2", Constant(FP::EN2))
-        .StaticGetter("EN3", Constant(FP::EN3))
-        .StaticGetter("EN4", Constant(FP::EN4))
-        .StaticGetter("EN5", Constant(FP::EN5))
-        .StaticGetter("EN6", Constant(FP::EN6))
-        .StaticGetter("EN7", Constant(FP::EN7))
-        .StaticGetter("EN8", Constant(FP::EN8))
-        .StaticGetter("Epsilon", Constant(FP::Epsilon))
-        .StaticGetter("Pi", Constant(FP::Pi))
-        .StaticGetter("PiOver2", Constant(FP::PiOver2))
-        .StaticGetter("PiTimes2", Constant(FP::PiTimes2))
-        .StaticGetter("PiInv", Constant(FP::PiInv))
-        .StaticGetter("PiOver2Inv", Constant(FP::PiOver2Inv))
-        .StaticGetter("Deg2Rad", Constant(FP::Deg2Rad))
-        .StaticGetter("Rad2Deg", Constant(FP::Rad2Deg))
-        .StaticGetter("LutInterval", Constant(FP::LutInterval))
-        .StaticGetter("Log2Max", Constant(FP::Log2Max))
-        .StaticGetter("Log2Min", Constant(FP::Log2Min))
-        .StaticGetter("Ln2", Constant(FP::Ln2))
-        .StaticGetter("Precision", Constant(FP::Precision))
-        .StaticGetter("ONE", Constant(FP::ONE))
-        .StaticGetter("HALF", Constant(FP::HALF))
-        .StaticGetter("TEN", Constant(FP::TEN))
-        .StaticGetter("PI", Constant(FP::PI))
-        .StaticGetter("PI_OVER_2", Constant(FP::PI_OVER_2))
-        .StaticGetter("PI_TIMES_2", Constant(FP::PI_TIMES_2))
-        .StaticGetter("LN2", Constant(FP::LN2))
-        .StaticGetter("LOG2MAX", Constant(FP::LOG2MAX))
-        .StaticGetter("LOG2MIN", Constant(FP::LOG2MIN))
-        .StaticGetter("MAX_VALUE", Constant(FP::MAX_VALUE))
-        .StaticGetter("MIN_VALUE", Constant(FP::MIN_VALUE))
-        .StaticGetter("NUM_BITS", Constant(FP::NUM_BITS))
-        .StaticGetter("FRACTIONAL_PLACES", Constant(FP::FRACTIONAL_PLACES))
+        .Field("_floatValue", &FP::_floatValue)
+        .Property("_serializedValue", &FP::_serializedValue, &FP::_serializedValue)
+        .Getter("RawValue", &FP::RawValue)
+        .StaticGetter("MaxValue", &FP::MaxValue)
+        .StaticGetter("MinValue", &FP::MinValue)
+        .StaticGetter("One", &FP::One)
+        .StaticGetter("Two", &FP::Two)
+        .StaticGetter("Three", &FP::Three)
+        .StaticGetter("Four", &FP::Four)
+        .StaticGetter("Ten", &FP::Ten)
+        .StaticGetter("Half", &FP::Half)
+        .StaticGetter("Const_1000", &FP::Const_1000)
+        .StaticGetter("Zero", &FP::Zero)
+        .StaticGetter("PositiveInfinity", &FP::PositiveInfinity)
+        .StaticGetter("NegativeInfinity", &FP::NegativeInfinity)
+        .StaticGetter("NaN", &FP::NaN)
+        .StaticGetter("EN1", &FP::EN1)
+        .StaticGetter("EN2", &FP::EN2)
+        .StaticGetter("EN3", &FP::EN3)
+        .StaticGetter("EN4", &FP::EN4)
+        .StaticGetter("EN5", &FP::EN5)
+        .StaticGetter("EN6", &FP::EN6)
+        .StaticGetter("EN7", &FP::EN7)
+        .StaticGetter("EN8", &FP::EN8)
+        .StaticGetter("Epsilon", &FP::Epsilon)
+        .StaticGetter("Pi", &FP::Pi)
+        .StaticGetter("PiOver2", &FP::PiOver2)
+        .StaticGetter("PiTimes2", &FP::PiTimes2)
+        .StaticGetter("PiInv", &FP::PiInv)
+        .StaticGetter("PiOver2Inv", &FP::PiOver2Inv)
+        .StaticGetter("Deg2Rad", &FP::Deg2Rad)
+        .StaticGetter("Rad2Deg", &FP::Rad2Deg)
+        .StaticGetter("LutInterval", &FP::LutInterval)
+        .StaticGetter("Log2Max", &FP::Log2Max)
+        .StaticGetter("Log2Min", &FP::Log2Min)
+        .StaticGetter("Ln2", &FP::Ln2)
+        .StaticGetter("Precision", &FP::Precision)
+        .StaticGetter("ONE", &FP::ONE)
+        .StaticGetter("HALF", &FP::HALF)
+        .StaticGetter("TEN", &FP::TEN)
+        .StaticGetter("PI", &FP::PI)
+        .StaticGetter("PI_OVER_2", &FP::PI_OVER_2)
+        .StaticGetter("PI_TIMES_2", &FP::PI_TIMES_2)
+        .StaticGetter("LN2", &FP::LN2)
+        .StaticGetter("LOG2MAX", &FP::LOG2MAX)
+        .StaticGetter("LOG2MIN", &FP::LOG2MIN)
+        .StaticGetter("MAX_VALUE", &FP::MAX_VALUE)
+        .StaticGetter("MIN_VALUE", &FP::MIN_VALUE)
+        .StaticGetter("NUM_BITS", &FP::NUM_BITS)
+        .StaticGetter("FRACTIONAL_PLACES", &FP::FRACTIONAL_PLACES)
         .Static("FromRaw", &FP::FromRaw)
         .Static("FromFloat", &FP::FromFloat)
         .Static("ToFloat", &FP::ToFloat)
         .Static("ToInt", &FP::ToInt)
-        .Method("AsFloat", [](FP* s) { return Me(s).AsFloat(); })
-        .Method("AsDouble", [](FP* s) { return Me(s).AsDouble(); })
-        .Method("AsLong", [](FP* s) { return Me(s).AsLong(); })
-        .Method("AsInt", [](FP* s) { return Me(s).AsInt(); })
-        .Method("AsDecimal", [](FP* s) { return Me(s).AsDecimal(); })
-        .Method("Set", [](FP* s, FP v) { Me(s).Set(v); })
-        .Method("Negate", [](FP* s) { Me(s).Negate(); })
+        .Method("AsFloat", &FP::AsFloat)
+        .Method("AsDouble", &FP::AsDouble)
+        .Method("AsLong", &FP::AsLong)
+        .Method("AsInt", &FP::AsInt)
+        .Method("AsDecimal", &FP::AsDecimal)
+        .Method("Set", [](FP& s, FP v) { s.Set(v); })
+        .Method("Negate", [](FP& s) { s.Negate(); })
         .Static("Negate", [](FP v) {
             FP r;
             FP::Negate(v, r);
@@ -132,9 +107,9 @@ void RegisterFP(LuaEnv& env) {
             return r;
         })
         .Static("FastMod", &FP::FastMod)
-        .Method("Equals", [](FP* s, FP o) { return Me(s).Equals(o); }, [](FP*, LuaRef) { return false; })
-        .Method("CompareTo", [](FP* s, FP o) { return Me(s).CompareTo(o); })
-        .Method("GetHashCode", [](FP* s) { return Me(s).GetHashCode(); })
+        .Method("Equals", [](FP& s, FP o) { return s.Equals(o); }, [](const FP&, LuaRef) { return false; })
+        .Method("CompareTo", &FP::CompareTo)
+        .Method("GetHashCode", &FP::GetHashCode)
         .Static("Sign", &FP::Sign)
         .Static("IsNaN", &FP::IsNaN)
         .Static("IsInfinity", &FP::IsInfinity)
@@ -153,8 +128,8 @@ void RegisterFP(LuaEnv& env) {
         .Static("Atan2", &FP::Atan2)
         .Static("FastSin", &FP::FastSin)
         .Static("FastCos", &FP::FastCos)
-        .Method("ToString", [](FP* s, std::optional<std::string> format) {
-            return format ? Me(s).ToString(*format) : Me(s).ToString();
+        .Method("ToString", [](FP& s, std::optional<std::string> format) {
+            return format ? s.ToString(*format) : s.ToString();
         })
         .Meta("__add", [](FP a, FP b) { return a + b; })
         .Meta("__sub", [](FP a, FP b) { return a - b; })
@@ -174,48 +149,44 @@ void RegisterQnVector2(LuaEnv& env) {
     using V = QnVector2;
     Class<V>(env, "Quendal.QnVector2")
         .Constructor([]() { return V(); }, [](FP v) { return V(v); }, [](FP x, FP y) { return V(x, y); })
-        .Property("x", [](V* s) { return Me(s).x; }, [](V* s, FP v) { Me(s).x = v; })
-        .Property("y", [](V* s) { return Me(s).y; }, [](V* s, FP v) { Me(s).y = v; })
-        .StaticGetter("zero", Constant(V::zero))
-        .StaticGetter("one", Constant(V::one))
-        .StaticGetter("right", Constant(V::right))
-        .StaticGetter("left", Constant(V::left))
-        .StaticGetter("up", Constant(V::up))
-        .StaticGetter("down", Constant(V::down))
-        .Getter("xNumber", [](V* s) { return Me(s).xNumber(); })
-        .Getter("yNumber", [](V* s) { return Me(s).yNumber(); })
-        .Property(
-            "xSerializedValue", [](V* s) { return Me(s).xSerializedValue(); },
-            [](V* s, int64_t raw) { Me(s).xSerializedValue(raw); })
-        .Property(
-            "ySerializedValue", [](V* s) { return Me(s).ySerializedValue(); },
-            [](V* s, int64_t raw) { Me(s).ySerializedValue(raw); })
-        .Method("Set", [](V* s, const V& v) { Me(s).Set(v); }, [](V* s, FP x, FP y) { Me(s).Set(x, y); })
-        .Method("SetNumber", [](V* s, float x, float y) { Me(s).SetNumber(x, y); })
-        .Method("SetSerializedValue", [](V* s, int64_t x, int64_t y) { Me(s).SetSerializedValue(x, y); })
+        .Field("x", &V::x)
+        .Field("y", &V::y)
+        .StaticGetter("zero", &V::zero)
+        .StaticGetter("one", &V::one)
+        .StaticGetter("right", &V::right)
+        .StaticGetter("left", &V::left)
+        .StaticGetter("up", &V::up)
+        .StaticGetter("down", &V::down)
+        .Getter("xNumber", &V::xNumber)
+        .Getter("yNumber", &V::yNumber)
+        .Property("xSerializedValue", &V::xSerializedValue, &V::xSerializedValue)
+        .Property("ySerializedValue", &V::ySerializedValue, &V::ySerializedValue)
+        .Method("Set", [](V& s, const V& v) { s.Set(v); }, [](V& s, FP x, FP y) { s.Set(x, y); })
+        .Method("SetNumber", &V::SetNumber)
+        .Method("SetSerializedValue", &V::SetSerializedValue)
         .Static("Add", [](const V& a, const V& b) { return V::Add(a, b); })
         .Static("Sub", &V::Sub)
         .Static("Subtract", [](const V& a, const V& b) { return V::Subtract(a, b); })
         .Static("Multiply", [](const V& v, FP s) { return V::Multiply(v, s); })
         .Static("Divide", [](const V& v, FP d) { return V::Divide(v, d); })
         .Static("Negate", [](const V& v) { return V::Negate(v); })
-        .Method("Scale", [](V* s, const V& o) { Me(s).Scale(o); }, [](V* s, FP f) { Me(s).Scale(f); })
+        .Method("Scale", [](V& s, const V& o) { s.Scale(o); }, [](V& s, FP f) { s.Scale(f); })
         .Static("Scale", [](const V& a, const V& b) { return V::Scale(a, b); })
         .Static("Abs", &V::Abs)
         .Static("Min", &V::Min)
         .Static("Max", &V::Max)
         .Static("Clamp", &V::Clamp)
         .Static("Dot", [](const V& a, const V& b) { return V::Dot(a, b); })
-        .Getter("magnitude", [](V* s) { return Me(s).magnitude(); })
-        .Getter("sqrMagnitude", [](V* s) { return Me(s).sqrMagnitude(); })
-        .Method("Length", [](V* s) { return Me(s).Length(); })
-        .Method("LengthSquared", [](V* s) { return Me(s).LengthSquared(); })
+        .Getter("magnitude", &V::magnitude)
+        .Getter("sqrMagnitude", &V::sqrMagnitude)
+        .Method("Length", [](V& s) { return s.Length(); })
+        .Method("LengthSquared", &V::LengthSquared)
         .Static("Distance", [](const V& a, const V& b) { return V::Distance(a, b); })
         .Static("DistanceSquared", [](const V& a, const V& b) { return V::DistanceSquared(a, b); })
-        .Method("IsZero", [](V* s) { return Me(s).IsZero(); })
-        .Method("Normalize", [](V* s) { Me(s).Normalize(); })
+        .Method("IsZero", &V::IsZero)
+        .Method("Normalize", [](V& s) { s.Normalize(); })
         .Static("Normalize", [](const V& v) { return V::Normalize(v); })
-        .Getter("normalized", [](V* s) { return Me(s).normalized(); })
+        .Getter("normalized", &V::normalized)
         .Static("ClampMagnitude", &V::ClampMagnitude)
         .Static("Lerp", &V::Lerp)
         .Static("LerpUnclamped", &V::LerpUnclamped)
@@ -233,9 +204,9 @@ void RegisterQnVector2(LuaEnv& env) {
         })
         .Static("Rotate", &V::Rotate)
         .Static("FromPolarCoordinates", &V::FromPolarCoordinates)
-        .Method("Equals", [](V* s, const V& o) { return Me(s).Equals(o); }, [](V*, LuaRef) { return false; })
-        .Method("GetHashCode", [](V* s) { return Me(s).GetHashCode(); })
-        .Method("ToString", [](V* s) { return Me(s).ToString(); })
+        .Method("Equals", [](V& s, const V& o) { return s.Equals(o); }, [](const V&, LuaRef) { return false; })
+        .Method("GetHashCode", &V::GetHashCode)
+        .Method("ToString", &V::ToString)
         .Meta("__add", [](const V& a, const V& b) { return a + b; })
         .Meta("__sub", [](const V& a, const V& b) { return a - b; })
         .Meta("__unm", [](const V& a) { return -a; })
@@ -249,12 +220,12 @@ void RegisterQnVector2(LuaEnv& env) {
 void RegisterQnMath(LuaEnv& env) {
     using M = QnMath;
     Class<M>(env, "Quendal.QnMath")
-        .StaticGetter("Pi", Constant(M::Pi))
-        .StaticGetter("PiOver2", Constant(M::PiOver2))
-        .StaticGetter("Epsilon", Constant(M::Epsilon))
-        .StaticGetter("Deg2Rad", Constant(M::Deg2Rad))
-        .StaticGetter("Rad2Deg", Constant(M::Rad2Deg))
-        .StaticGetter("Infinity", Constant(M::Infinity))
+        .StaticGetter("Pi", &M::Pi)
+        .StaticGetter("PiOver2", &M::PiOver2)
+        .StaticGetter("Epsilon", &M::Epsilon)
+        .StaticGetter("Deg2Rad", &M::Deg2Rad)
+        .StaticGetter("Rad2Deg", &M::Rad2Deg)
+        .StaticGetter("Infinity", &M::Infinity)
         .Static("Sqrt", &M::Sqrt)
         .Static("Max", [](FP a, FP b) { return M::Max(a, b); }, [](FP a, FP b, FP c) { return M::Max(a, b, c); })
         .Static("Min", &M::Min)
@@ -313,15 +284,14 @@ void RegisterQnRandom(LuaEnv& env) {
     Class<R>(env, "Quendal.QnRandom")
         .Constructor([]() { return std::make_shared<R>(); }, [](int seed) { return std::make_shared<R>(seed); },
                      [](const std::vector<int>& init) { return std::make_shared<R>(init); })
-        .StaticGetter("N", Constant(R::N))
-        .StaticGetter("M", Constant(R::M))
-        .StaticGetter("MATRIX_A", Constant(R::MATRIX_A))
-        .StaticGetter("UPPER_MASK", Constant(R::UPPER_MASK))
-        .StaticGetter("LOWER_MASK", Constant(R::LOWER_MASK))
-        .StaticGetter("MAX_RAND_INT", Constant(R::MAX_RAND_INT))
+        .StaticGetter("N", &R::N)
+        .StaticGetter("M", &R::M)
+        .StaticGetter("MATRIX_A", &R::MATRIX_A)
+        .StaticGetter("UPPER_MASK", &R::UPPER_MASK)
+        .StaticGetter("LOWER_MASK", &R::LOWER_MASK)
+        .StaticGetter("MAX_RAND_INT", &R::MAX_RAND_INT)
         .StaticGetter("MaxRandomInt", &R::MaxRandomInt)
-        .StaticProperty(
-            "instance", []() { return R::instance; }, [](std::shared_ptr<R> r) { R::instance = std::move(r); })
+        .StaticField("instance", &R::instance)
         .Static("New", &R::New)
         .Static("Init", &R::Init)
         .Static("CallNext", &R::CallNext)
@@ -338,15 +308,13 @@ void RegisterQnRandom(LuaEnv& env) {
         .Method("GenRandReal2", &R::GenRandReal2)
         .Method("GenRandReal3", &R::GenRandReal3)
         .Method("GenRandRes53", &R::GenRandRes53)
-        .Property(
-            "mt", [](R& r) { return std::vector<uint32_t>(r.mt, r.mt + R::N); },
+        .Property("mt", [](R& r) { return std::vector<uint32_t>(r.mt, r.mt + R::N); },
             [](R& r, const std::vector<uint32_t>& words) {
                 if (words.size() != static_cast<size_t>(R::N))
                     throw std::invalid_argument("QnRandom.mt needs exactly 624 words");
                 std::copy(words.begin(), words.end(), r.mt);
             })
-        .Property(
-            "mti", [](R& r) { return r.mti; },
+        .Property("mti", [](R& r) { return r.mti; },
             [](R& r, int v) {
                 if (v < 0 || v > R::N + 1) throw std::invalid_argument("QnRandom.mti must be from 0 to 625");
                 r.mti = v;
@@ -358,32 +326,32 @@ void RegisterQnVector(LuaEnv& env) {
     using V = QnVector;
     Class<V>(env, "Quendal.QnVector")
         .Constructor([]() { return V(); }, [](FP v) { return V(v); }, [](FP x, FP y, FP z) { return V(x, y, z); })
-        .Property("x", [](V* s) { return Me(s).x; }, [](V* s, FP v) { Me(s).x = v; })
-        .Property("y", [](V* s) { return Me(s).y; }, [](V* s, FP v) { Me(s).y = v; })
-        .Property("z", [](V* s) { return Me(s).z; }, [](V* s, FP v) { Me(s).z = v; })
-        .StaticGetter("zero", Constant(V::zero))
-        .StaticGetter("one", Constant(V::one))
-        .StaticGetter("left", Constant(V::left))
-        .StaticGetter("right", Constant(V::right))
-        .StaticGetter("up", Constant(V::up))
-        .StaticGetter("down", Constant(V::down))
-        .StaticGetter("back", Constant(V::back))
-        .StaticGetter("forward", Constant(V::forward))
-        .StaticGetter("MinValue", Constant(V::MinValue))
-        .StaticGetter("MaxValue", Constant(V::MaxValue))
-        .StaticGetter("ZeroEpsilonSq", Constant(V::ZeroEpsilonSq))
-        .Method("Set", [](V* s, const V& v) { Me(s).Set(v); }, [](V* s, FP x, FP y, FP z) { Me(s).Set(x, y, z); })
-        .Method("MakeZero", [](V* s) { Me(s).MakeZero(); })
-        .Method("IsZero", [](V* s) { return Me(s).IsZero(); })
-        .Method("IsNearlyZero", [](V* s) { return Me(s).IsNearlyZero(); })
-        .Getter("sqrMagnitude", [](V* s) { return Me(s).sqrMagnitude(); })
-        .Getter("magnitude", [](V* s) { return Me(s).magnitude(); })
-        .Getter("normalized", [](V* s) { return Me(s).normalized(); })
-        .Method("Normalize", [](V* s) { Me(s).Normalize(); })
+        .Field("x", &V::x)
+        .Field("y", &V::y)
+        .Field("z", &V::z)
+        .StaticGetter("zero", &V::zero)
+        .StaticGetter("one", &V::one)
+        .StaticGetter("left", &V::left)
+        .StaticGetter("right", &V::right)
+        .StaticGetter("up", &V::up)
+        .StaticGetter("down", &V::down)
+        .StaticGetter("back", &V::back)
+        .StaticGetter("forward", &V::forward)
+        .StaticGetter("MinValue", &V::MinValue)
+        .StaticGetter("MaxValue", &V::MaxValue)
+        .StaticGetter("ZeroEpsilonSq", &V::ZeroEpsilonSq)
+        .Method("Set", [](V& s, const V& v) { s.Set(v); }, [](V& s, FP x, FP y, FP z) { s.Set(x, y, z); })
+        .Method("MakeZero", &V::MakeZero)
+        .Method("IsZero", &V::IsZero)
+        .Method("IsNearlyZero", &V::IsNearlyZero)
+        .Getter("sqrMagnitude", &V::sqrMagnitude)
+        .Getter("magnitude", &V::magnitude)
+        .Getter("normalized", &V::normalized)
+        .Method("Normalize", [](V& s) { s.Normalize(); })
         .Static("Normalize", [](const V& v) { return V::Normalize(v); })
         .Static("Abs", &V::Abs)
         .Static("ClampMagnitude", &V::ClampMagnitude)
-        .Method("Scale", [](V* s, const V& o) { Me(s).Scale(o); })
+        .Method("Scale", [](V& s, const V& o) { s.Scale(o); })
         .Static("Scale", [](const V& a, const V& b) { return V::Scale(a, b); })
         .Static("Lerp", &V::Lerp)
         .Static("Min", &V::Min)
@@ -404,9 +372,9 @@ void RegisterQnVector(LuaEnv& env) {
         // Both are ref parameters: the swapped values come back as two results.
         .Static("Swap", [](Ref<V>& a, Ref<V>& b) { V::Swap(a.value, b.value); })
         .Static("Multiply", &V::Multiply)
-        .Method("ToQnVector2", [](V* s) { return Me(s).ToQnVector2(); })
-        .Method("ToQnVector4", [](V* s) { return Me(s).ToQnVector4(); })
-        .Method("ToString", [](V* s) { return Me(s).ToString(); })
+        .Method("ToQnVector2", &V::ToQnVector2)
+        .Method("ToQnVector4", &V::ToQnVector4)
+        .Method("ToString", &V::ToString)
         .Meta("__add", [](const V& a, const V& b) { return a + b; })
         .Meta("__sub", [](const V& a, const V& b) { return a - b; })
         .Meta("__unm", [](const V& a) { return -a; })
@@ -423,27 +391,27 @@ void RegisterQnVector4(LuaEnv& env) {
     Class<V>(env, "Quendal.QnVector4")
         .Constructor([]() { return V(); }, [](FP v) { return V(v); },
                      [](FP x, FP y, FP z, FP w) { return V(x, y, z, w); })
-        .Property("x", [](V* s) { return Me(s).x; }, [](V* s, FP v) { Me(s).x = v; })
-        .Property("y", [](V* s) { return Me(s).y; }, [](V* s, FP v) { Me(s).y = v; })
-        .Property("z", [](V* s) { return Me(s).z; }, [](V* s, FP v) { Me(s).z = v; })
-        .Property("w", [](V* s) { return Me(s).w; }, [](V* s, FP v) { Me(s).w = v; })
-        .StaticGetter("zero", Constant(V::zero))
-        .StaticGetter("one", Constant(V::one))
-        .StaticGetter("MinValue", Constant(V::MinValue))
-        .StaticGetter("MaxValue", Constant(V::MaxValue))
-        .StaticGetter("ZeroEpsilonSq", Constant(V::ZeroEpsilonSq))
-        .Method("Set", [](V* s, FP x, FP y, FP z, FP w) { Me(s).Set(x, y, z, w); })
-        .Method("MakeZero", [](V* s) { Me(s).MakeZero(); })
-        .Method("IsZero", [](V* s) { return Me(s).IsZero(); })
-        .Method("IsNearlyZero", [](V* s) { return Me(s).IsNearlyZero(); })
-        .Getter("sqrMagnitude", [](V* s) { return Me(s).sqrMagnitude(); })
-        .Getter("magnitude", [](V* s) { return Me(s).magnitude(); })
-        .Getter("normalized", [](V* s) { return Me(s).normalized(); })
-        .Method("Normalize", [](V* s) { Me(s).Normalize(); })
+        .Field("x", &V::x)
+        .Field("y", &V::y)
+        .Field("z", &V::z)
+        .Field("w", &V::w)
+        .StaticGetter("zero", &V::zero)
+        .StaticGetter("one", &V::one)
+        .StaticGetter("MinValue", &V::MinValue)
+        .StaticGetter("MaxValue", &V::MaxValue)
+        .StaticGetter("ZeroEpsilonSq", &V::ZeroEpsilonSq)
+        .Method("Set", &V::Set)
+        .Method("MakeZero", &V::MakeZero)
+        .Method("IsZero", &V::IsZero)
+        .Method("IsNearlyZero", &V::IsNearlyZero)
+        .Getter("sqrMagnitude", &V::sqrMagnitude)
+        .Getter("magnitude", &V::magnitude)
+        .Getter("normalized", &V::normalized)
+        .Method("Normalize", [](V& s) { s.Normalize(); })
         .Static("Normalize", [](const V& v) { return V::Normalize(v); })
         .Static("Abs", &V::Abs)
         .Static("ClampMagnitude", &V::ClampMagnitude)
-        .Method("Scale", [](V* s, const V& o) { Me(s).Scale(o); })
+        .Method("Scale", [](V& s, const V& o) { s.Scale(o); })
         .Static("Scale", [](const V& a, const V& b) { return V::Scale(a, b); })
         .Static("Lerp", &V::Lerp)
         .Static("Min", &V::Min)
@@ -457,8 +425,8 @@ void RegisterQnVector4(LuaEnv& env) {
         .Static("Negate", &V::Negate)
         .Static("Swap", [](Ref<V>& a, Ref<V>& b) { V::Swap(a.value, b.value); })
         .Static("Multiply", &V::Multiply)
-        .Method("ToQnVector", [](V* s) { return Me(s).ToQnVector(); })
-        .Method("ToString", [](V* s) { return Me(s).ToString(); })
+        .Method("ToQnVector", &V::ToQnVector)
+        .Method("ToString", &V::ToString)
         .Meta("__add", [](const V& a, const V& b) { return a + b; })
         .Meta("__sub", [](const V& a, const V& b) { return a - b; })
         .Meta("__unm", [](const V& a) { return -a; })
@@ -473,14 +441,14 @@ void RegisterQnQuaternion(LuaEnv& env) {
     using Q = QnQuaternion;
     Class<Q>(env, "Quendal.QnQuaternion")
         .Constructor([]() { return Q(); }, [](FP x, FP y, FP z, FP w) { return Q(x, y, z, w); })
-        .Property("x", [](Q* s) { return Me(s).x; }, [](Q* s, FP v) { Me(s).x = v; })
-        .Property("y", [](Q* s) { return Me(s).y; }, [](Q* s, FP v) { Me(s).y = v; })
-        .Property("z", [](Q* s) { return Me(s).z; }, [](Q* s, FP v) { Me(s).z = v; })
-        .Property("w", [](Q* s) { return Me(s).w; }, [](Q* s, FP v) { Me(s).w = v; })
-        .StaticGetter("identity", Constant(Q::identity))
-        .Method("Set", [](Q* s, FP x, FP y, FP z, FP w) { Me(s).Set(x, y, z, w); })
-        .Method("SetFromToRotation", [](Q* s, const QnVector& a, const QnVector& b) { Me(s).SetFromToRotation(a, b); })
-        .Method("Normalize", [](Q* s) { Me(s).Normalize(); })
+        .Field("x", &Q::x)
+        .Field("y", &Q::y)
+        .Field("z", &Q::z)
+        .Field("w", &Q::w)
+        .StaticGetter("identity", &Q::identity)
+        .Method("Set", &Q::Set)
+        .Method("SetFromToRotation", &Q::SetFromToRotation)
+        .Method("Normalize", [](Q& s) { s.Normalize(); })
         .Static("Normalize", [](const Q& q) { return Q::Normalize(q); })
         .Static("Add", &Q::Add)
         .Static("Subtract", &Q::Subtract)
@@ -503,8 +471,8 @@ void RegisterQnQuaternion(LuaEnv& env) {
         .Static("Lerp", &Q::Lerp)
         .Static("LerpUnclamped", &Q::LerpUnclamped)
         .Static("RotateTowards", &Q::RotateTowards)
-        .Getter("eulerAngles", [](Q* s) { return Me(s).eulerAngles(); })
-        .Method("ToString", [](Q* s) { return Me(s).ToString(); })
+        .Getter("eulerAngles", &Q::eulerAngles)
+        .Method("ToString", &Q::ToString)
         .Meta("__mul", [](const Q& a, const Q& b) { return a * b; }, [](const Q& q, const QnVector& v) { return q * v; })
         .Meta("__add", [](const Q& a, const Q& b) { return a + b; })
         .Meta("__sub", [](const Q& a, const Q& b) { return a - b; })
@@ -528,15 +496,15 @@ void RegisterQnMatrix(LuaEnv& env) {
         .Field("M31", &M::M31)
         .Field("M32", &M::M32)
         .Field("M33", &M::M33)
-        .StaticGetter("Identity", Constant(M::Identity))
-        .StaticGetter("Zero", Constant(M::Zero))
+        .StaticGetter("Identity", &M::Identity)
+        .StaticGetter("Zero", &M::Zero)
         .Static("Multiply", [](const M& a, const M& b) { return M::Multiply(a, b); },
                 [](const M& a, FP s) { return M::Multiply(a, s); })
         .Static("Add", &M::Add)
-        .Method("Determinant", [](M* s) { return Me(s).Determinant(); })
-        .Method("Trace", [](M* s) { return Me(s).Trace(); })
+        .Method("Determinant", &M::Determinant)
+        .Method("Trace", &M::Trace)
         .Static("Inverse", &M::Inverse)
-        .Method("Invert", [](M* s) { Me(s).Invert(); })
+        .Method("Invert", &M::Invert)
         .Static("Transpose", &M::Transpose)
         .Static("CreateRotationX", &M::CreateRotationX)
         .Static("CreateRotationY", &M::CreateRotationY)
@@ -547,8 +515,8 @@ void RegisterQnMatrix(LuaEnv& env) {
         .Static("CreateFromQuaternion", &M::CreateFromQuaternion)
         .Static("LookAt", &M::LookAt)
         .Static("CreateFromLookAt", &M::CreateFromLookAt)
-        .Method("ToQuaternion", [](M* s) { return Me(s).ToQuaternion(); })
-        .Getter("eulerAngles", [](M* s) { return Me(s).eulerAngles(); })
+        .Method("ToQuaternion", &M::ToQuaternion)
+        .Getter("eulerAngles", &M::eulerAngles)
         .Meta("__mul", [](const M& a, const M& b) { return a * b; }, [](const M& a, FP s) { return a * s; })
         .Meta("__add", [](const M& a, const M& b) { return a + b; })
         .Meta("__sub", [](const M& a, const M& b) { return a - b; })
@@ -575,17 +543,17 @@ void RegisterQnMatrix4x4(LuaEnv& env) {
         .Field("M42", &M::M42)
         .Field("M43", &M::M43)
         .Field("M44", &M::M44)
-        .StaticGetter("Identity", Constant(M::Identity))
-        .StaticGetter("Zero", Constant(M::Zero))
-        .Method("Get", [](M* s, int row, int column) { return Me(s).Get(row, column); })
-        .Method("Set", [](M* s, int row, int column, FP v) { Me(s).Set(row, column, v); })
+        .StaticGetter("Identity", &M::Identity)
+        .StaticGetter("Zero", &M::Zero)
+        .Method("Get", &M::Get)
+        .Method("Set", &M::Set)
         .Static("Multiply", [](const M& a, const M& b) { return M::Multiply(a, b); },
                 [](const M& a, FP s) { return M::Multiply(a, s); })
         .Static("Add", &M::Add)
-        .Method("Determinant", [](M* s) { return Me(s).Determinant(); })
-        .Method("Trace", [](M* s) { return Me(s).Trace(); })
+        .Method("Determinant", &M::Determinant)
+        .Method("Trace", &M::Trace)
         .Static("Inverse", &M::Inverse)
-        .Method("Invert", [](M* s) { Me(s).Invert(); })
+        .Method("Invert", &M::Invert)
         .Static("Transpose", &M::Transpose)
         .Static("CreateRotationX", &M::CreateRotationX)
         .Static("CreateRotationY", &M::CreateRotationY)
@@ -607,41 +575,41 @@ void RegisterCoreValues(LuaEnv& env) {
         .Constructor([]() { return Rot(); }, [](FP angle) { return Rot(angle); })
         .Field("s", &Rot::s)
         .Field("c", &Rot::c)
-        .Method("Set", [](Rot* r, FP angle) { Me(r).Set(angle); })
-        .Method("SetIdentity", [](Rot* r) { Me(r).SetIdentity(); })
-        .Method("GetAngle", [](Rot* r) { return Me(r).GetAngle(); })
-        .Method("GetXAxis", [](Rot* r) { return Me(r).GetXAxis(); })
-        .Method("GetYAxis", [](Rot* r) { return Me(r).GetYAxis(); });
+        .Method("Set", &Rot::Set)
+        .Method("SetIdentity", &Rot::SetIdentity)
+        .Method("GetAngle", &Rot::GetAngle)
+        .Method("GetXAxis", &Rot::GetXAxis)
+        .Method("GetYAxis", &Rot::GetYAxis);
 
     Class<Transform>(env, "Quendal.Transform")
         .Constructor([]() { return Transform(); },
                      [](const QnVector2& p, const Rot& q) { return Transform(p, q); })
         .Field("p", &Transform::p)
         .Field("q", &Transform::q)
-        .Method("Set", [](Transform* t, const QnVector2& p, FP angle) { Me(t).Set(p, angle); })
-        .Method("SetIdentity", [](Transform* t) { Me(t).SetIdentity(); });
+        .Method("Set", &Transform::Set)
+        .Method("SetIdentity", &Transform::SetIdentity);
 
     Class<Mat22>(env, "Quendal.Mat22")
         .Constructor([]() { return Mat22(); }, [](const QnVector2& c1, const QnVector2& c2) { return Mat22(c1, c2); })
         .Field("ex", &Mat22::ex)
         .Field("ey", &Mat22::ey)
-        .Method("GetInverse", [](Mat22* m) { return Me(m).GetInverse(); })
-        .Method("Solve", [](Mat22* m, const QnVector2& b) { return Me(m).Solve(b); });
+        .Method("GetInverse", &Mat22::GetInverse)
+        .Method("Solve", &Mat22::Solve);
 
     Class<AABB>(env, "Quendal.AABB")
         .Constructor([]() { return AABB(); }, [](const QnVector2& lo, const QnVector2& hi) { return AABB(lo, hi); })
         .Field("LowerBound", &AABB::LowerBound)
         .Field("UpperBound", &AABB::UpperBound)
-        .Method("GetCenter", [](AABB* a) { return Me(a).GetCenter(); })
-        .Method("GetExtents", [](AABB* a) { return Me(a).GetExtents(); })
-        .Method("GetPerimeter", [](AABB* a) { return Me(a).GetPerimeter(); })
-        .Method("IsValid", [](AABB* a) { return Me(a).IsValid(); })
-        .Method("Combine", [](AABB* a, const AABB& o) { Me(a).Combine(o); },
-                [](AABB* a, const AABB& x, const AABB& y) { Me(a).Combine(x, y); })
-        .Method("Contains", [](AABB* a, const AABB& o) { return Me(a).Contains(o); })
-        .Method("RayCast", [](AABB* a, const RayCastInput& in) {
+        .Method("GetCenter", &AABB::GetCenter)
+        .Method("GetExtents", &AABB::GetExtents)
+        .Method("GetPerimeter", &AABB::GetPerimeter)
+        .Method("IsValid", &AABB::IsValid)
+        .Method("Combine", [](AABB& a, const AABB& o) { a.Combine(o); },
+                [](AABB& a, const AABB& x, const AABB& y) { a.Combine(x, y); })
+        .Method("Contains", &AABB::Contains)
+        .Method("RayCast", [](AABB& a, const RayCastInput& in) {
             RayCastOutput out;
-            bool hit = Me(a).RayCast(out, in);
+            bool hit = a.RayCast(out, in);
             return std::tuple(hit, out);
         });
 
@@ -670,8 +638,8 @@ void RegisterCoreValues(LuaEnv& env) {
         .Field("LocalPoint", &Manifold::LocalPoint)
         .Field("PointCount", &Manifold::PointCount)
         .Field("Type", &Manifold::Type)
-        .Getter("Points", [](Manifold* m) {
-            return std::vector<ManifoldPoint>(Me(m).Points.begin(), Me(m).Points.end());
+        .Getter("Points", [](Manifold& m) {
+            return std::vector<ManifoldPoint>(m.Points.begin(), m.Points.end());
         });
     Class<Filter>(env, "Quendal.Filter")
         .Constructor([]() { return Filter(); })
@@ -715,36 +683,36 @@ void RegisterSettings(LuaEnv& env) {
         .StaticField("VelocityIterations", &S::VelocityIterations)
         .StaticField("PositionIterations", &S::PositionIterations)
         .StaticField("ContinuousPhysics", &S::ContinuousPhysics)
-        .StaticGetter("MaxFloat", Constant(S::MaxFloat))
-        .StaticGetter("MaxFP", Constant(S::MaxFP))
-        .StaticGetter("Epsilon", Constant(S::Epsilon))
-        .StaticGetter("EpsilonSqr", Constant(S::EpsilonSqr))
-        .StaticGetter("Pi", Constant(S::Pi))
-        .StaticGetter("UseFPECollisionCategories", []() { return S::UseFPECollisionCategories; })
-        .StaticGetter("DefaultFixtureCollisionCategories", Constant(S::DefaultFixtureCollisionCategories))
-        .StaticGetter("DefaultFixtureCollidesWith", Constant(S::DefaultFixtureCollidesWith))
-        .StaticGetter("MaxManifoldPoints", Constant(S::MaxManifoldPoints))
-        .StaticGetter("MaxPolygonVertices", Constant(S::MaxPolygonVertices))
-        .StaticGetter("MaxSubSteps", Constant(S::MaxSubSteps))
-        .StaticGetter("MaxToiContacts", Constant(S::MaxToiContacts))
-        .StaticGetter("AABBExtension", Constant(S::AABBExtension))
-        .StaticGetter("AABBMultiplier", Constant(S::AABBMultiplier))
-        .StaticGetter("LinearSlop", Constant(S::LinearSlop))
-        .StaticGetter("AngularSlop", Constant(S::AngularSlop))
-        .StaticGetter("PolygonRadius", Constant(S::PolygonRadius))
-        .StaticGetter("VelocityThreshold", Constant(S::VelocityThreshold))
-        .StaticGetter("MaxLinearCorrection", Constant(S::MaxLinearCorrection))
-        .StaticGetter("MaxAngularCorrection", Constant(S::MaxAngularCorrection))
-        .StaticGetter("MaxTranslation", Constant(S::MaxTranslation))
-        .StaticGetter("MaxTranslationSquared", Constant(S::MaxTranslationSquared))
-        .StaticGetter("MaxRotation", Constant(S::MaxRotation))
-        .StaticGetter("MaxRotationSquared", Constant(S::MaxRotationSquared))
-        .StaticGetter("Baumgarte", Constant(S::Baumgarte))
-        .StaticGetter("ToiBaugarte", Constant(S::ToiBaugarte))
-        .StaticGetter("TimeToSleep", Constant(S::TimeToSleep))
-        .StaticGetter("LinearSleepTolerance", Constant(S::LinearSleepTolerance))
-        .StaticGetter("AngularSleepTolerance", Constant(S::AngularSleepTolerance))
-        .StaticGetter("SkipSanityChecks", []() { return S::SkipSanityChecks; });
+        .StaticGetter("MaxFloat", &S::MaxFloat)
+        .StaticGetter("MaxFP", &S::MaxFP)
+        .StaticGetter("Epsilon", &S::Epsilon)
+        .StaticGetter("EpsilonSqr", &S::EpsilonSqr)
+        .StaticGetter("Pi", &S::Pi)
+        .StaticGetter("UseFPECollisionCategories", &S::UseFPECollisionCategories)
+        .StaticGetter("DefaultFixtureCollisionCategories", &S::DefaultFixtureCollisionCategories)
+        .StaticGetter("DefaultFixtureCollidesWith", &S::DefaultFixtureCollidesWith)
+        .StaticGetter("MaxManifoldPoints", &S::MaxManifoldPoints)
+        .StaticGetter("MaxPolygonVertices", &S::MaxPolygonVertices)
+        .StaticGetter("MaxSubSteps", &S::MaxSubSteps)
+        .StaticGetter("MaxToiContacts", &S::MaxToiContacts)
+        .StaticGetter("AABBExtension", &S::AABBExtension)
+        .StaticGetter("AABBMultiplier", &S::AABBMultiplier)
+        .StaticGetter("LinearSlop", &S::LinearSlop)
+        .StaticGetter("AngularSlop", &S::AngularSlop)
+        .StaticGetter("PolygonRadius", &S::PolygonRadius)
+        .StaticGetter("VelocityThreshold", &S::VelocityThreshold)
+        .StaticGetter("MaxLinearCorrection", &S::MaxLinearCorrection)
+        .StaticGetter("MaxAngularCorrection", &S::MaxAngularCorrection)
+        .StaticGetter("MaxTranslation", &S::MaxTranslation)
+        .StaticGetter("MaxTranslationSquared", &S::MaxTranslationSquared)
+        .StaticGetter("MaxRotation", &S::MaxRotation)
+        .StaticGetter("MaxRotationSquared", &S::MaxRotationSquared)
+        .StaticGetter("Baumgarte", &S::Baumgarte)
+        .StaticGetter("ToiBaugarte", &S::ToiBaugarte)
+        .StaticGetter("TimeToSleep", &S::TimeToSleep)
+        .StaticGetter("LinearSleepTolerance", &S::LinearSleepTolerance)
+        .StaticGetter("AngularSleepTolerance", &S::AngularSleepTolerance)
+        .StaticGetter("SkipSanityChecks", &S::SkipSanityChecks);
 }
 
 void RegisterEnums(LuaEnv& env) {
@@ -765,8 +733,8 @@ void RegisterEnums(LuaEnv& env) {
 
 void RegisterShapes(LuaEnv& env) {
     Class<Shape>(env, "Quendal.Shape")
-        .Getter("ShapeType", [](Shape& s) { return s.ShapeType(); })
-        .Property("Radius", [](Shape& s) { return s.Radius(); }, [](Shape& s, FP r) { s.Radius(r); })
+        .Getter("ShapeType", &Shape::ShapeType)
+        .Property("Radius", &Shape::Radius, &Shape::Radius)
         .Method("Clone", &Shape::Clone)
         .Method("GetChildCount", &Shape::GetChildCount)
         .Method("TestPoint", &Shape::TestPoint)
@@ -801,14 +769,14 @@ void RegisterShapes(LuaEnv& env) {
         .Base<Shape>()
         .Constructor([]() { return std::make_shared<PolygonShape>(); },
                      [](const std::vector<QnVector2>& v) { return std::make_shared<PolygonShape>(v); })
-        .Getter("Vertices", [](PolygonShape& p) { return p.Vertices; })
-        .Getter("Normals", [](PolygonShape& p) { return p.Normals; })
-        .Getter("Centroid", [](PolygonShape& p) { return p.Centroid; })
-        .Getter("OriginVertices", [](PolygonShape& p) { return p.OriginVertices; })
-        .Getter("OriginNormals", [](PolygonShape& p) { return p.OriginNormals; })
-        .Getter("OriginCentroid", [](PolygonShape& p) { return p.OriginCentroid; })
+        .ReadOnlyField("Vertices", &PolygonShape::Vertices)
+        .ReadOnlyField("Normals", &PolygonShape::Normals)
+        .ReadOnlyField("Centroid", &PolygonShape::Centroid)
+        .ReadOnlyField("OriginVertices", &PolygonShape::OriginVertices)
+        .ReadOnlyField("OriginNormals", &PolygonShape::OriginNormals)
+        .ReadOnlyField("OriginCentroid", &PolygonShape::OriginCentroid)
         .Getter("Count", &PolygonShape::Count)
-        .Method("GetVertices", [](PolygonShape& p) { return p.GetVertices(); })
+        .Method("GetVertices", &PolygonShape::GetVertices)
         .Method("Set", &PolygonShape::Set)
         .Method("SetAsBox", [](PolygonShape& p, FP hx, FP hy) { p.SetAsBox(hx, hy); },
                 [](PolygonShape& p, FP hx, FP hy, const QnVector2& center, FP angle) {
@@ -841,10 +809,10 @@ void RegisterShapes(LuaEnv& env) {
     Class<ChainShape>(env, "Quendal.ChainShape")
         .Base<Shape>()
         .Constructor([]() { return std::make_shared<ChainShape>(); })
-        .Getter("Vertices", [](ChainShape& c) { return c.Vertices; })
-        .Getter("OriginVertices", [](ChainShape& c) { return c.OriginVertices; })
+        .ReadOnlyField("Vertices", &ChainShape::Vertices)
+        .ReadOnlyField("OriginVertices", &ChainShape::OriginVertices)
         .Getter("Count", &ChainShape::Count)
-        .Getter("IsLoop", [](ChainShape& c) { return c.IsLoop; })
+        .ReadOnlyField("IsLoop", &ChainShape::IsLoop)
         .Field("PrevVertex", &ChainShape::PrevVertex)
         .Field("NextVertex", &ChainShape::NextVertex)
         .Field("HasPrevVertex", &ChainShape::HasPrevVertex)
@@ -884,8 +852,7 @@ void RegisterBodies(LuaEnv& env) {
         .Field("LinearDamping", &BodyDef::LinearDamping)
         .Field("LinearVelocity", &BodyDef::LinearVelocity)
         .Field("Position", &BodyDef::Position)
-        .Property("UserData", [](BodyDef& d) { return GetUserData(d.UserData); },
-                  [](BodyDef& d, LuaRef v) { SetUserData(d.UserData, std::move(v)); });
+        .Field("UserData", &BodyDef::UserData);
 
     Class<FixtureDef>(env, "Quendal.FixtureDef")
         .Constructor([]() { return std::make_shared<FixtureDef>(); })
@@ -896,8 +863,7 @@ void RegisterBodies(LuaEnv& env) {
         .Field("IsSensor", &FixtureDef::IsSensor)
         .Field("Filter", &FixtureDef::Filter)
         .Field("Path", &FixtureDef::Path)
-        .Property("UserData", [](FixtureDef& d) { return GetUserData(d.UserData); },
-                  [](FixtureDef& d, LuaRef v) { SetUserData(d.UserData, std::move(v)); });
+        .Field("UserData", &FixtureDef::UserData);
 
     Class<IBodyConstraint>(env, "Quendal.IBodyConstraint").Method("PostStep", &IBodyConstraint::PostStep);
     using Physics2D::ConstraintHierarchy2D;
@@ -917,17 +883,15 @@ void RegisterBodies(LuaEnv& env) {
         .Field("scale", &Fixture::scale)
         .Field("isChanged", &Fixture::isChanged)
         .Field("_bodyScale", &Fixture::_bodyScale)
-        .Property("UserData", [](Fixture& f) { return GetUserData(f.UserData); },
-                  [](Fixture& f, LuaRef v) { SetUserData(f.UserData, std::move(v)); })
+        .Field("UserData", &Fixture::UserData)
         .Getter("Body", &Fixture::Body)
         .Getter("Shape", &Fixture::Shape)
         .Getter("ShapeType", &Fixture::ShapeType)
-        .Property("Density", [](Fixture& f) { return f.Density(); }, [](Fixture& f, FP v) { f.Density(v); })
-        .Property("Friction", [](Fixture& f) { return f.Friction(); }, [](Fixture& f, FP v) { f.Friction(v); })
-        .Property("Restitution", [](Fixture& f) { return f.Restitution(); },
-                  [](Fixture& f, FP v) { f.Restitution(v); })
-        .Property("IsSensor", [](Fixture& f) { return f.IsSensor(); }, [](Fixture& f, bool v) { f.IsSensor(v); })
-        .Property("Filter", [](Fixture& f) { return f.Filter(); }, [](Fixture& f, const Filter& v) { f.Filter(v); })
+        .Property("Density", &Fixture::Density, &Fixture::Density)
+        .Property("Friction", &Fixture::Friction, &Fixture::Friction)
+        .Property("Restitution", &Fixture::Restitution, &Fixture::Restitution)
+        .Property("IsSensor", &Fixture::IsSensor, &Fixture::IsSensor)
+        .Property("Filter", &Fixture::Filter, &Fixture::Filter)
         .Method("SetFilterMaskBits", &Fixture::SetFilterMaskBits)
         .Method("Refilter", &Fixture::Refilter)
         .Method("IgnoreCollisionWith", &Fixture::IgnoreCollisionWith)
@@ -958,31 +922,24 @@ void RegisterBodies(LuaEnv& env) {
 
     Class<Body>(env, "Quendal.Body")
         // Game fields.
-        .Property("IgnoreGravity", [](Body& b) { return b.IgnoreGravity(); },
-                  [](Body& b, bool v) { b.IgnoreGravity(v); })
-        .Property("WindScale", [](Body& b) { return b.WindScale(); }, [](Body& b, FP v) { b.WindScale(v); })
-        .Property("GravityScale", [](Body& b) { return b.GravityScale(); }, [](Body& b, FP v) { b.GravityScale(v); })
-        .Property("IsHover", [](Body& b) { return b.IsHover(); }, [](Body& b, bool v) { b.IsHover(v); })
+        .Property("IgnoreGravity", &Body::IgnoreGravity, &Body::IgnoreGravity)
+        .Property("WindScale", &Body::WindScale, &Body::WindScale)
+        .Property("GravityScale", &Body::GravityScale, &Body::GravityScale)
+        .Property("IsHover", &Body::IsHover, &Body::IsHover)
         .Field("IsBanish", &Body::IsBanish)
         .Field("TimeScale", &Body::TimeScale)
         .Field("UseAutoMass", &Body::UseAutoMass)
-        .Property("UserData", [](Body& b) { return GetUserData(b.UserData); },
-                  [](Body& b, LuaRef v) { SetUserData(b.UserData, std::move(v)); })
-        .Property("Scale", [](Body& b) { return b.Scale(); }, [](Body& b, const QnVector2& v) { b.Scale(v); })
-        .Property("Angle", [](Body& b) { return b.Angle(); }, [](Body& b, FP v) { b.Angle(v); })
-        .Property("Restitution", [](Body& b) { return b.Restitution(); }, [](Body& b, FP v) { b.Restitution(v); })
-        .Property("Friction", [](Body& b) { return b.Friction(); }, [](Body& b, FP v) { b.Friction(v); })
-        .Property("CollisionCategories", [](Body& b) { return b.CollisionCategories(); },
-                  [](Body& b, int v) { b.CollisionCategories(v); })
-        .Property("CollidesWith", [](Body& b) { return b.CollidesWith(); }, [](Body& b, int v) { b.CollidesWith(v); })
-        .Property("CollisionGroup", [](Body& b) { return b.CollisionGroup(); },
-                  [](Body& b, int16_t v) { b.CollisionGroup(v); })
-        .Property("TriggerCollisionCategories", [](Body& b) { return b.TriggerCollisionCategories(); },
-                  [](Body& b, int v) { b.TriggerCollisionCategories(v); })
-        .Property("TriggerCollidesWith", [](Body& b) { return b.TriggerCollidesWith(); },
-                  [](Body& b, int v) { b.TriggerCollidesWith(v); })
-        .Property("TriggerCollisionGroup", [](Body& b) { return b.TriggerCollisionGroup(); },
-                  [](Body& b, int16_t v) { b.TriggerCollisionGroup(v); })
+        .Field("UserData", &Body::UserData)
+        .Property("Scale", &Body::Scale, &Body::Scale)
+        .Property("Angle", &Body::Angle, &Body::Angle)
+        .Property("Restitution", &Body::Restitution, &Body::Restitution)
+        .Property("Friction", &Body::Friction, &Body::Friction)
+        .Property("CollisionCategories", &Body::CollisionCategories, &Body::CollisionCategories)
+        .Property("CollidesWith", &Body::CollidesWith, &Body::CollidesWith)
+        .Property("CollisionGroup", &Body::CollisionGroup, &Body::CollisionGroup)
+        .Property("TriggerCollisionCategories", &Body::TriggerCollisionCategories, &Body::TriggerCollisionCategories)
+        .Property("TriggerCollidesWith", &Body::TriggerCollidesWith, &Body::TriggerCollidesWith)
+        .Property("TriggerCollisionGroup", &Body::TriggerCollisionGroup, &Body::TriggerCollisionGroup)
         .Method("SetPosAngleScale", &Body::SetPosAngleScale)
         .Method("SynchronizeFixture", &Body::SynchronizeFixture)
         .Method("FlipX", [](Body& b, std::optional<bool> isRight) { b.FlipX(isRight.value_or(true)); })
@@ -990,23 +947,19 @@ void RegisterBodies(LuaEnv& env) {
         .Method("addBodyConstraint", &Body::addBodyConstraint)
         .Method("removeBodyConstraint", &Body::removeBodyConstraint)
         // Core members.
-        .Property("BodyType", [](Body& b) { return b.BodyType(); }, [](Body& b, BodyType t) { b.BodyType(t); })
-        .Property("Position", [](Body& b) { return b.Position(); }, [](Body& b, const QnVector2& v) { b.Position(v); })
-        .Property("Rotation", [](Body& b) { return b.Rotation(); }, [](Body& b, FP v) { b.Rotation(v); })
+        .Property("BodyType", &Body::BodyType, &Body::BodyType)
+        .Property("Position", &Body::Position, &Body::Position)
+        .Property("Rotation", &Body::Rotation, &Body::Rotation)
         .Method("GetPosition", &Body::GetPosition)
         .Method("GetAngle", &Body::GetAngle)
         .Method("GetTransform", &Body::GetTransform)
         .Method("SetTransform", &Body::SetTransform)
-        .Property("LinearVelocity", [](Body& b) { return b.LinearVelocity(); },
-                  [](Body& b, const QnVector2& v) { b.LinearVelocity(v); })
-        .Property("AngularVelocity", [](Body& b) { return b.AngularVelocity(); },
-                  [](Body& b, FP v) { b.AngularVelocity(v); })
-        .Property("LinearDamping", [](Body& b) { return b.LinearDamping(); },
-                  [](Body& b, FP v) { b.LinearDamping(v); })
-        .Property("AngularDamping", [](Body& b) { return b.AngularDamping(); },
-                  [](Body& b, FP v) { b.AngularDamping(v); })
-        .Property("Mass", [](Body& b) { return b.Mass(); }, [](Body& b, FP v) { b.Mass(v); })
-        .Property("Inertia", [](Body& b) { return b.Inertia(); }, [](Body& b, FP v) { b.Inertia(v); })
+        .Property("LinearVelocity", &Body::LinearVelocity, &Body::LinearVelocity)
+        .Property("AngularVelocity", &Body::AngularVelocity, &Body::AngularVelocity)
+        .Property("LinearDamping", &Body::LinearDamping, &Body::LinearDamping)
+        .Property("AngularDamping", &Body::AngularDamping, &Body::AngularDamping)
+        .Property("Mass", &Body::Mass, &Body::Mass)
+        .Property("Inertia", &Body::Inertia, &Body::Inertia)
         .Method("GetMassData", [](Body& b) {
             MassData m;
             b.GetMassData(m);
@@ -1040,14 +993,12 @@ void RegisterBodies(LuaEnv& env) {
         .Method("ApplyAngularImpulse",
                 [](Body& b, FP i, std::optional<bool> wake) { b.ApplyAngularImpulse(i, wake.value_or(true)); })
         .Method("ResetDynamics", &Body::ResetDynamics)
-        .Property("IsAwake", [](Body& b) { return b.IsAwake(); }, [](Body& b, bool v) { b.IsAwake(v); })
-        .Property("IsActive", [](Body& b) { return b.IsActive(); }, [](Body& b, bool v) { b.IsActive(v); })
-        .Property("IsBullet", [](Body& b) { return b.IsBullet(); }, [](Body& b, bool v) { b.IsBullet(v); })
-        .Property("IsFixedRotation", [](Body& b) { return b.IsFixedRotation(); },
-                  [](Body& b, bool v) { b.IsFixedRotation(v); })
-        .Property("IsSleepingAllowed", [](Body& b) { return b.IsSleepingAllowed(); },
-                  [](Body& b, bool v) { b.IsSleepingAllowed(v); })
-        .Property("IsSensor", [](Body& b) { return b.IsSensor(); }, [](Body& b, bool v) { b.IsSensor(v); })
+        .Property("IsAwake", &Body::IsAwake, &Body::IsAwake)
+        .Property("IsActive", &Body::IsActive, &Body::IsActive)
+        .Property("IsBullet", &Body::IsBullet, &Body::IsBullet)
+        .Property("IsFixedRotation", &Body::IsFixedRotation, &Body::IsFixedRotation)
+        .Property("IsSleepingAllowed", &Body::IsSleepingAllowed, &Body::IsSleepingAllowed)
+        .Property("IsSensor", &Body::IsSensor, &Body::IsSensor)
         .Getter("IsDisposed", &Body::IsDisposed)
         .Method("HasFlag", &Body::HasFlag)
         .Method("SetFlag", &Body::SetFlag)
@@ -1061,19 +1012,19 @@ void RegisterBodies(LuaEnv& env) {
                     return b.CreateFixture(shape, density.value_or(FP::One));
                 })
         .Method("DestroyFixture", &Body::DestroyFixture)
-        .Getter("FixtureList", [](Body& b) { return b.FixtureList(); })
+        .Getter("FixtureList", &Body::FixtureList)
         .Method("IgnoreCollisionWith", &Body::IgnoreCollisionWith)
         .Method("RestoreCollisionWith", &Body::RestoreCollisionWith)
         .Getter("World", &Body::World)
         .Method("Dispose", &Body::Dispose);
 
     Class<World>(env, "Quendal.World")
-        .Property("Gravity", [](World& w) { return w.Gravity(); }, [](World& w, const QnVector2& g) { w.Gravity(g); })
+        .Property("Gravity", &World::Gravity, &World::Gravity)
         .Field("bodyConstraints", &World::bodyConstraints)
         .Method("CreateBody",
                 [](World& w, const std::shared_ptr<BodyDef>& def) { return w.CreateBody(def ? *def : BodyDef()); })
         .Method("RemoveBody", &World::RemoveBody)
-        .Getter("BodyList", [](World& w) { return w.BodyList(); })
+        .Getter("BodyList", &World::BodyList)
         .Getter("IsLocked", &World::IsLocked);
 }
 
@@ -1114,13 +1065,11 @@ void RegisterManager(LuaEnv& env) {
     using W = Physics2DWorldManager;
     Class<W>(env, "Quendal.Physics2DWorldManager")
         .Constructor([]() { return std::make_shared<W>(); })
-        .StaticProperty(
-            "instance", []() { return W::instance; }, [](std::shared_ptr<W> m) { W::instance = std::move(m); })
+        .StaticField("instance", &W::instance)
         .Field("world", &W::world)
-        .Property("Gravity", [](W& m) { return m.Gravity(); }, [](W& m, const QnVector2& g) { m.Gravity(g); })
-        .Property("ContinuousPhysics", [](W& m) { return m.ContinuousPhysics(); },
-                  [](W& m, bool v) { m.ContinuousPhysics(v); })
-        .Property("LockedTimeStep", [](W& m) { return m.LockedTimeStep(); }, [](W& m, FP v) { m.LockedTimeStep(v); })
+        .Property("Gravity", &W::Gravity, &W::Gravity)
+        .Property("ContinuousPhysics", &W::ContinuousPhysics, &W::ContinuousPhysics)
+        .Property("LockedTimeStep", &W::LockedTimeStep, &W::LockedTimeStep)
         .Field("StepCount", &W::StepCount)
         .Getter("raycastHitPool",
                 [](W& m) -> std::shared_ptr<HitPool> {
@@ -1157,7 +1106,7 @@ void RegisterManager(LuaEnv& env) {
 }  // namespace
 
 void RegisterQuendalBindings(LuaEnv& env) {
-    Engine::Lua::RegisterEngineValueTypes(env);
+    Require(env, &Engine::Lua::RegisterEngineValueTypes);
     RegisterFP(env);
     RegisterQnVector2(env);
     RegisterQnMath(env);

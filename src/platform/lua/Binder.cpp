@@ -224,12 +224,18 @@ int ClassNewIndex(lua_State* L) {
     return 0;
 }
 
-// Runs an event's add or remove; returns its result count, or -1 with the message on the stack.
-// `name` labels bad arguments (none: the plain message).
-int EventGuarded(lua_State* L, int (*op)(lua_State*, void*), void* event, const char* name) noexcept {
+// Runs an event's add (no result) or remove (a boolean); returns the result count, or -1 with
+// the message on the stack. `name` labels bad arguments (none: the plain message).
+int EventGuarded(lua_State* L, EventProxy* p, bool add, const char* name) noexcept {
     std::string error;
     try {
-        return op(L, event);
+        if (add) {
+            p->add(L);
+            return 0;
+        }
+        bool removed = p->remove(L);
+        lua_pushboolean(L, removed);
+        return 1;
     } catch (const BadArgument& e) {
         error = name ? BadArgumentMessage(e.index, name, e.what()) : e.what();
     } catch (const std::exception& e) {
@@ -243,14 +249,14 @@ int EventGuarded(lua_State* L, int (*op)(lua_State*, void*), void* event, const 
 
 int EventAdd(lua_State* L) {
     auto* p = static_cast<EventProxy*>(luaL_checkudata(L, 1, kEventMetaKey));
-    int r = EventGuarded(L, p->add, p->event, "Add");
+    int r = EventGuarded(L, p, true, "Add");
     if (r < 0) return lua_error(L);
     return r;
 }
 
 int EventRemove(lua_State* L) {
     auto* p = static_cast<EventProxy*>(luaL_checkudata(L, 1, kEventMetaKey));
-    int r = EventGuarded(L, p->remove, p->event, nullptr);
+    int r = EventGuarded(L, p, false, nullptr);
     if (r < 0) return lua_error(L);
     return r;
 }
@@ -463,6 +469,15 @@ void PushFunction(lua_State* L, FunctionEntry entry) {
     lua_pushcclosure(L, Dispatch, 1);
 }
 
+bool AddOverloads(lua_State* L, int idx, std::vector<Overload>& more) {
+    if (lua_tocfunction(L, idx) != &Dispatch || !lua_getupvalue(L, idx, 1)) return false;
+    auto* fe = static_cast<FunctionEntry*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    fe->overloads.insert(fe->overloads.begin(), std::make_move_iterator(more.begin()),
+                         std::make_move_iterator(more.end()));
+    return true;
+}
+
 void PushEventProxy(lua_State* L, EventProxy proxy) {
     void* mem = lua_newuserdata(L, sizeof(EventProxy));
     new (mem) EventProxy(std::move(proxy));
@@ -488,26 +503,6 @@ void Enum(LuaEnv& env, const std::string& fullName, std::initializer_list<std::p
         lua_setfield(L, -2, k);
     }
     lua_pop(L, 1);
-}
-
-bool HasTypeTable(LuaEnv& env, const std::string& fullName) {
-    StateLock lock(env.core().get());
-    lua_State* L = env.L();
-    int top = lua_gettop(L);
-    lua_pushglobaltable(L);
-    bool found = true;
-    for (size_t start = 0;;) {
-        size_t dot = fullName.find('.', start);
-        std::string part = fullName.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        if (lua_getfield(L, -1, part.c_str()) != LUA_TTABLE) {
-            found = false;
-            break;
-        }
-        if (dot == std::string::npos) break;
-        start = dot + 1;
-    }
-    lua_settop(L, top);
-    return found;
 }
 
 }  // namespace Engine::Lua

@@ -4,6 +4,7 @@
 // operators. Calls are guarded: host exceptions become Lua errors with their exact message and
 // never unwind through Lua, and Lua errors are raised only once no host object is alive.
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <cstdio>
 #include <functional>
@@ -33,6 +34,11 @@ struct IsVarargs<Varargs<T>> : std::true_type {};
 template <class T>
 concept HasStackGet = requires(lua_State* L) { Stack<T>::Get(L, 1); };
 
+template <class T>
+struct IsAtomic : std::false_type {};
+template <class T>
+struct IsAtomic<std::atomic<T>> : std::true_type {};
+
 // The object a method is called on.
 template <class C>
 struct Self {};
@@ -40,6 +46,12 @@ template <class T>
 struct IsSelf : std::false_type {};
 template <class C>
 struct IsSelf<Self<C>> : std::true_type {};
+
+// An object that lives as long as the process, as a script object that does not own it.
+template <class T>
+std::shared_ptr<T> Unowned(T& t) {
+    return std::shared_ptr<T>(std::shared_ptr<void>{}, &t);
+}
 
 // Returned by raw functions `(lua_State*) -> Pushed`: the number of values they pushed.
 struct Pushed {
@@ -306,12 +318,29 @@ struct Checker<std::tuple<P...>> {
     }
 };
 
+// Methods, getters and setters: a first parameter of the class (or of a base) is the object the
+// member is called on (never an out parameter), as it is for member functions.
+template <class T, class Params>
+struct ObjectFirst {
+    using type = Params;
+};
+template <class T, class P0, class... P>
+    requires(std::is_class_v<Bare<P0>> && std::is_base_of_v<Bare<P0>, T>)
+struct ObjectFirst<T, std::tuple<P0, P...>> {
+    using type = std::tuple<Self<std::remove_reference_t<P0>>, P...>;
+};
+// A member function of a base is called on the object as the class itself, so the base need
+// not be bound.
+template <class T, class C, class... P>
+    requires(std::is_base_of_v<std::remove_const_t<C>, T>)
+struct ObjectFirst<T, std::tuple<Self<C>, P...>> {
+    using type = std::tuple<Self<std::conditional_t<std::is_const_v<C>, const T, T>>, P...>;
+};
+
 // Calls `f` with arguments from the stack starting at `first`; pushes the results.
-template <class F>
+template <class F, class Params>
 int Invoke([[maybe_unused]] lua_State* L, F& f, [[maybe_unused]] int first) {
-    using Sig = Signature<F>;
-    using Params = typename Sig::Params;
-    using R = typename Sig::Ret;
+    using R = typename Signature<F>::Ret;
     [[maybe_unused]] constexpr auto off = ParamInfo<Params>::Offsets();
     return [&]<class... P, size_t... I>(std::tuple<P...>*, std::index_sequence<I...>) -> int {
         // Braced initialisation converts the arguments left to right.
@@ -321,6 +350,10 @@ int Invoke([[maybe_unused]] lua_State* L, F& f, [[maybe_unused]] int first) {
             std::invoke(f, std::get<I>(args).get()...);
         } else if constexpr (std::is_same_v<Bare<R>, Pushed>) {
             n = std::invoke(f, std::get<I>(args).get()...).n;
+        } else if constexpr (std::is_lvalue_reference_v<R> && std::is_class_v<Bare<R>> && !HasStackGet<Bare<R>>) {
+            // A bound object returned by reference (chaining): the object itself.
+            Stack<std::remove_reference_t<R>*>::Push(L, &std::invoke(f, std::get<I>(args).get()...));
+            n = 1;
         } else {
             decltype(auto) r = std::invoke(f, std::get<I>(args).get()...);
             Stack<Bare<R>>::Push(L, r);
@@ -348,9 +381,8 @@ struct FunctionEntry {
     ClassInfo* self = nullptr;  // members: the first argument must be an object of this class
 };
 
-template <class F>
+template <class F, class Params = typename Signature<F>::Params>
 Overload MakeOverload(F f) {
-    using Params = typename Signature<F>::Params;
     Overload o;
     o.minArgs = ParamInfo<Params>::minArgs;
     o.maxArgs = ParamInfo<Params>::maxArgs;
@@ -358,12 +390,15 @@ Overload MakeOverload(F f) {
     o.check = [](lua_State* L, int first, void*) -> bool {
         return Checker<Params>::Run(L, first, std::make_index_sequence<std::tuple_size_v<Params>>{});
     };
-    o.call = [](lua_State* L, int first, void* p) -> int { return Invoke(L, *static_cast<F*>(p), first); };
+    o.call = [](lua_State* L, int first, void* p) -> int { return Invoke<F, Params>(L, *static_cast<F*>(p), first); };
     return o;
 }
 
 // Pushes a C closure that dispatches to the overloads (owned by the closure).
 void PushFunction(lua_State* L, FunctionEntry entry);
+// Moves the overloads into the bound function at idx, tried before its own; false (and nothing
+// moved) when the value there is no bound function.
+bool AddOverloads(lua_State* L, int idx, std::vector<Overload>& more);
 template <class... F>
 void PushMember(lua_State* L, std::string name, int firstArg, ClassInfo* self, F... fs);
 
@@ -393,38 +428,64 @@ void Stack<std::function<R(A...)>>::Push(lua_State* L, const std::function<R(A..
 
 // ---------------------------------------------------------------- events
 
-struct EventProxy {
-    std::shared_ptr<void> owner;  // keeps the event's object alive
-    void* event = nullptr;
-    int (*add)(lua_State*, void*) = nullptr;
-    int (*remove)(lua_State*, void*) = nullptr;
-};
-void PushEventProxy(lua_State* L, EventProxy proxy);
 extern const char kLuaKeyKind;
 
+// A script function taken as an event handler: called as the event's handlers are and keyed by
+// the function value, so that removing the same function finds it.
 template <class... A>
-EventProxy MakeEventProxy(std::shared_ptr<void> owner, Engine::Event<A...>* ev) {
+struct EventHandler {
+    std::function<void(A...)> call;
+    std::shared_ptr<const LuaRef> key;
+};
+template <class... A>
+struct Stack<EventHandler<A...>> {
+    static EventHandler<A...> Get(lua_State* L, int idx) {
+        if (lua_type(L, idx) != LUA_TFUNCTION) ThrowTypeError(L, idx, "function");
+        return {Stack<std::function<void(A...)>>::Get(L, idx), std::make_shared<const LuaRef>(L, idx)};
+    }
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TFUNCTION; }
+};
+
+template <class... A>
+void AddHandler(Engine::Event<A...>& event, EventHandler<A...> handler) {
+    event.Add(std::move(handler.call), std::move(handler.key), &kLuaKeyKind);
+}
+// Removes the handler most recently added with this function value; false when there is none.
+template <class... A>
+bool RemoveHandler(Engine::Event<A...>& event, const LuaRef& fn) {
+    return event.RemoveIf(&kLuaKeyKind, [&](const std::shared_ptr<const void>& k) {
+        return static_cast<const LuaRef*>(k.get())->RawEquals(fn);
+    });
+}
+
+// An event as the scripts see it: `event:Add(fn)` and `event:Remove(fn)`, the function at
+// index 2 of the call.
+struct EventProxy {
+    std::shared_ptr<void> owner;  // keeps the event's object alive
+    std::function<void(lua_State*)> add;
+    std::function<bool(lua_State*)> remove;
+};
+void PushEventProxy(lua_State* L, EventProxy proxy);
+
+// `add` takes the handler into the event (by default its Add).
+template <class... A, class AddFn>
+EventProxy MakeEventProxy(std::shared_ptr<void> owner, Engine::Event<A...>* event, AddFn add) {
     EventProxy p;
     p.owner = std::move(owner);
-    p.event = ev;
-    p.add = [](lua_State* L, void* e) -> int {
-        auto* event = static_cast<Engine::Event<A...>*>(e);
-        if (lua_type(L, 2) != LUA_TFUNCTION) ThrowBadArgument(2, "function expected, got " + TypeNameAt(L, 2));
-        auto fn = Stack<std::function<void(A...)>>::Get(L, 2);
-        auto key = std::make_shared<const LuaRef>(L, 2);
-        event->Add(std::move(fn), key, &kLuaKeyKind);
-        return 0;
+    p.add = [add](lua_State* L) {
+        try {
+            add(Stack<EventHandler<A...>>::Get(L, 2));
+        } catch (const ArgError& e) {
+            ThrowBadArgument(2, e.what());
+        }
     };
-    p.remove = [](lua_State* L, void* e) -> int {
-        auto* event = static_cast<Engine::Event<A...>*>(e);
-        LuaRef ref(L, 2);
-        bool removed = event->RemoveIf(&kLuaKeyKind, [&](const std::shared_ptr<const void>& k) {
-            return static_cast<const LuaRef*>(k.get())->RawEquals(ref);
-        });
-        lua_pushboolean(L, removed);
-        return 1;
-    };
+    p.remove = [event](lua_State* L) { return RemoveHandler(*event, LuaRef(L, 2)); };
     return p;
+}
+template <class... A>
+EventProxy MakeEventProxy(std::shared_ptr<void> owner, Engine::Event<A...>* event) {
+    return MakeEventProxy<A...>(std::move(owner), event,
+                                [event](EventHandler<A...> h) { AddHandler(*event, std::move(h)); });
 }
 
 // ---------------------------------------------------------------- classes
@@ -479,13 +540,20 @@ public:
     Class(LuaEnv& env, const std::string& fullName) : _L(env.L()), _lock(env.core().get()) {
         _cls = EnsureClassInfo<T>(fullName);
         PrepareClass(_L, _cls);
-        // The class table at its global path.
+        // The class table at its global path (in the table of an outer class bound before it).
         auto dot = fullName.rfind('.');
         if (dot != std::string::npos) PushNamespaceTable(_L, fullName.substr(0, dot));
         else lua_pushglobaltable(_L);
         GetClassPart(_L, _cls, "class");
-        lua_setfield(_L, -2, fullName.substr(dot == std::string::npos ? 0 : dot + 1).c_str());
+        RawSetField(_L, fullName.substr(dot == std::string::npos ? 0 : dot + 1).c_str());
         lua_pop(_L, 1);
+    }
+
+    // The members that follow add their overloads to the sets of the same name already bound
+    // (another folder's forms), tried first; a name not bound yet is bound as usual.
+    Class& Extending() {
+        _extending = true;
+        return *this;
     }
 
     template <class B>
@@ -503,49 +571,81 @@ public:
 
     template <class... F>
     Class& Method(const char* name, F... fs) {
-        return Put("methods", name, 1, fs...);
+        return Put<true>("methods", name, 1, fs...);
     }
     template <class... F>
     Class& Static(const char* name, F... fs) {
-        return Put("class", name, 1, fs...);
+        return Put<false>("class", name, 1, fs...);
     }
     // Metamethods ("__add", "__eq", "__lt", "__le", "__unm", "__tostring", "__len", ...).
     template <class... F>
     Class& Meta(const char* name, F... fs) {
-        return Put("meta", name, 1, fs...);
+        return Put<false>("meta", name, 1, fs...);
     }
 
     template <class G>
     Class& Getter(const char* name, G g) {
         UseIndexFunction(_L, _cls);
-        return Put("getters", name, 1, g);
+        return Put<true>("getters", name, 1, g);
     }
     template <class S>
     Class& Setter(const char* name, S s) {
-        return Put("setters", name, 1, s);
+        return Put<true>("setters", name, 1, s);
     }
     template <class G, class S>
     Class& Property(const char* name, G g, S s) {
         Getter(name, g);
         return Setter(name, s);
     }
-    template <class M>
-    Class& Field(const char* name, M T::*member) {
-        Getter(name, [member](T* self) -> M { return self->*member; });
-        return Setter(name, [member](T* self, M v) { self->*member = std::move(v); });
+    // A same-name accessor pair (`FP Angle() const` and `void Angle(FP)`), both taken from the
+    // one overload set: `.Property("Angle", &Body::Angle, &Body::Angle)`.
+    template <class C, class G, class R, class S>
+        requires std::is_base_of_v<C, T>
+    Class& Property(const char* name, G (C::*get)() const, R (C::*set)(S)) {
+        Getter(name, get);
+        return Setter(name, set);
     }
-    template <class M>
-    Class& ReadOnlyField(const char* name, M T::*member) {
-        return Getter(name, [member](T* self) -> M { return self->*member; });
+    template <class C, class G, class R, class S>
+        requires std::is_base_of_v<C, T>
+    Class& Property(const char* name, G (C::*get)(), R (C::*set)(S)) {
+        Getter(name, get);
+        return Setter(name, set);
+    }
+    // Fields, of the class or a base; an atomic field is read and written whole.
+    template <class M, class C>
+        requires std::is_base_of_v<C, T>
+    Class& Field(const char* name, M C::*member) {
+        ReadOnlyField(name, member);
+        if constexpr (IsAtomic<M>::value)
+            return Setter(name, [member](T& self, typename M::value_type v) { (self.*member).store(v); });
+        else
+            return Setter(name, [member](T& self, M v) { self.*member = std::move(v); });
+    }
+    template <class M, class C>
+        requires std::is_base_of_v<C, T>
+    Class& ReadOnlyField(const char* name, M C::*member) {
+        if constexpr (IsAtomic<M>::value)
+            return Getter(name, [member](const T& self) { return (self.*member).load(); });
+        else
+            return Getter(name, [member](const T& self) -> M { return self.*member; });
     }
 
+    // A function, or the address of a static variable: read whenever the scripts read it, a
+    // bound reference object as itself (owned by the process).
     template <class G>
     Class& StaticGetter(const char* name, G g) {
-        return Put("sgetters", name, 1, g);
+        if constexpr (std::is_pointer_v<G> && !std::is_function_v<std::remove_pointer_t<G>>) {
+            using V = std::remove_cv_t<std::remove_pointer_t<G>>;
+            if constexpr (IsAtomic<V>::value) return Put<false>("sgetters", name, 1, [g]() { return g->load(); });
+            else if constexpr (!HasStackGet<V>) return Put<false>("sgetters", name, 1, [g]() { return Unowned(*const_cast<V*>(g)); });
+            else return Put<false>("sgetters", name, 1, [g]() -> V { return *g; });
+        } else {
+            return Put<false>("sgetters", name, 1, g);
+        }
     }
     template <class S>
     Class& StaticSetter(const char* name, S s) {
-        return Put("ssetters", name, 2, s);
+        return Put<false>("ssetters", name, 2, s);
     }
     template <class G, class S>
     Class& StaticProperty(const char* name, G g, S s) {
@@ -554,51 +654,86 @@ public:
     }
     template <class V>
     Class& StaticField(const char* name, V* var) {
-        StaticGetter(name, [var]() -> V { return *var; });
-        return StaticSetter(name, [var](V v) { *var = std::move(v); });
+        StaticGetter(name, var);
+        if constexpr (IsAtomic<V>::value)
+            return StaticSetter(name, [var](typename V::value_type v) { var->store(v); });
+        else
+            return StaticSetter(name, [var](V v) { *var = std::move(v); });
     }
 
     // Constructors: `Type(...)` calls one of these factories (returning T or std::shared_ptr<T>).
     template <class... F>
     Class& Constructor(F... fs) {
-        return Put("ctor", "__call", 2, fs...);
+        return Put<false>("ctor", "__call", 2, fs...);
     }
 
-    template <class... A>
-    Class& Event(const char* name, Engine::Event<A...> T::*member) {
-        UseIndexFunction(_L, _cls);
-        GetClassPart(_L, _cls, "getters");
-        PushFunction(_L, name, 1, [member](lua_State* L) -> Pushed {
-            auto self = Stack<std::shared_ptr<T>>::Get(L, 1);
-            if (!self) ThrowBadArgument(1, "object expected");
-            auto* ev = &((*self).*member);
-            PushEventProxy(L, MakeEventProxy<A...>(self, ev));
-            return {1};
-        });
-        RawSetField(_L, name);
-        lua_pop(_L, 1);
-        return *this;
+    // Events: a member (of the class or a base), or an accessor that returns the event,
+    // optionally with the member function that takes handlers in place of the event's Add.
+    template <class... A, class C>
+        requires std::is_base_of_v<C, T>
+    Class& Event(const char* name, Engine::Event<A...> C::*member) {
+        return EventOf<A...>(name, [member](T& self) -> Engine::Event<A...>& { return self.*member; }, nullptr);
+    }
+    template <class... A, class C>
+        requires std::is_base_of_v<C, T>
+    Class& Event(const char* name, Engine::Event<A...>& (C::*accessor)()) {
+        return EventOf<A...>(name, [accessor](T& self) -> Engine::Event<A...>& { return (self.*accessor)(); }, nullptr);
+    }
+    template <class... A, class C, class R, class H, class K>
+        requires std::is_base_of_v<C, T>
+    Class& Event(const char* name, Engine::Event<A...>& (C::*accessor)(), R (C::*add)(H, K, const void*)) {
+        return EventOf<A...>(name, [accessor](T& self) -> Engine::Event<A...>& { return (self.*accessor)(); }, add);
     }
     template <class... A>
-    Class& StaticEvent(const char* name, Engine::Event<A...>* ev) {
-        GetClassPart(_L, _cls, "sgetters");
-        PushFunction(_L, name, 1, [ev](lua_State* L) -> Pushed {
-            PushEventProxy(L, MakeEventProxy<A...>(nullptr, ev));
+    Class& StaticEvent(const char* name, Engine::Event<A...>* event) {
+        return Put<false>("sgetters", name, 1, [event](lua_State* L) -> Pushed {
+            PushEventProxy(L, MakeEventProxy<A...>(nullptr, event));
             return {1};
         });
-        RawSetField(_L, name);
-        lua_pop(_L, 1);
-        return *this;
     }
 
 private:
-    template <class... F>
+    template <class... A, class Access, class Add>
+    Class& EventOf(const char* name, Access access, Add add) {
+        UseIndexFunction(_L, _cls);
+        return Put<true>("getters", name, 1, [access, add](const std::shared_ptr<T>& self, lua_State* L) -> Pushed {
+            Engine::Event<A...>* event = &access(*self);
+            if constexpr (std::is_null_pointer_v<Add>) {
+                PushEventProxy(L, MakeEventProxy<A...>(self, event));
+            } else {
+                T* object = self.get();
+                PushEventProxy(L, MakeEventProxy<A...>(self, event, [object, add](EventHandler<A...> h) {
+                                   (object->*add)(std::move(h.call), std::move(h.key), &kLuaKeyKind);
+                               }));
+            }
+            return {1};
+        });
+    }
+
+    // Members (methods, getters and setters) are called on an object of the class.
+    template <bool Member, class... F>
     Class& Put(const char* part, const char* name, int firstArg, F... fs) {
+        std::vector<Overload> overloads;
+        if constexpr (Member)
+            (overloads.push_back(
+                 MakeOverload<F, typename ObjectFirst<T, typename Signature<F>::Params>::type>(std::move(fs))),
+             ...);
+        else
+            (overloads.push_back(MakeOverload(std::move(fs))), ...);
         GetClassPart(_L, _cls, part);
-        // Methods, getters and setters are called on an object of the class.
-        bool member = std::strcmp(part, "methods") == 0 || std::strcmp(part, "getters") == 0 ||
-                      std::strcmp(part, "setters") == 0;
-        PushMember(_L, _cls->name + "." + name, firstArg, member ? _cls : nullptr, std::move(fs)...);
+        if (_extending) {
+            lua_pushstring(_L, name);
+            lua_rawget(_L, -2);
+            bool added = AddOverloads(_L, -1, overloads);
+            lua_pop(_L, added ? 2 : 1);
+            if (added) return *this;
+        }
+        FunctionEntry e;
+        e.name = _cls->name + "." + name;
+        e.firstArg = firstArg;
+        e.self = Member ? _cls : nullptr;
+        e.overloads = std::move(overloads);
+        PushFunction(_L, std::move(e));
         RawSetField(_L, name);
         lua_pop(_L, 1);
         return *this;
@@ -607,6 +742,30 @@ private:
     lua_State* _L;
     StateLock _lock;
     ClassInfo* _cls;
+    bool _extending = false;
+};
+
+// The members of an extension class: each is a static of the class and, the object first, a
+// method of the type it extends. Their forms add to the sets already bound under the same name
+// (the extended type's own forms, or those of another type the class extends).
+template <class E, class T>
+class Extension {
+public:
+    Extension(LuaEnv& env, const std::string& fullName, const std::string& extendedName)
+        : _statics(env, fullName), _methods(env, extendedName) {
+        _statics.Extending();
+        _methods.Extending();
+    }
+    template <class... F>
+    Extension& Member(const char* name, F... fs) {
+        _statics.Static(name, fs...);
+        _methods.Method(name, fs...);
+        return *this;
+    }
+
+private:
+    Class<E> _statics;
+    Class<T> _methods;
 };
 
 // An enum as a table of integers at a dotted global path.
@@ -624,9 +783,5 @@ void Function(LuaEnv& env, const std::string& fullName, F... fs) {
     lua_setfield(L, -2, fullName.substr(dot == std::string::npos ? 0 : dot + 1).c_str());
     lua_pop(L, 1);
 }
-
-// Whether the state has a table at the dotted global path ("Quendal.Body", "LuaArrAccess"):
-// how one folder's bindings see that another folder's are already registered.
-bool HasTypeTable(LuaEnv& env, const std::string& fullName);
 
 }  // namespace Engine::Lua

@@ -28,6 +28,7 @@ void RegisterEngineValueTypes(LuaEnv& env) {
 }
 
 void RegisterEngineBindings(LuaEnv& env) {
+    Require(env, &RegisterEngineValueTypes);
     using P = PlatformKind;
     Enum(env, "Engine.PlatformKind",
          {{"Android", static_cast<int>(P::Android)},
@@ -66,9 +67,7 @@ void RegisterEngineBindings(LuaEnv& env) {
         .Static("SetGlobalFloat", &Shader::SetGlobalFloat)
         .Static("GetGlobalFloat", &Shader::GetGlobalFloat);
 
-    RegisterEngineValueTypes(env);
-
-    Class<SpriteAtlas>(env, "Engine.SpriteAtlas").Getter("tag", [](SpriteAtlas* a) { return a->tag(); });
+    Class<SpriteAtlas>(env, "Engine.SpriteAtlas").Getter("tag", &SpriteAtlas::tag);
 }
 
 }  // namespace Engine::Lua

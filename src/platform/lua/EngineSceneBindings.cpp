@@ -72,7 +72,7 @@ void RegisterValueTypes(LuaEnv& env) {
         .Static("AngleAxis", &Q::AngleAxis)
         .Static("Inverse", &Q::Inverse)
         .Static("LookRotation", [](Vector3 f, std::optional<Vector3> up) { return Q::LookRotation(f, up.value_or(Vector3::up())); })
-        .Getter("eulerAngles", [](const Q& q) { return q.eulerAngles(); })
+        .Getter("eulerAngles", &Q::eulerAngles)
         .Meta("__mul", [](const Q& a, const Q& b) { return a * b; }, [](const Q& q, Vector3 v) { return q * v; })
         .Meta("__eq", [](const Q& a, const Q& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; });
 
@@ -85,8 +85,8 @@ void RegisterValueTypes(LuaEnv& env) {
         .StaticGetter("identity", &Matrix4x4::identity)
         .StaticGetter("zero", &Matrix4x4::zero)
         .Static("TRS", &Matrix4x4::TRS)
-        .Getter("inverse", [](const Matrix4x4& m) { return m.inverse(); })
-        .Getter("transpose", [](const Matrix4x4& m) { return m.transpose(); })
+        .Getter("inverse", &Matrix4x4::inverse)
+        .Getter("transpose", &Matrix4x4::transpose)
         .Method("MultiplyPoint", &Matrix4x4::MultiplyPoint)
         .Method("MultiplyPointAffine", &Matrix4x4::MultiplyPointAffine)
         .Method("MultiplyVector", &Matrix4x4::MultiplyVector)
@@ -95,7 +95,7 @@ void RegisterValueTypes(LuaEnv& env) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             matrix.Property(kElements[r][c], [r, c](const Matrix4x4& m) { return m(r, c); },
-                            [r, c](Matrix4x4* m, float v) { (*m)(r, c) = v; });
+                            [r, c](Matrix4x4& m, float v) { m(r, c) = v; });
 
     Class<Color>(env, "Engine.Color")
         .Constructor([](std::optional<float> r, std::optional<float> g, std::optional<float> b,
@@ -123,11 +123,11 @@ void RegisterValueTypes(LuaEnv& env) {
         .Field("y", &Rect::y)
         .Field("width", &Rect::width)
         .Field("height", &Rect::height)
-        .Getter("xMin", [](const Rect& r) { return r.xMin(); })
-        .Getter("yMin", [](const Rect& r) { return r.yMin(); })
-        .Getter("xMax", [](const Rect& r) { return r.xMax(); })
-        .Getter("yMax", [](const Rect& r) { return r.yMax(); })
-        .Getter("center", [](const Rect& r) { return r.center(); })
+        .Getter("xMin", &Rect::xMin)
+        .Getter("yMin", &Rect::yMin)
+        .Getter("xMax", &Rect::xMax)
+        .Getter("yMax", &Rect::yMax)
+        .Getter("center", &Rect::center)
         .Meta("__eq", [](const Rect& a, const Rect& b) { return a == b; });
 
     Class<Bounds>(env, "Engine.Bounds")
@@ -136,9 +136,9 @@ void RegisterValueTypes(LuaEnv& env) {
         })
         .Field("center", &Bounds::center)
         .Field("extents", &Bounds::extents)
-        .Getter("size", [](const Bounds& b) { return b.size(); })
-        .Getter("min", [](const Bounds& b) { return b.min(); })
-        .Getter("max", [](const Bounds& b) { return b.max(); })
+        .Getter("size", &Bounds::size)
+        .Getter("min", &Bounds::min)
+        .Getter("max", &Bounds::max)
         .Method("Contains", &Bounds::Contains)
         .Meta("__eq", [](const Bounds& a, const Bounds& b) {
             return a.center.x == b.center.x && a.center.y == b.center.y && a.center.z == b.center.z &&
@@ -156,7 +156,7 @@ Pushed DestroyFromScript(lua_State* L) {
 
 void RegisterObjects(LuaEnv& env) {
     Class<Object>(env, "Engine.Object")
-        .Property("name", [](const Object& o) { return o.name(); }, [](Object* o, std::string n) { o->SetName(std::move(n)); })
+        .Property("name", &Object::name, &Object::SetName)
         .Method("GetObjectId", &Object::GetObjectId)
         .Static("Destroy", &DestroyFromScript)
         .Static("DestroyNow", [](lua_State* L) -> Pushed {
@@ -167,14 +167,14 @@ void RegisterObjects(LuaEnv& env) {
     Class<SceneObject>(env, "Engine.SceneObject")
         .Base<Object>()
         .Constructor([](std::optional<std::string> name) { return SceneObject::New(name.value_or("scene object")); })
-        .Static("Find", [](std::string_view name) { return SceneObject::Find(name); })
-        .Getter("transform", [](const SceneObject& go) { return go.transform(); })
-        .Getter("activeOwn", [](const SceneObject& go) { return go.activeOwn(); })
-        .Getter("activeInScene", [](const SceneObject& go) { return go.activeInScene(); })
-        .Property("layer", [](const SceneObject& go) { return go.layer(); }, [](SceneObject* go, int l) { go->SetLayer(l); })
-        .Property("tag", [](const SceneObject& go) { return go.tag(); }, [](SceneObject* go, std::string t) { go->SetTag(std::move(t)); })
+        .Static("Find", &SceneObject::Find)
+        .Getter("transform", &SceneObject::transform)
+        .Getter("activeOwn", &SceneObject::activeOwn)
+        .Getter("activeInScene", &SceneObject::activeInScene)
+        .Property("layer", &SceneObject::layer, &SceneObject::SetLayer)
+        .Property("tag", &SceneObject::tag, &SceneObject::SetTag)
         .Method("SetActive", &SceneObject::SetActive)
-        .Method("CompareTag", [](const SceneObject& go, std::string_view t) { return go.CompareTag(t); })
+        .Method("CompareTag", &SceneObject::CompareTag)
         .Method("FindComponent", [](SceneObject& go, lua_State* L) -> Pushed {
             Push(L, FindComponent(go, ComponentClassAt(L, 2)));
             return {1};
@@ -186,40 +186,39 @@ void RegisterObjects(LuaEnv& env) {
 
     Class<Component>(env, "Engine.Component")
         .Base<Object>()
-        .Getter("sceneObject", [](const Component& c) { return c.sceneObject(); })
-        .Getter("transform", [](const Component& c) { return c.transform(); })
+        .Getter("sceneObject", &Component::sceneObject)
+        .Getter("transform", &Component::transform)
         .Method("FindComponent", [](Component& c, lua_State* L) -> Pushed {
             Push(L, FindComponent(*c.sceneObject(), ComponentClassAt(L, 2)));
             return {1};
         });
     Class<Behaviour>(env, "Engine.Behaviour")
         .Base<Component>()
-        .Property("enabled", [](const Behaviour& b) { return b.enabled(); }, [](Behaviour* b, bool v) { b->SetEnabled(v); })
-        .Getter("enabledInScene", [](const Behaviour& b) { return b.enabledInScene(); });
+        .Property("enabled", &Behaviour::enabled, &Behaviour::SetEnabled)
+        .Getter("enabledInScene", &Behaviour::enabledInScene);
 
     using T = Transform;
     Class<T>(env, "Engine.Transform")
         .Base<Component>()
-        .Property("position", [](const T& t) { return t.position(); }, [](T* t, Vector3 v) { t->SetPosition(v); })
-        .Property("localPosition", [](const T& t) { return t.localPosition(); }, [](T* t, Vector3 v) { t->SetLocalPosition(v); })
-        .Property("rotation", [](const T& t) { return t.rotation(); }, [](T* t, Quaternion q) { t->SetRotation(q); })
-        .Property("localRotation", [](const T& t) { return t.localRotation(); }, [](T* t, Quaternion q) { t->SetLocalRotation(q); })
-        .Property("eulerAngles", [](const T& t) { return t.eulerAngles(); }, [](T* t, Vector3 v) { t->SetEulerAngles(v); })
-        .Property("localEulerAngles", [](const T& t) { return t.localEulerAngles(); },
-                  [](T* t, Vector3 v) { t->SetLocalEulerAngles(v); })
-        .Property("localScale", [](const T& t) { return t.localScale(); }, [](T* t, Vector3 v) { t->SetLocalScale(v); })
-        .Getter("worldScale", [](const T& t) { return t.worldScale(); })
+        .Property("position", &T::position, &T::SetPosition)
+        .Property("localPosition", &T::localPosition, &T::SetLocalPosition)
+        .Property("rotation", &T::rotation, &T::SetRotation)
+        .Property("localRotation", &T::localRotation, &T::SetLocalRotation)
+        .Property("eulerAngles", &T::eulerAngles, &T::SetEulerAngles)
+        .Property("localEulerAngles", &T::localEulerAngles, &T::SetLocalEulerAngles)
+        .Property("localScale", &T::localScale, &T::SetLocalScale)
+        .Getter("worldScale", &T::worldScale)
         .Property("parent", [](const T& t) { return t.parent(); },
-                  [](T* t, std::shared_ptr<T> p) { t->SetParent(p, true); })
-        .Getter("root", [](const T& t) { return t.root(); })
-        .Getter("childCount", [](const T& t) { return t.childCount(); })
-        .Getter("right", [](const T& t) { return t.right(); })
-        .Getter("up", [](const T& t) { return t.up(); })
-        .Getter("forward", [](const T& t) { return t.forward(); })
-        .Getter("localToWorldMatrix", [](const T& t) { return t.localToWorldMatrix(); })
-        .Getter("worldToLocalMatrix", [](const T& t) { return t.worldToLocalMatrix(); })
+                  [](T& t, std::shared_ptr<T> p) { t.SetParent(p, true); })
+        .Getter("root", &T::root)
+        .Getter("childCount", &T::childCount)
+        .Getter("right", &T::right)
+        .Getter("up", &T::up)
+        .Getter("forward", &T::forward)
+        .Getter("localToWorldMatrix", &T::localToWorldMatrix)
+        .Getter("worldToLocalMatrix", &T::worldToLocalMatrix)
         .Method("GetChild", &T::GetChild)
-        .Method("Find", [](const T& t, std::string_view path) { return t.Find(path); })
+        .Method("Find", &T::Find)
         .Method("SetParent", [](T& t, std::shared_ptr<T> p, std::optional<bool> stays) {
             t.SetParent(p, stays.value_or(true));
         })
@@ -235,39 +234,34 @@ void RegisterObjects(LuaEnv& env) {
 void RegisterRendering(LuaEnv& env) {
     Class<Renderer>(env, "Engine.Renderer")
         .Base<Behaviour>()
-        .Property("sortingLayerName", [](const Renderer& r) { return r.sortingLayerName(); },
-                  [](Renderer* r, std::string n) { r->SetSortingLayerName(std::move(n)); })
-        .Property("sortingOrder", [](const Renderer& r) { return r.sortingOrder(); }, [](Renderer* r, int o) { r->SetSortingOrder(o); })
-        .Property("localBounds", [](const Renderer& r) { return r.localBounds(); },
-                  [](Renderer* r, Bounds b) { r->SetLocalBounds(b); })
-        .Getter("bounds", [](const Renderer& r) { return r.bounds(); });
+        .Property("sortingLayerName", &Renderer::sortingLayerName, &Renderer::SetSortingLayerName)
+        .Property("sortingOrder", &Renderer::sortingOrder, &Renderer::SetSortingOrder)
+        .Property("localBounds", &Renderer::localBounds, &Renderer::SetLocalBounds)
+        .Getter("bounds", &Renderer::bounds);
     Class<SpriteRenderer>(env, "Engine.SpriteRenderer")
         .Base<Renderer>()
-        .Property("color", [](const SpriteRenderer& r) { return r.color(); }, [](SpriteRenderer* r, Color c) { r->SetColor(c); });
+        .Property("color", &SpriteRenderer::color, &SpriteRenderer::SetColor);
     Class<LineRenderer>(env, "Engine.LineRenderer")
         .Base<Renderer>()
-        .Property("positionCount", [](const LineRenderer& r) { return r.positionCount(); },
-                  [](LineRenderer* r, int n) { r->SetPositionCount(n); })
-        .Property("useWorldSpace", [](const LineRenderer& r) { return r.useWorldSpace(); },
-                  [](LineRenderer* r, bool v) { r->SetUseWorldSpace(v); })
+        .Property("positionCount", &LineRenderer::positionCount, &LineRenderer::SetPositionCount)
+        .Property("useWorldSpace", &LineRenderer::useWorldSpace, &LineRenderer::SetUseWorldSpace)
         .Method("GetPosition", &LineRenderer::GetPosition)
         .Method("SetPosition", &LineRenderer::SetPosition)
         .Method("GetPositions", &LineRenderer::GetPositions)
         .Method("SetPositions", &LineRenderer::SetPositions);
     Class<TrailRenderer>(env, "Engine.TrailRenderer")
         .Base<Renderer>()
-        .Getter("positionCount", [](const TrailRenderer& r) { return r.positionCount(); })
-        .Property("emitting", [](const TrailRenderer& r) { return r.emitting(); }, [](TrailRenderer* r, bool v) { r->SetEmitting(v); })
-        .Property("time", [](const TrailRenderer& r) { return r.time(); }, [](TrailRenderer* r, float v) { r->SetTime(v); })
+        .Getter("positionCount", &TrailRenderer::positionCount)
+        .Property("emitting", &TrailRenderer::emitting, &TrailRenderer::SetEmitting)
+        .Property("time", &TrailRenderer::time, &TrailRenderer::SetTime)
         .Method("GetPosition", &TrailRenderer::GetPosition)
         .Method("AddPosition", &TrailRenderer::AddPosition)
         .Method("Clear", &TrailRenderer::Clear);
 
     Class<Animator>(env, "Engine.Animator")
         .Base<Behaviour>()
-        .Property("culling", [](const Animator& a) { return a.culling(); },
-                  [](Animator* a, AnimatorCulling m) { a->SetCulling(m); })
-        .Property("speed", [](const Animator& a) { return a.speed(); }, [](Animator* a, float s) { a->SetSpeed(s); });
+        .Property("culling", &Animator::culling, &Animator::SetCulling)
+        .Property("speed", &Animator::speed, &Animator::SetSpeed);
     using ACM = AnimatorCulling;
     Enum(env, "Engine.AnimatorCulling",
          {{"AnimateAlways", static_cast<int>(ACM::AnimateAlways)},
@@ -277,16 +271,14 @@ void RegisterRendering(LuaEnv& env) {
     Class<Camera>(env, "Engine.Camera")
         .Base<Behaviour>()
         .StaticGetter("main", &Camera::main)
-        .Property("orthographic", [](const Camera& c) { return c.orthographic(); }, [](Camera* c, bool v) { c->SetOrthographic(v); })
-        .Property("orthographicSize", [](const Camera& c) { return c.orthographicSize(); },
-                  [](Camera* c, float v) { c->SetOrthographicSize(v); })
-        .Property("fieldOfView", [](const Camera& c) { return c.fieldOfView(); }, [](Camera* c, float v) { c->SetFieldOfView(v); })
-        .Property("nearClipPlane", [](const Camera& c) { return c.nearClipPlane(); },
-                  [](Camera* c, float v) { c->SetNearClipPlane(v); })
-        .Property("farClipPlane", [](const Camera& c) { return c.farClipPlane(); }, [](Camera* c, float v) { c->SetFarClipPlane(v); })
-        .Getter("pixelWidth", [](const Camera& c) { return c.pixelWidth(); })
-        .Getter("pixelHeight", [](const Camera& c) { return c.pixelHeight(); })
-        .Getter("aspect", [](const Camera& c) { return c.aspect(); })
+        .Property("orthographic", &Camera::orthographic, &Camera::SetOrthographic)
+        .Property("orthographicSize", &Camera::orthographicSize, &Camera::SetOrthographicSize)
+        .Property("fieldOfView", &Camera::fieldOfView, &Camera::SetFieldOfView)
+        .Property("nearClipPlane", &Camera::nearClipPlane, &Camera::SetNearClipPlane)
+        .Property("farClipPlane", &Camera::farClipPlane, &Camera::SetFarClipPlane)
+        .Getter("pixelWidth", &Camera::pixelWidth)
+        .Getter("pixelHeight", &Camera::pixelHeight)
+        .Getter("aspect", &Camera::aspect)
         .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
         .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
         .Method("ScreenToViewportPoint", &Camera::ScreenToViewportPoint)
@@ -298,7 +290,7 @@ void RegisterRendering(LuaEnv& env) {
         .StaticGetter("safeArea", &Screen::safeArea);
     Class<Input>(env, "Engine.Input").StaticGetter("pointerPosition", &Input::pointerPosition);
     Class<Layers>(env, "Engine.Layers")
-        .Static("LayerIndex", [](std::string_view name) { return Layers::LayerIndex(name); })
+        .Static("LayerIndex", &Layers::LayerIndex)
         .Static("LayerName", &Layers::LayerName);
     Class<RenderGlobals>(env, "Engine.RenderGlobals")
         .StaticProperty("ambientColor", &RenderGlobals::ambientColor, &RenderGlobals::SetAmbientLight);
@@ -321,9 +313,9 @@ void RegisterTextures(LuaEnv& env) {
           {"R8", static_cast<int>(TF::R8)}});
     Class<Texture>(env, "Engine.Texture")
         .Base<Object>()
-        .Getter("width", [](const Texture& t) { return t.width(); })
-        .Getter("height", [](const Texture& t) { return t.height(); })
-        .Getter("format", [](const Texture& t) { return t.format(); })
+        .Getter("width", &Texture::width)
+        .Getter("height", &Texture::height)
+        .Getter("format", &Texture::format)
         .Method("GetPixel", &Texture::GetPixel)
         .Method("SetPixel", &Texture::SetPixel);
     Class<Texture2D>(env, "Engine.Texture2D")
@@ -331,7 +323,7 @@ void RegisterTextures(LuaEnv& env) {
         .Constructor([](int w, int h, std::optional<TextureFormat> format, std::optional<bool> mipChain) {
             return std::make_shared<Texture2D>(w, h, format.value_or(TF::RGBA32), mipChain.value_or(true));
         })
-        .Getter("mipmapCount", [](const Texture2D& t) { return t.mipmapCount(); })
+        .Getter("mipmapCount", &Texture2D::mipmapCount)
         .Method("GetPixels", &Texture2D::GetPixels)
         .Method("SetPixels", &Texture2D::SetPixels)
         .Method("ReadPixels", &Texture2D::ReadPixels)
@@ -341,7 +333,7 @@ void RegisterTextures(LuaEnv& env) {
         .Constructor([](int w, int h, std::optional<int> depth, std::optional<TextureFormat> format) {
             return std::make_shared<RenderTexture>(w, h, depth.value_or(0), format.value_or(TF::ARGB32));
         })
-        .Getter("depth", [](const RenderTexture& t) { return t.depth(); })
+        .Getter("depth", &RenderTexture::depth)
         .StaticProperty("active", &RenderTexture::active, &RenderTexture::SetActive);
     Class<Graphics>(env, "Engine.Graphics").Static("CopyTexture", &Graphics::CopyTexture);
 }
@@ -349,14 +341,12 @@ void RegisterTextures(LuaEnv& env) {
 void RegisterUi(LuaEnv& env) {
     Class<Image>(env, "Engine.Image")
         .Base<Behaviour>()
-        .Property("fillFraction", [](const Image& i) { return i.fillFraction(); }, [](Image* i, float v) { i->SetFillAmount(v); })
-        .Property("color", [](const Image& i) { return i.color(); }, [](Image* i, Color c) { i->SetColor(c); });
+        .Property("fillFraction", &Image::fillFraction, &Image::SetFillAmount)
+        .Property("color", &Image::color, &Image::SetColor);
     Class<Selectable>(env, "Engine.Selectable")
         .Base<Behaviour>()
-        .Property("transition", [](const Selectable& s) { return s.transition(); },
-                  [](Selectable* s, Selectable::Transition t) { s->SetTransition(t); })
-        .Property("interactable", [](const Selectable& s) { return s.interactable(); },
-                  [](Selectable* s, bool v) { s->SetInteractable(v); });
+        .Property("transition", &Selectable::transition, &Selectable::SetTransition)
+        .Property("interactable", &Selectable::interactable, &Selectable::SetInteractable);
     using Tr = Selectable::Transition;
     Enum(env, "Engine.Selectable.Transition",
          {{"None", static_cast<int>(Tr::None)},
@@ -365,7 +355,7 @@ void RegisterUi(LuaEnv& env) {
           {"Animation", static_cast<int>(Tr::Animation)}});
     Class<Toggle>(env, "Engine.Toggle")
         .Base<Selectable>()
-        .Property("isOn", [](const Toggle& t) { return t.isOn(); }, [](Toggle* t, bool v) { t->SetIsOn(v); })
+        .Property("isOn", &Toggle::isOn, &Toggle::SetIsOn)
         .Method("SetIsOnSilently", &Toggle::SetIsOnSilently)
         .Event("onChanged", &Toggle::onChanged);
 
@@ -377,9 +367,9 @@ void RegisterUi(LuaEnv& env) {
         .Field("height", &UiObject::height)
         .Field("scaleX", &UiObject::scaleX)
         .Field("scaleY", &UiObject::scaleY)
-        .Getter("parent", [](const UiObject& o) { return o.parent(); })
-        .Getter("numChildren", [](const UiObject& o) { return o.numChildren(); })
-        .Getter("isDisposed", [](const UiObject& o) { return o.isDisposed(); })
+        .Getter("parent", &UiObject::parent)
+        .Getter("numChildren", &UiObject::numChildren)
+        .Getter("isDisposed", &UiObject::isDisposed)
         .Method("GetChildAt", &UiObject::GetChildAt)
         .Method("AddChild", &UiObject::AddChild)
         .Method("RemoveFromParent", &UiObject::RemoveFromParent)
@@ -462,7 +452,7 @@ std::shared_ptr<Component> AddComponentOf(SceneObject& go, ClassInfo* cls) {
 }
 
 void RegisterEngineSceneBindings(LuaEnv& env) {
-    RegisterEngineValueTypes(env);
+    Require(env, &RegisterEngineValueTypes);
     RegisterValueTypes(env);
     RegisterObjects(env);
     RegisterRendering(env);

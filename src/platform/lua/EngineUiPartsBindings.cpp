@@ -12,7 +12,7 @@
 namespace Engine::Lua {
 
 void RegisterEngineUiPartsBindings(LuaEnv& env) {
-    if (!HasTypeTable(env, "Engine.UiObject")) RegisterEngineSceneBindings(env);
+    Require(env, &RegisterEngineSceneBindings);
 
     Class<UiRectangle>(env, "Engine.UiRectangle")
         .Base<Component>()

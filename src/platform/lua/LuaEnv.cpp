@@ -1,23 +1,11 @@
 #include "platform/lua/LuaEnv.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Engine::Lua {
 namespace {
 const char* kTracebackKey = "vantor.traceback";
-
-std::mutex& GlobalsMutex() {
-    static auto* m = new std::mutex;
-    return *m;
-}
-lua_CFunction& DefaultPrint() {
-    static lua_CFunction p = nullptr;
-    return p;
-}
-std::vector<std::function<void(LuaEnv&)>>& Initializers() {
-    static auto* v = new std::vector<std::function<void(LuaEnv&)>>;
-    return *v;
-}
 
 int MessageHandler(lua_State* L) {
     const char* msg = lua_tostring(L, 1);
@@ -217,23 +205,6 @@ LuaEnv::LuaEnv() : _core(std::make_shared<StateCore>()) {
     _core->env = this;
     *static_cast<StateCore**>(lua_getextraspace(L)) = _core.get();
     luaL_openlibs(L);
-    lua_CFunction print;
-    std::vector<std::function<void(LuaEnv&)>> inits;
-    {
-        std::lock_guard lock(GlobalsMutex());
-        print = DefaultPrint();
-        inits = Initializers();
-    }
-    if (print) {
-        lua_pushcfunction(L, print);
-        lua_setglobal(L, "print");
-    }
-    try {
-        for (auto& init : inits) init(*this);
-    } catch (...) {
-        CloseState(_core.get());  // no destructor runs for a half-built state
-        throw;
-    }
 }
 
 LuaEnv::~LuaEnv() { CloseState(_core.get()); }
@@ -289,7 +260,7 @@ void LuaEnv::SetGlobalCFunction(const std::string& name, lua_CFunction fn) {
     }
 }
 
-void LuaEnv::AddBuildin(const std::string& name, lua_CFunction opener) {
+void LuaEnv::AddBuiltin(const std::string& name, lua_CFunction opener) {
     StateLock lock(_core.get());
     lua_State* L = _core->L;
     luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
@@ -333,14 +304,18 @@ void LuaEnv::Tick() {
     DrainPendingReleases(_core.get());
 }
 
-void LuaEnv::SetDefaultPrint(lua_CFunction print) {
-    std::lock_guard lock(GlobalsMutex());
-    DefaultPrint() = print;
-}
-
-void LuaEnv::AddStateInitializer(std::function<void(LuaEnv&)> init) {
-    std::lock_guard lock(GlobalsMutex());
-    Initializers().push_back(std::move(init));
+void Require(LuaEnv& env, Bindings bindings) {
+    StateLock lock(env._core.get());
+    auto& done = env._required;
+    if (std::find(done.begin(), done.end(), bindings) != done.end()) return;
+    // Recorded first, so bindings that require each other end; forgotten again should they fail.
+    done.push_back(bindings);
+    try {
+        bindings(env);
+    } catch (...) {
+        std::erase(done, bindings);
+        throw;
+    }
 }
 
 }  // namespace Engine::Lua

@@ -20,6 +20,13 @@ namespace Engine::Lua {
 
 class LuaEnv;
 
+// A folder's script bindings: registers its types in a state after requiring the bindings they
+// build on.
+using Bindings = void (*)(LuaEnv&);
+
+// Runs the bindings in the state unless they already ran there: once per state, recorded in it.
+void Require(LuaEnv& env, Bindings bindings);
+
 // A Lua error seen from the host: the message and the traceback where it was raised.
 class LuaException : public Engine::TracedError {
 public:
@@ -110,7 +117,7 @@ public:
     void SetGlobalCFunction(const std::string& name, lua_CFunction fn);
 
     // A native module that `require` finds without a file.
-    void AddBuildin(const std::string& name, lua_CFunction opener);
+    void AddBuiltin(const std::string& name, lua_CFunction opener);
     // A searcher tried after the preloaded modules and before the file searchers.
     void AddLoader(ModuleLoader loader);
 
@@ -119,15 +126,12 @@ public:
     // Periodic maintenance: releases references that other threads dropped.
     void Tick();
 
-    // The print function installed in every state created after the call.
-    static void SetDefaultPrint(lua_CFunction print);
-
-    // Runs once for every state created afterwards (binding registration per subsystem).
-    static void AddStateInitializer(std::function<void(LuaEnv&)> init);
-
 private:
+    friend void Require(LuaEnv& env, Bindings bindings);
+
     std::shared_ptr<StateCore> _core;
     std::vector<std::unique_ptr<ModuleLoader>> _loaders;
+    std::vector<Bindings> _required;  // bindings that ran in this state
 };
 
 // Releases references queued by other threads; call with the state's lock held.

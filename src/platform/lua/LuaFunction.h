@@ -17,30 +17,7 @@ public:
     // Calls with the arguments; R is void, one value type, or std::vector<LuaRef> for all results.
     template <class R = void, class... A>
     R Call(const A&... args) const {
-        auto core = _ref.core();
-        if (!core || !core->L) throw LuaException("the script state is closed", "");
-        StateLock lock(core.get());
-        lua_State* L = core->L;
-        DrainPendingReleases(core.get());
-        int base = lua_gettop(L);
-        // Every path leaves the stack as it was, a failed argument conversion too.
-        struct Restore {
-            lua_State* s;
-            int b;
-            ~Restore() { lua_settop(s, b); }
-        } restore{L, base};
-        ReserveCallStack(L, static_cast<int>(sizeof...(A)));
-        _ref.Push(L);
-        (Stack<Bare<A>>::Push(L, args), ...);
-        constexpr bool all = std::is_same_v<R, std::vector<LuaRef>>;
-        ProtectedCall(L, sizeof...(A), all ? LUA_MULTRET : (std::is_void_v<R> ? 0 : 1));
-        if constexpr (all) {
-            std::vector<LuaRef> out;
-            for (int i = base + 1; i <= lua_gettop(L); ++i) out.emplace_back(L, i);
-            return out;
-        } else if constexpr (!std::is_void_v<R>) {
-            return R(Stack<Bare<R>>::Get(L, -1));
-        }
+        return CallFunction<R>(_ref, args...);
     }
 
 private:

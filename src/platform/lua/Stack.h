@@ -1,5 +1,6 @@
 #pragma once
 // Conversions between host values and Lua values, and the boxes that hold host objects.
+#include <any>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -53,7 +54,7 @@ ClassInfo*& ClassOf() {
     return cls;
 }
 
-// Marks a type as a value type (copied into Lua, no identity); Class<T>::Value() sets it too.
+// Marks a type as a value type (copied into Lua, no identity).
 template <class T>
 struct IsValueClass : std::false_type {};
 
@@ -166,12 +167,8 @@ struct Stack<bool> {
 
 template <class T>
 struct Stack<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-    static void Push(lua_State* L, T v) {
-        if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(lua_Integer))
-            lua_pushinteger(L, static_cast<lua_Integer>(v));
-        else
-            lua_pushinteger(L, static_cast<lua_Integer>(v));
-    }
+    // A 64-bit unsigned value crosses as its bit pattern.
+    static void Push(lua_State* L, T v) { lua_pushinteger(L, static_cast<lua_Integer>(v)); }
     static T Get(lua_State* L, int idx) {
         lua_Integer i;
         if (lua_isinteger(L, idx)) {
@@ -245,6 +242,21 @@ struct Stack<std::string_view> {
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TSTRING; }
 };
 
+// Byte arrays cross as Lua strings, every byte kept.
+template <>
+struct Stack<std::vector<std::uint8_t>> {
+    static void Push(lua_State* L, const std::vector<std::uint8_t>& v) {
+        lua_pushlstring(L, v.empty() ? "" : reinterpret_cast<const char*>(v.data()), v.size());
+    }
+    static std::vector<std::uint8_t> Get(lua_State* L, int idx) {
+        if (lua_type(L, idx) != LUA_TSTRING) ThrowTypeError(L, idx, "string");
+        size_t n;
+        const auto* s = reinterpret_cast<const std::uint8_t*>(lua_tolstring(L, idx, &n));
+        return std::vector<std::uint8_t>(s, s + n);
+    }
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TSTRING; }
+};
+
 template <>
 struct Stack<const char*> {
     static void Push(lua_State* L, const char* v) {
@@ -280,6 +292,20 @@ struct Stack<LuaTable> {
         return LuaTable(LuaRef(L, idx));
     }
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TTABLE || lua_type(L, idx) <= LUA_TNIL; }
+};
+
+// A host slot for any script value (a std::any that holds a LuaRef); other contents read as nil.
+template <>
+struct Stack<std::any> {
+    static void Push(lua_State* L, const std::any& a) {
+        if (auto* r = std::any_cast<LuaRef>(&a)) r->Push(L);
+        else lua_pushnil(L);
+    }
+    static std::any Get(lua_State* L, int idx) {
+        if (lua_type(L, idx) <= LUA_TNIL) return {};
+        return LuaRef(L, idx);
+    }
+    static bool Is(lua_State*, int) { return true; }
 };
 
 // Any script value as a formatting argument (nil, boolean, integer, number, string; others by name).
@@ -434,6 +460,19 @@ struct Stack<std::shared_ptr<T>> {
     }
 };
 
+// A weak reference: nil once its object is gone (or, for objects that know it, destroyed).
+template <class T>
+struct Stack<std::weak_ptr<T>> {
+    static void Push(lua_State* L, const std::weak_ptr<T>& w) {
+        auto p = w.lock();
+        if constexpr (requires { p->IsAlive(); })
+            if (p && !p->IsAlive()) p = nullptr;
+        Stack<std::shared_ptr<T>>::Push(L, p);
+    }
+    static std::weak_ptr<T> Get(lua_State* L, int idx) { return Stack<std::shared_ptr<T>>::Get(L, idx); }
+    static bool Is(lua_State* L, int idx) { return Stack<std::shared_ptr<T>>::Is(L, idx); }
+};
+
 // Bound classes by value (value types) or by pointer.
 template <class T>
 struct Stack<T, std::enable_if_t<std::is_class_v<T> && IsValueClass<T>::value>> {
@@ -447,6 +486,7 @@ struct Stack<T, std::enable_if_t<std::is_class_v<T> && IsValueClass<T>::value>> 
 
 template <class T>
 struct Stack<T*, std::enable_if_t<std::is_class_v<T>>> {
+    using U = std::remove_const_t<T>;
     static void Push(lua_State* L, T* p) {
         if (!p) {
             lua_pushnil(L);
@@ -454,24 +494,54 @@ struct Stack<T*, std::enable_if_t<std::is_class_v<T>>> {
         }
         if constexpr (requires { p->shared_from_this(); }) {
             Stack<std::shared_ptr<T>>::Push(L, std::static_pointer_cast<T>(p->shared_from_this()));
-        } else if constexpr (IsValueClass<T>::value) {
-            Stack<T>::Push(L, *p);
+        } else if constexpr (IsValueClass<U>::value) {
+            Stack<U>::Push(L, *p);
         } else {
             static_assert(sizeof(T) == 0, "push reference objects as std::shared_ptr");
         }
     }
     static T* Get(lua_State* L, int idx) {
         if (lua_type(L, idx) <= LUA_TNIL) return nullptr;
-        return GetObjectPtr<T>(L, idx);
+        return GetObjectPtr<U>(L, idx);
     }
     static bool Is(lua_State* L, int idx) {
         if (lua_type(L, idx) <= LUA_TNIL) return true;
         Box* b = ToBox(L, idx);
-        return b && (b->cls == ClassOf<T>() || DerivesFrom(b->cls, ClassOf<T>()));
+        return b && (b->cls == ClassOf<U>() || DerivesFrom(b->cls, ClassOf<U>()));
     }
 };
 
-// Script functions as host callbacks. Calls take the state's lock; errors throw LuaException.
+// Calls a script function from the host under its state's lock, with the arguments converted;
+// R is void, one value type, or std::vector<LuaRef> for all results. Errors throw LuaException.
+template <class R, class... A>
+R CallFunction(const LuaRef& fn, const A&... args) {
+    auto core = fn.core();
+    if (!core || !core->L) throw LuaException("the script state is closed", "");
+    StateLock lock(core.get());
+    lua_State* L = core->L;
+    DrainPendingReleases(core.get());
+    int base = lua_gettop(L);
+    // Every path leaves the stack as it was, a failed argument conversion too.
+    struct Restore {
+        lua_State* s;
+        int b;
+        ~Restore() { lua_settop(s, b); }
+    } restore{L, base};
+    ReserveCallStack(L, static_cast<int>(sizeof...(A)));
+    fn.Push(L);
+    (Stack<Bare<A>>::Push(L, args), ...);
+    constexpr bool all = std::is_same_v<R, std::vector<LuaRef>>;
+    ProtectedCall(L, sizeof...(A), all ? LUA_MULTRET : (std::is_void_v<R> ? 0 : 1));
+    if constexpr (all) {
+        std::vector<LuaRef> out;
+        for (int i = base + 1; i <= lua_gettop(L); ++i) out.emplace_back(L, i);
+        return out;
+    } else if constexpr (!std::is_void_v<R>) {
+        return R(Stack<Bare<R>>::Get(L, -1));
+    }
+}
+
+// Script functions as host callbacks.
 template <class R, class... A>
 struct Stack<std::function<R(A...)>> {
     static std::function<R(A...)> Get(lua_State* L, int idx) {
@@ -479,24 +549,7 @@ struct Stack<std::function<R(A...)>> {
         if (t <= LUA_TNIL) return {};
         if (t != LUA_TFUNCTION) ThrowTypeError(L, idx, "function");
         LuaRef fn(L, idx);
-        return [fn](A... args) -> R {
-            auto core = fn.core();
-            if (!core || !core->L) throw LuaException("the script state is closed", "");
-            StateLock lock(core.get());
-            lua_State* S = core->L;
-            int base = lua_gettop(S);
-            // Every path leaves the stack as it was, a failed argument conversion too.
-            struct Restore {
-                lua_State* s;
-                int b;
-                ~Restore() { lua_settop(s, b); }
-            } restore{S, base};
-            ReserveCallStack(S, static_cast<int>(sizeof...(A)));
-            fn.Push(S);
-            (Stack<Bare<A>>::Push(S, args), ...);
-            ProtectedCall(S, sizeof...(A), std::is_void_v<R> ? 0 : 1);
-            if constexpr (!std::is_void_v<R>) return R(Stack<Bare<R>>::Get(S, -1));
-        };
+        return [fn](A... args) -> R { return CallFunction<R, Bare<A>...>(fn, args...); };
     }
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TFUNCTION || lua_type(L, idx) <= LUA_TNIL; }
     static void Push(lua_State* L, const std::function<R(A...)>& f);  // defined in Binder.h

@@ -10,36 +10,27 @@
 namespace Engine::Lua {
 
 void RegisterPhysics2DBindings(LuaEnv& env) {
-    RegisterEngineValueTypes(env);
+    Require(env, &RegisterEngineValueTypes);
 
     Class<Collider>(env, "Engine.Collider")
-        .Property("offset", [](Collider* c) { return c->offset(); },
-                  [](Collider* c, Vector2 v) { c->SetOffset(v); })
-        .Property("isTrigger", [](Collider* c) { return c->isTrigger(); },
-                  [](Collider* c, bool v) { c->SetIsTrigger(v); })
-        .Property("density", [](Collider* c) { return c->density(); },
-                  [](Collider* c, float v) { c->SetDensity(v); })
-        .Property("enabled", [](Collider* c) { return c->enabled(); },
-                  [](Collider* c, bool v) { c->SetEnabled(v); });
+        .Property("offset", &Collider::offset, &Collider::SetOffset)
+        .Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger)
+        .Property("density", &Collider::density, &Collider::SetDensity)
+        .Property("enabled", &Collider::enabled, &Collider::SetEnabled);
 
     Class<BoxCollider>(env, "Engine.BoxCollider")
         .Base<Collider>()
-        .Property("size", [](BoxCollider* c) { return c->size(); },
-                  [](BoxCollider* c, Vector2 v) { c->SetSize(v); });
+        .Property("size", &BoxCollider::size, &BoxCollider::SetSize);
 
     Class<CircleCollider>(env, "Engine.CircleCollider")
         .Base<Collider>()
-        .Property("radius", [](CircleCollider* c) { return c->radius(); },
-                  [](CircleCollider* c, float v) { c->SetRadius(v); });
+        .Property("radius", &CircleCollider::radius, &CircleCollider::SetRadius);
 
     Class<PolygonCollider>(env, "Engine.PolygonCollider")
         .Base<Collider>()
-        .Property("pathCount", [](PolygonCollider* c) { return c->pathCount(); },
-                  [](PolygonCollider* c, int n) { c->SetPathCount(n); })
-        .Method("GetPath", [](PolygonCollider* c, int index) { return c->GetPath(index); })
-        .Method("SetPath", [](PolygonCollider* c, int index, const std::vector<Vector2>& points) {
-            c->SetPath(index, points);
-        });
+        .Property("pathCount", &PolygonCollider::pathCount, &PolygonCollider::SetPathCount)
+        .Method("GetPath", &PolygonCollider::GetPath)
+        .Method("SetPath", &PolygonCollider::SetPath);
 }
 
 }  // namespace Engine::Lua

@@ -12,14 +12,13 @@
 namespace Engine::Lua {
 
 void RegisterPhysics2DSceneBindings(LuaEnv& env) {
-    if (!HasTypeTable(env, "Engine.SceneObject")) RegisterEngineSceneBindings(env);
-    if (!HasTypeTable(env, "Engine.Collider")) RegisterPhysics2DBindings(env);
+    Require(env, &RegisterEngineSceneBindings);
+    Require(env, &RegisterPhysics2DBindings);
 
     Class<Collider>(env, "Engine.Collider").Base<Behaviour>();
     Class<Body2D>(env, "Engine.Body2D")
         .Base<Component>()
-        .Property("simulated", [](const Body2D& b) { return b.simulated(); },
-                  [](Body2D& b, bool v) { b.SetSimulated(v); });
+        .Property("simulated", &Body2D::simulated, &Body2D::SetSimulated);
 
     RegisterComponentType<Collider>(env);
     RegisterComponentType<BoxCollider>(env);

@@ -30,7 +30,7 @@ std::optional<std::string> NameOf(const SkeletalAnimationController::AnimationPt
 }  // namespace
 
 void RegisterAnimationBindings(LuaEnv& env) {
-    if (!HasTypeTable(env, "Engine.Skeletal.SkeletonAnimationComponent")) RegisterSkeletalBindings(env);
+    Require(env, &RegisterSkeletalBindings);
 
     Class<AnimationTransition>(env, "Vantor.AnimationTransition")
         .Constructor([](std::optional<std::string> from, std::optional<std::string> to, std::optional<std::string> clip) {

@@ -14,19 +14,6 @@ using namespace Engine::Lua;
 
 namespace {
 
-bool HasSceneTypes(LuaEnv& env) {
-    StateLock lock(env.core().get());
-    lua_State* L = env.L();
-    int pushed = 1;
-    bool has = false;
-    if (lua_getglobal(L, "Engine") == LUA_TTABLE) {
-        has = lua_getfield(L, -1, "SceneObject") == LUA_TTABLE;
-        pushed = 2;
-    }
-    lua_pop(L, pushed);
-    return has;
-}
-
 void RegisterRenderTypes(LuaEnv& env) {
     Class<ShaderProgram>(env, "Engine.ShaderProgram")
         .Base<Object>()
@@ -154,7 +141,7 @@ void RegisterImageEffects(LuaEnv& env) {
 }  // namespace
 
 void RegisterEffectsBindings(LuaEnv& env) {
-    if (!HasSceneTypes(env)) RegisterEngineSceneBindings(env);
+    Require(env, &RegisterEngineSceneBindings);
     RegisterRenderTypes(env);
     RegisterMaterialEffects(env);
     RegisterImageEffects(env);

@@ -23,35 +23,6 @@ using Engine::Camera2D::CameraCore2D;
 
 namespace {
 
-// Whether Engine.Camera2D.CameraCore2D is bound in this state.
-bool HasCamera2D(LuaEnv& env) {
-    StateLock lock(env.core().get());
-    lua_State* L = env.L();
-    int pushed = 1;
-    bool has = false;
-    if (lua_getglobal(L, "Engine") == LUA_TTABLE) {
-        ++pushed;
-        if (lua_getfield(L, -1, "Camera2D") == LUA_TTABLE) {
-            ++pushed;
-            has = lua_getfield(L, -1, "CameraCore2D") == LUA_TTABLE;
-        }
-    }
-    lua_pop(L, pushed);
-    return has;
-}
-
-// A weak reference as a script property: nil once its object is gone.
-template <class C, class T>
-void WeakProperty(Class<C>& cls, const char* name, std::weak_ptr<T> C::*member) {
-    cls.Property(
-        name,
-        [member](const C& c) -> std::shared_ptr<T> {
-            auto p = (c.*member).lock();
-            return p && p->IsAlive() ? p : nullptr;
-        },
-        [member](C* c, std::shared_ptr<T> v) { c->*member = v; });
-}
-
 void RegisterCameraAdapter(LuaEnv& env) {
     using CA = Vantor::CameraAdapter;
     Class<CA>(env, "Vantor.CameraAdapter")
@@ -66,40 +37,17 @@ void RegisterCameraAdapter(LuaEnv& env) {
     RegisterComponentType<CA>(env);
 }
 
-template <class C>
-void ViewMembers(C& c, bool statics) {
-    using CVE = CameraViewExtensions;
-    auto put = [&](const char* name, auto... fs) {
-        if (statics) c.Static(name, fs...);
-        else c.Method(name, fs...);
-    };
-    put("GetViewScale", &CVE::GetViewScale);
-    put("GetScreenSizeInWorldCoordinates", &CVE::GetScreenSizeInWorldCoordinates);
-    put("GetStartScreenSizeInWorldCoordinates", &CVE::GetStartScreenSizeInWorldCoordinates);
-    put("Contains", &CVE::Contains);
-}
-
-template <class C>
-void CaptureMembers(C& c, bool statics) {
-    auto put = [&](const char* name, auto... fs) {
-        if (statics) c.Static(name, fs...);
-        else c.Method(name, fs...);
-    };
-    put("CaptureCamera", &CameraExtension::CaptureCamera);
-    put("CaptureCamera2", &CameraExtension::CaptureCamera2);
-}
-
 void RegisterCameraHelpers(LuaEnv& env) {
-    auto core = Class<CameraCore2D>(env, "Engine.Camera2D.CameraCore2D");
-    ViewMembers(core, false);
-    auto view = Class<CameraViewExtensions>(env, "CameraViewExtensions");
-    ViewMembers(view, true);
-
-    auto camera = Class<Engine::Camera>(env, "Engine.Camera");
-    CaptureMembers(camera, false);
-    auto capture = Class<CameraExtension>(env, "CameraExtension");
-    CaptureMembers(capture, true);
-    capture.Static("Example", &CameraExtension::Example);
+    using CVE = CameraViewExtensions;
+    Extension<CVE, CameraCore2D>(env, "CameraViewExtensions", "Engine.Camera2D.CameraCore2D")
+        .Member("GetViewScale", &CVE::GetViewScale)
+        .Member("GetScreenSizeInWorldCoordinates", &CVE::GetScreenSizeInWorldCoordinates)
+        .Member("GetStartScreenSizeInWorldCoordinates", &CVE::GetStartScreenSizeInWorldCoordinates)
+        .Member("Contains", &CVE::Contains);
+    Extension<CameraExtension, Engine::Camera>(env, "CameraExtension", "Engine.Camera")
+        .Member("CaptureCamera", &CameraExtension::CaptureCamera)
+        .Member("CaptureCamera2", &CameraExtension::CaptureCamera2);
+    Class<CameraExtension>(env, "CameraExtension").Static("Example", &CameraExtension::Example);
 
     using CR = Vantor::CameraRotation;
     Class<CR>(env, "Vantor.CameraRotation")
@@ -127,7 +75,7 @@ void RegisterCameraHelpers(LuaEnv& env) {
     using DRC = DynamicResolutionCtrl;
     Class<DRC>(env, "DynamicResolutionCtrl")
         .Base<Engine::Behaviour>()
-        .StaticGetter("FrameBufferSize", []() { return DRC::FrameBufferSize; })
+        .StaticGetter("FrameBufferSize", &DRC::FrameBufferSize)
         .Getter("_frameBuffer", [](const DRC& d) {
             return std::vector<float>(d._frameBuffer().begin(), d._frameBuffer().end());
         })
@@ -137,48 +85,49 @@ void RegisterCameraHelpers(LuaEnv& env) {
 
 void RegisterFollowers(LuaEnv& env) {
     using PF = Vantor::PositionFollower;
-    auto pf = Class<PF>(env, "Vantor.PositionFollower");
-    pf.Base<Engine::Behaviour>()
+    Class<PF>(env, "Vantor.PositionFollower")
+        .Base<Engine::Behaviour>()
         .StaticGetter("AllObjects", &PF::LiveObjects)
         .Field("offsetX", &PF::offsetX)
         .Field("offsetY", &PF::offsetY)
         .Field("visible", &PF::visible)
-        .Method("Execute", &PF::Execute);
-    WeakProperty(pf, "PositionTransform", &PF::PositionTransform);
-    WeakProperty(pf, "ScaleTransform", &PF::ScaleTransform);
-    WeakProperty(pf, "RotationTransform", &PF::RotationTransform);
-    WeakProperty(pf, "mTransform", &PF::mTransform);
-    WeakProperty(pf, "mSceneNode", &PF::mSceneNode);
+        .Method("Execute", &PF::Execute)
+        // Weak references: nil once their object is gone.
+        .Field("PositionTransform", &PF::PositionTransform)
+        .Field("ScaleTransform", &PF::ScaleTransform)
+        .Field("RotationTransform", &PF::RotationTransform)
+        .Field("mTransform", &PF::mTransform)
+        .Field("mSceneNode", &PF::mSceneNode);
     RegisterComponentType<PF>(env);
 
     using EF = Vantor::EffectFollower;
-    auto ef = Class<EF>(env, "Vantor.EffectFollower");
-    ef.Base<PF>()
+    Class<EF>(env, "Vantor.EffectFollower")
+        .Base<PF>()
         .Field("ScaleFollowerCount", &EF::ScaleFollowerCount)
         .Field("DirectionFollowerCount", &EF::DirectionFollowerCount)
         .Field("RotationFollowerCount", &EF::RotationFollowerCount)
         .Field("PositionFollowerCount", &EF::PositionFollowerCount)
-        .Method("Follow", &EF::Follow);
-    WeakProperty(ef, "DirectionTransform", &EF::DirectionTransform);
-    WeakProperty(ef, "LayerSceneNode", &EF::LayerSceneNode);
+        .Method("Follow", &EF::Follow)
+        .Field("DirectionTransform", &EF::DirectionTransform)
+        .Field("LayerSceneNode", &EF::LayerSceneNode);
     RegisterComponentType<EF>(env);
 
     using UF = Vantor::UIFollower;
-    auto uf = Class<UF>(env, "Vantor.UIFollower");
-    uf.Base<Engine::Behaviour>()
+    Class<UF>(env, "Vantor.UIFollower")
+        .Base<Engine::Behaviour>()
         .StaticGetter("All", &UF::LiveObjects)
         .Field("keepScale", &UF::keepScale)
         .Field("fixRotation", &UF::fixRotation)
-        .Method("DoFollower", &UF::DoFollower);
-    WeakProperty(uf, "_transform", &UF::_transform);
-    WeakProperty(uf, "_positionTarget", &UF::_positionTarget);
+        .Method("DoFollower", &UF::DoFollower)
+        .Field("_transform", &UF::_transform)
+        .Field("_positionTarget", &UF::_positionTarget);
     RegisterComponentType<UF>(env);
 }
 
 }  // namespace
 
 void RegisterViewBindings(LuaEnv& env) {
-    if (!HasCamera2D(env)) RegisterCamera2DBindings(env);
+    Require(env, &RegisterCamera2DBindings);
     RegisterCameraAdapter(env);
     RegisterCameraHelpers(env);
     RegisterFollowers(env);

@@ -92,7 +92,7 @@ TEST_F(WebReuqestTest, ScriptsDownloadAListAndPollIt) {
     Engine::Application::SetPersistentFolder(dir.str());
     server.AddFile("f.txt", "hello world");
     Engine::Lua::LuaEnv env;
-    RegisterDownloadBindings(env);
+    Engine::Lua::Require(env, &RegisterDownloadBindings);
     env.DoString("URL, DIR = '" + server.Url("/file/f.txt") + "', '" + dir.str() + "'");
     env.DoString(R"(
         local D = Velmont.Download

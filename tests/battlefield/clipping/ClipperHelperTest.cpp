@@ -151,7 +151,7 @@ TEST_F(ClipperHelperTest, MultiplierChangesWhileAnotherThreadClips) {
 
 class ClippingLuaTest : public LuaTest::Scripts<ClipperHelperTest> {
 protected:
-    void SetUp() override { RegisterClippingBindings(env); }
+    void SetUp() override { Engine::Lua::Require(env, &RegisterClippingBindings); }
 };
 
 TEST_F(ClippingLuaTest, ClipFromScripts) {

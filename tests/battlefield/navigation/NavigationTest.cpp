@@ -344,7 +344,7 @@ TEST_F(Navigation, TheCornerFollowerClampsItsIndex) {
 
 TEST_F(Navigation, ScriptsDriveTheManagerAndTheMovers) {
     Lua::LuaEnv env;
-    RegisterNavigationBindings(env);
+    Engine::Lua::Require(env, &RegisterNavigationBindings);
     std::string r = LuaTest::EvalBlock(env, R"(
         local M = Vantor.NavDataManager
         assert(M.IsInitialized)

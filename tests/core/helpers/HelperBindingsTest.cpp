@@ -24,8 +24,8 @@ protected:
         clock->SetWallStart(std::chrono::system_clock::time_point(std::chrono::seconds(1709649015)));
         Engine::Time::SetClock(clock);
         TextFieldUtils::vnCharList.clear();
-        Engine::Lua::RegisterEngineValueTypes(env);
-        RegisterHelperBindings(env);
+        Engine::Lua::Require(env, &Engine::Lua::RegisterEngineValueTypes);
+        Engine::Lua::Require(env, &RegisterHelperBindings);
         LuaTest::DefineErr(env);
     }
     void TearDown() override {

@@ -37,6 +37,6 @@ class SceneScripts : public LuaTest::Scripts<SceneFixture> {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        RegisterSceneBindings(env);
+        Engine::Lua::Require(env, &RegisterSceneBindings);
     }
 };

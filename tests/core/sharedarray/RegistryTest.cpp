@@ -23,7 +23,7 @@ class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (LuaEnv* e : {&main, &fight}) {
-            RegisterSharedArrayBindings(*e);
+            Engine::Lua::Require(*e, &RegisterSharedArrayBindings);
             Class<Token>(*e, "Test.Token")
                 .Constructor([](int v) { return std::make_shared<Token>(Token{v}); })
                 .Field("value", &Token::value)

@@ -13,7 +13,7 @@
 class SharedArrayFixture : public LuaTest::Scripts<> {
 protected:
     void SetUp() override {
-        RegisterSharedArrayBindings(env);
+        Engine::Lua::Require(env, &RegisterSharedArrayBindings);
         LuaArrAccessAPI::RegisterPinFunc(env);
         // Ring(c): a table whose array part holds exactly c numbers, both positions at 2,
         // bound to a new view.

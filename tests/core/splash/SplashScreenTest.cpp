@@ -127,7 +127,7 @@ TEST_F(SplashTest, ALongerFadeOutAndAMissingSceneName) {
 TEST_F(SplashTest, ScriptsReachTheFields) {
     auto s = MakeSplash(1920, 1080, false);
     Engine::Lua::LuaEnv env;
-    RegisterSplashBindings(env);
+    Engine::Lua::Require(env, &RegisterSplashBindings);
     auto r = env.DoString(R"(
         local s = SplashScreenScript.Instance
         s.stayDuration = 3

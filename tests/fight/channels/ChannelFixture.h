@@ -12,8 +12,8 @@
 #include "support/LuaScripts.h"
 
 inline void PrepareChannelState(Engine::Lua::LuaEnv& env) {
-    RegisterSharedArrayBindings(env);
-    RegisterFightChannelBindings(env);
+    Engine::Lua::Require(env, &RegisterSharedArrayBindings);
+    Engine::Lua::Require(env, &RegisterFightChannelBindings);
     LuaArrAccessAPI::RegisterPinFunc(env);
     // Ring(c): a pinned ring over a table whose array part holds exactly c numbers (kept in
     // `tables` so that it lives as long as its view).

@@ -19,7 +19,7 @@ protected:
 
     void SetUp() override {
         PrepareChannelState(env);
-        RegisterFightHelperBindings(env);
+        Engine::Lua::Require(env, &RegisterFightHelperBindings);
         manager = std::make_shared<Quendal::Physics2DWorldManager>();
         manager->Gravity(QnVector2(FP(0), FP(-10)));
         manager->Init();

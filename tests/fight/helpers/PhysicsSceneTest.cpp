@@ -17,7 +17,7 @@ class PhysicsScene : public HelperFixture {
 protected:
     void SetUp() override {
         HelperFixture::SetUp();
-        RegisterPhysicsSceneBindings(env);
+        Engine::Lua::Require(env, &RegisterPhysicsSceneBindings);
         holder = Engine::SceneObject::New("holder");
         holder->transform()->SetPosition({10, 20, 5});
     }

@@ -193,7 +193,7 @@ TEST(ModifierTest, JsonForms) {
 
 class ModifierLuaTest : public LuaTest::Scripts<> {
 protected:
-    void SetUp() override { RegisterModifierBindings(env); }
+    void SetUp() override { Engine::Lua::Require(env, &RegisterModifierBindings); }
 };
 
 TEST_F(ModifierLuaTest, OperatorsAndMembers) {

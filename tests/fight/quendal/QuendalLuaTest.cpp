@@ -18,7 +18,7 @@ class QuendalLua : public ::testing::Test {
 protected:
     void SetUp() override {
         env = std::make_unique<LuaEnv>();
-        RegisterQuendalBindings(*env);
+        Engine::Lua::Require(*env, &RegisterQuendalBindings);
     }
     void TearDown() override {
         Quendal::Physics2DWorldManager::instance.reset();

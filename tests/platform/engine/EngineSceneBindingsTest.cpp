@@ -16,7 +16,7 @@ namespace {
 
 class EngineSceneScripts : public LuaTest::Scripts<EngineFixture> {
 protected:
-    void SetUp() override { Lua::RegisterEngineSceneBindings(env); }
+    void SetUp() override { Lua::Require(env, &Lua::RegisterEngineSceneBindings); }
 };
 
 TEST_F(EngineSceneScripts, ComponentsAreFoundAndAddedByTheirType) {

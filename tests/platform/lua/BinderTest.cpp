@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "platform/engine/Event.h"
 #include "platform/lua/Binder.h"
 #include "platform/lua/Builtins.h"
@@ -26,6 +28,10 @@ struct Animal {
     bool alive = true;
     bool IsAlive() const { return alive; }
     Engine::Event<int, std::string> OnNoise;
+    std::atomic<int> age{3};
+    int Weight() const { return _weight; }
+    void Weight(int kg) { _weight = kg; }
+    int _weight = 10;
     static inline int population = 0;
     static inline Engine::Event<std::string> OnBorn;
 };
@@ -65,6 +71,7 @@ protected:
             .Field("x", &Vec::x)
             .Field("y", &Vec::y)
             .Method("Length2", &Vec::Length2)
+            .Method("Scale", [](Vec& v, float k) { v.x *= k; })
             .Meta("__add", [](const Vec& a, const Vec& b) { return a + b; })
             .Meta("__eq", [](const Vec& a, const Vec& b) { return a == b; })
             .Meta("__lt", [](const Vec& a, const Vec& b) { return a < b; });
@@ -74,6 +81,8 @@ protected:
             .ReadOnlyField("legs", &Animal::legs)
             .Method("Speak", &Animal::Speak)
             .Event("OnNoise", &Animal::OnNoise)
+            .Field("age", &Animal::age)
+            .Property("weight", &Animal::Weight, &Animal::Weight)
             .StaticField("population", &Animal::population)
             .StaticEvent("OnBorn", &Animal::OnBorn);
         Class<Dog>(*env, "Test.Dog")
@@ -87,6 +96,7 @@ protected:
         Function(*env, "Test.Throw", []() -> int { throw std::runtime_error("exact host message"); });
         Function(*env, "Test.Call", [](std::function<int(int)> f, int v) { return f(v); });
         Function(*env, "Test.Bytes", [](const std::string& s) { return static_cast<int>(s.size()); });
+        Function(*env, "Test.Reverse", [](std::vector<std::uint8_t> b) { return std::vector<std::uint8_t>(b.rbegin(), b.rend()); });
         Function(*env, "Test.Same", [this]() { return shared; });
         Function(*env, "Test.Swap", [](Ref<int>& a, Ref<int>& b) { std::swap(a.value, b.value); });
         Function(*env, "Test.Join", [](Varargs<std::string> parts) {
@@ -120,6 +130,10 @@ TEST_F(BinderTest, ConventionsTable) {
         {"return tostring(Test.Vec(1, 2) == Test.Vec(1, 2))", "true"},
         {"return tostring(Test.Vec(1, 2) < Test.Vec(3, 0))", "true"},
         {"local v = Test.Vec() v.x = 3 v.y = 4 return v:Length2()", "25.0"},
+        // a member's first parameter is the object itself, a value object too
+        {"local v = Test.Vec(2, 1) v:Scale(3) return v.x", "6.0"},
+        // atomic fields and same-name accessor pairs read and write like fields
+        {"local a = Test.Animal() a.age = a.age + 1 a.weight = a.weight * 2 return a.age..','..a.weight", "4,20"},
         // inheritance: base members on a derived object, virtual dispatch
         {"local d = Test.Dog() return d:Speak()..d:Fetch(3)..d.name..d.legs", "woof6animal4"},
         // static fields and enums
@@ -127,6 +141,7 @@ TEST_F(BinderTest, ConventionsTable) {
         {"return Test.Color.Green", "1"},
         // byte strings keep every byte
         {"return Test.Bytes('a\\0b\\255')", "4"},
+        {"return tostring(Test.Reverse('a\\0b\\255') == '\\255b\\0a')", "true"},
         // varargs
         {"return Test.Join('a', 'b', 'c')", "abc"},
         // the same host object is the same Lua value
@@ -197,8 +212,8 @@ TEST_F(BinderTest, EventHostExceptionsOfAnyTypeAreLuaErrors) {
     {
         StateLock lock(env->core().get());
         EventProxy odd;
-        odd.add = [](lua_State*, void*) -> int { throw 42; };
-        odd.remove = [](lua_State*, void*) -> int { throw 42; };
+        odd.add = [](lua_State*) { throw 42; };
+        odd.remove = [](lua_State*) -> bool { throw 42; };
         PushEventProxy(env->L(), std::move(odd));
         lua_setglobal(env->L(), "odd");
     }
@@ -223,11 +238,14 @@ TEST_F(BinderTest, OutOfMemoryWhileRaisingAHostErrorLeavesNoHandlerOpen) {
     {
         StateLock lock(env->core().get());
         EventProxy armed;
-        armed.add = [](lua_State*, void*) -> int {
+        armed.add = [](lua_State*) {
             armOnThrow->Arm();
             throw std::runtime_error(kLongHostMessage);
         };
-        armed.remove = armed.add;
+        armed.remove = [](lua_State*) -> bool {
+            armOnThrow->Arm();
+            throw std::runtime_error(kLongHostMessage);
+        };
         PushEventProxy(env->L(), std::move(armed));
         lua_setglobal(env->L(), "armed");
     }
@@ -305,8 +323,8 @@ TEST(LuaEnvTest, LoaderNamesChunkAfterRewrittenNameAndFallsThrough) {
 
 TEST(LuaEnvTest, BuiltinsMemoryAndResults) {
     LuaEnv env;
-    env.AddBuildin("lpeg", OpenLpeg);
-    env.AddBuildin("protobuf.c", OpenProtobufC);
+    env.AddBuiltin("lpeg", OpenLpeg);
+    env.AddBuiltin("protobuf.c", OpenProtobufC);
     auto r = env.DoString("local lpeg = require('lpeg') return lpeg.match(lpeg.P('ab'), 'abc'), "
                           "require('protobuf.c').available, 3");
     ASSERT_EQ(r.size(), 3u);

@@ -161,39 +161,4 @@ TEST(LuaFunctionTest, CallsMakeRoomForTheirArguments) {
     EXPECT_EQ(sum.Call<int>(1, 2), 3);
 }
 
-// An initializer that fails once when armed, after putting objects into the state.
-struct InitProbe {
-    std::weak_ptr<int> captured;
-    LuaRef table;
-};
-std::atomic<InitProbe*> failingInitProbe{nullptr};
-
-void InstallFailingInitializer() {
-    static const bool installed = [] {
-        LuaEnv::AddStateInitializer([](LuaEnv& env) {
-            InitProbe* probe = failingInitProbe.exchange(nullptr);
-            if (!probe) return;
-            auto held = std::make_shared<int>(5);
-            probe->captured = held;
-            Function(env, "Test.Held", [held]() { return *held; });
-            probe->table = env.DoString("return {}")[0];
-            throw std::runtime_error("initializer failed");
-        });
-        return true;
-    }();
-    (void)installed;
-}
-
-TEST(LuaEnvTest, StateOfAFailedInitializerIsClosed) {
-    InstallFailingInitializer();
-    InitProbe probe;
-    failingInitProbe = &probe;
-    EXPECT_EQ(ErrorOf([] { LuaEnv env; }), "initializer failed");
-    EXPECT_TRUE(probe.captured.expired());  // the state's objects went with it
-    EXPECT_EQ(probe.table.state(), nullptr);
-    EXPECT_EQ(probe.table.type(), LUA_TNIL);
-    LuaEnv next;
-    EXPECT_EQ(Eval(next, "return type(Test)"), "nil");
-}
-
 }  // namespace

@@ -31,7 +31,7 @@ class ColliderScripts : public LuaTest::Scripts<Colliders> {
 protected:
     void SetUp() override {
         Colliders::SetUp();
-        Lua::RegisterPhysics2DBindings(env);
+        Engine::Lua::Require(env, &Engine::Lua::RegisterPhysics2DBindings);
     }
 };
 

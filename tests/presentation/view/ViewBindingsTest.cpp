@@ -14,7 +14,7 @@ class ViewScripts : public LuaTest::Scripts<ViewFixture> {
 protected:
     void SetUp() override {
         ViewFixture::SetUp();
-        RegisterViewBindings(env);
+        Engine::Lua::Require(env, &RegisterViewBindings);
     }
 };
 

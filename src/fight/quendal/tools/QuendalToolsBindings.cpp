@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "fight/quendal/QuendalBindings.h"
 #include "fight/quendal/QuendalLua.h"
 #include "fight/quendal/tools/FSHelper.h"
 #include "fight/quendal/tools/Triangulate.h"
@@ -24,16 +25,6 @@ using Points = std::vector<QnVector2>;
 using EnginePoints = std::vector<Engine::Vector2>;
 using VerticesPtr = std::shared_ptr<Vertices>;
 
-template <class T>
-std::shared_ptr<T> Unowned(T& t) {
-    return std::shared_ptr<T>(std::shared_ptr<void>{}, &t);
-}
-
-Vertices& Me(Vertices* v) {
-    if (!v) throw std::invalid_argument("Vertices is nil");
-    return *v;
-}
-
 size_t CheckedIndex(const Vertices& v, int index) {
     if (index < 0 || static_cast<size_t>(index) >= v.size())
         throw std::out_of_range("index " + std::to_string(index) + " is outside 0.." + std::to_string(v.Count() - 1));
@@ -54,14 +45,16 @@ template <class T>
 void RegisterPool(LuaEnv& env, const char* name) {
     using P = FSHelper::Pool<T>;
     Class<P>(env, name)
-        .Method("Get", [](P* p) { return p->Get(); })
-        .Method("Return", [](P* p, const std::shared_ptr<T>& item) { p->Return(item); })
-        .Getter("Count", [](P* p) { return p->Count(); });
+        .Method("Get", &P::Get)
+        .Method("Return", &P::Return)
+        .Getter("Count", &P::Count);
 }
 
 }  // namespace
 
 void RegisterQuendalToolsBindings(LuaEnv& env) {
+    Require(env, &RegisterQuendalBindings);
+    Require(env, &Engine::Lua::RegisterPhysics2DBindings);
     Enum(env, "Quendal.WindingOrder", {{"Clockwise", 0}, {"CounterClockwise", 1}});
     Enum(env, "Quendal.PolygonError",
          {{"NoError", 0}, {"InvalidAmountOfVertices", 1}, {"NotFinite", 2}, {"SideTooSmall", 3},
@@ -72,42 +65,41 @@ void RegisterQuendalToolsBindings(LuaEnv& env) {
     Class<Vertices>(env, "Quendal.Vertices")
         .Constructor([]() { return std::make_shared<Vertices>(); },
                      [](const Points& points) { return std::make_shared<Vertices>(points); })
-        .Getter("Count", [](Vertices* v) { return Me(v).Count(); })
-        .Method("Add", [](Vertices* v, const QnVector2& p) { Me(v).push_back(p); })
-        .Method("Clear", [](Vertices* v) { Me(v).clear(); })
-        .Method("Get", [](Vertices* v, int i) { return Me(v)[CheckedIndex(Me(v), i)]; })
-        .Method("Set", [](Vertices* v, int i, const QnVector2& p) { Me(v)[CheckedIndex(Me(v), i)] = p; })
-        .Method("ToArray", [](Vertices* v) { return Points(Me(v).begin(), Me(v).end()); })
-        .Property(
-            "Holes", [](Vertices* v) { return Me(v).Holes; },
-            [](Vertices* v, const std::vector<VerticesPtr>& holes) {
+        .Getter("Count", &Vertices::Count)
+        .Method("Add", [](Vertices& v, const QnVector2& p) { v.push_back(p); })
+        .Method("Clear", &Vertices::clear)
+        .Method("Get", [](Vertices& v, int i) { return v[CheckedIndex(v, i)]; })
+        .Method("Set", [](Vertices& v, int i, const QnVector2& p) { v[CheckedIndex(v, i)] = p; })
+        .Method("ToArray", [](Vertices& v) { return Points(v.begin(), v.end()); })
+        .Property("Holes", [](Vertices& v) { return v.Holes; },
+            [](Vertices& v, const std::vector<VerticesPtr>& holes) {
                 for (auto& h : holes)
                     if (!h) throw std::invalid_argument("a hole is nil");
-                Me(v).Holes = holes;
+                v.Holes = holes;
             })
-        .Method("GetSignedArea", [](Vertices* v) { return Me(v).GetSignedArea(); })
-        .Method("GetArea", [](Vertices* v) { return Me(v).GetArea(); })
-        .Method("GetCentroid", [](Vertices* v) { return Me(v).GetCentroid(); })
-        .Method("IsCounterClockWise", [](Vertices* v) { return Me(v).IsCounterClockWise(); })
-        .Method("ForceCounterClockWise", [](Vertices* v) { Me(v).ForceCounterClockWise(); })
-        .Method("IsConvex", [](Vertices* v) { return Me(v).IsConvex(); })
-        .Method("IsSimple", [](Vertices* v) { return Me(v).IsSimple(); })
-        .Method("CheckPolygon", [](Vertices* v) { return static_cast<int>(Me(v).CheckPolygon()); })
-        .Method("PointInPolygon", [](Vertices* v, const QnVector2& p) { return Me(v).PointInPolygon(p); })
-        .Method("PointInPolygonAngle", [](Vertices* v, const QnVector2& p) { return Me(v).PointInPolygonAngle(p); })
-        .Method("NextIndex", [](Vertices* v, int i) { return Me(v).NextIndex(i); })
-        .Method("PreviousIndex", [](Vertices* v, int i) { return Me(v).PreviousIndex(i); })
-        .Method("NextVertex", [](Vertices* v, int i) { return Me(v).NextVertex(i); })
-        .Method("PreviousVertex", [](Vertices* v, int i) { return Me(v).PreviousVertex(i); })
+        .Method("GetSignedArea", &Vertices::GetSignedArea)
+        .Method("GetArea", &Vertices::GetArea)
+        .Method("GetCentroid", &Vertices::GetCentroid)
+        .Method("IsCounterClockWise", &Vertices::IsCounterClockWise)
+        .Method("ForceCounterClockWise", &Vertices::ForceCounterClockWise)
+        .Method("IsConvex", &Vertices::IsConvex)
+        .Method("IsSimple", &Vertices::IsSimple)
+        .Method("CheckPolygon", [](Vertices& v) { return static_cast<int>(v.CheckPolygon()); })
+        .Method("PointInPolygon", &Vertices::PointInPolygon)
+        .Method("PointInPolygonAngle", &Vertices::PointInPolygonAngle)
+        .Method("NextIndex", &Vertices::NextIndex)
+        .Method("PreviousIndex", &Vertices::PreviousIndex)
+        .Method("NextVertex", &Vertices::NextVertex)
+        .Method("PreviousVertex", &Vertices::PreviousVertex)
         .Method("ProjectToAxis",
-                [](Vertices* v, const QnVector2& axis) {
+                [](Vertices& v, const QnVector2& axis) {
                     FP min, max;
-                    Me(v).ProjectToAxis(axis, min, max);
+                    v.ProjectToAxis(axis, min, max);
                     return std::tuple(min, max);
                 })
-        .Method("GetAABB", [](Vertices* v) { return Me(v).GetAABB(); })
+        .Method("GetAABB", &Vertices::GetAABB)
         .Static("DetermineWindingOrder", [](const Points& p) { return static_cast<int>(Vertices::DetermineWindingOrder(p)); })
-        .Static("ReverseWindingOrder", [](const Points& p) { return Vertices::ReverseWindingOrder(p); })
+        .Static("ReverseWindingOrder", &Vertices::ReverseWindingOrder)
         .Static("EnsureWindingOrder",
                 [](const Points& p, int order) {
                     if (order != 0 && order != 1) throw std::out_of_range("windingOrder");
@@ -118,7 +110,7 @@ void RegisterQuendalToolsBindings(LuaEnv& env) {
                     if (order != 0 && order != 1) throw std::out_of_range("desiredWindingOrder");
                     Vertices::Triangulate(input, static_cast<WindingOrder>(order), outputVertices.value, indices.value);
                 })
-        .Static("CutHoleInShape", [](const Points& shape, const Points& hole) { return Vertices::CutHoleInShape(shape, hole); });
+        .Static("CutHoleInShape", &Vertices::CutHoleInShape);
 
     Class<Triangulate>(env, "Quendal.Physics2D.Triangulate")
         .Static("ConvexPartition",
@@ -131,28 +123,24 @@ void RegisterQuendalToolsBindings(LuaEnv& env) {
                 });
 
     Class<PositionComparer>(env, "Quendal.PositionComparer")
-        .Method("Compare", [](PositionComparer* c, const Engine::Vector2& a, const Engine::Vector2& b) {
-            return c->Compare(a, b);
-        });
+        .Method("Compare", &PositionComparer::Compare);
 
     RegisterPool<PolygonShape>(env, "Quendal.Physics2D.Common.PolygonShapePool");
     RegisterPool<CircleShape>(env, "Quendal.Physics2D.Common.CircleShapePool");
     RegisterPool<EdgeShape>(env, "Quendal.Physics2D.Common.EdgeShapePool");
 
-    if (!HasTypeTable(env, "Engine.BoxCollider")) Engine::Lua::RegisterPhysics2DBindings(env);
-
     using S = std::shared_ptr<Shape>;
     using B = std::shared_ptr<Body>;
     using F = std::shared_ptr<Fixture>;
     Class<FSHelper>(env, "Quendal.FSHelper")
-        .StaticGetter("polygonShapePool", []() { return Unowned(FSHelper::polygonShapePool); })
-        .StaticGetter("circleShapePool", []() { return Unowned(FSHelper::circleShapePool); })
-        .StaticGetter("edgeShapePool", []() { return Unowned(FSHelper::edgeShapePool); })
+        .StaticGetter("polygonShapePool", &FSHelper::polygonShapePool)
+        .StaticGetter("circleShapePool", &FSHelper::circleShapePool)
+        .StaticGetter("edgeShapePool", &FSHelper::edgeShapePool)
         .StaticGetter("vertices", []() { return Points(FSHelper::vertices.begin(), FSHelper::vertices.end()); })
-        .StaticGetter("positionComparer", []() { return Unowned(const_cast<PositionComparer&>(FSHelper::positionComparer)); })
-        .StaticGetter("ang", []() { return FSHelper::ang; })
-        .StaticGetter("len", []() { return FSHelper::len; })
-        .StaticGetter("outputV3", []() { return FSHelper::outputV3; })
+        .StaticGetter("positionComparer", &FSHelper::positionComparer)
+        .StaticGetter("ang", &FSHelper::ang)
+        .StaticGetter("len", &FSHelper::len)
+        .StaticGetter("outputV3", &FSHelper::outputV3)
         .Static("SetVertices", &FSHelper::SetVertices)
         .Static("GetPolygonShapesByVerts",
                 [](const Points& verts, std::optional<int> count) {
@@ -190,7 +178,5 @@ void RegisterQuendalToolsBindings(LuaEnv& env) {
                 [](FP minX, FP minY, FP maxX, FP maxY, const B& bodyB, const QnVector2& start, QnVector2& hit) {
                     FSHelper::Clip(minX, minY, maxX, maxY, bodyB, start, hit);
                 })
-        .Static("GetClipPosition",
-                [](const std::vector<EnginePoints>& result, const Engine::Vector2& start, const Engine::Vector2& end,
-                   QnVector2& hit) { FSHelper::GetClipPosition(result, start, end, hit); });
+        .Static("GetClipPosition", &FSHelper::GetClipPosition);
 }

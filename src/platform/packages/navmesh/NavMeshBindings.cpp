@@ -11,8 +11,8 @@
 namespace Engine::Lua {
 
 void RegisterNavMeshBindings(LuaEnv& env) {
-    if (!HasTypeTable(env, "Engine.Vector3")) RegisterEngineValueTypes(env);
-    if (!HasTypeTable(env, "Engine.SceneObject")) RegisterEngineSceneBindings(env);
+    Require(env, &RegisterEngineValueTypes);
+    Require(env, &RegisterEngineSceneBindings);
 
     using S = NavMeshRouteStatus;
     Enum(env, "Engine.NavMeshRouteStatus",
@@ -29,8 +29,8 @@ void RegisterNavMeshBindings(LuaEnv& env) {
         .Field("hit", &NavMeshPoint::hit);
 
     Class<NavMeshDataHandle>(env, "Engine.NavMeshDataHandle")
-        .Getter("valid", [](const NavMeshDataHandle& i) { return i.valid(); })
-        .Method("Remove", [](NavMeshDataHandle& i) { i.Remove(); })
+        .Getter("valid", &NavMeshDataHandle::valid)
+        .Method("Remove", &NavMeshDataHandle::Remove)
         .Meta("__eq", [](const NavMeshDataHandle& a, const NavMeshDataHandle& b) { return a == b; });
 
     Class<NavMeshData>(env, "Engine.NavMeshData")
@@ -41,17 +41,15 @@ void RegisterNavMeshBindings(LuaEnv& env) {
 
     Class<NavMeshRoute>(env, "Engine.NavMeshRoute")
         .Constructor([]() { return std::make_shared<NavMeshRoute>(); })
-        .Getter("corners", [](const NavMeshRoute& p) { return p.corners(); })
-        .Getter("status", [](const NavMeshRoute& p) { return p.status(); })
-        .Method("ClearCorners", [](NavMeshRoute& p) { p.ClearCorners(); });
+        .Getter("corners", &NavMeshRoute::corners)
+        .Getter("status", &NavMeshRoute::status)
+        .Method("ClearCorners", &NavMeshRoute::ClearCorners);
 
     Class<NavMesh>(env, "Engine.NavMesh")
         .Static("AddData", &NavMesh::AddData)
         .Static("RemoveData", &NavMesh::RemoveData)
         .Static("RemoveAllData", &NavMesh::RemoveAllData)
-        .Static("FindRoute", [](Vector3 s, Vector3 t, int mask, NavMeshRoute& p) {
-            return NavMesh::FindRoute(s, t, mask, p);
-        })
+        .Static("FindRoute", &NavMesh::FindRoute)
         .Static("NearestPoint", [](Vector3 p, float maxDistance, int mask) {
             NavMeshPoint hit;
             bool ok = NavMesh::NearestPoint(p, hit, maxDistance, mask);
@@ -76,10 +74,10 @@ void RegisterNavMeshBindings(LuaEnv& env) {
         .Base<Behaviour>()
         .Field("speed", &NavMeshWalker::speed)
         .Field("stopDistance", &NavMeshWalker::stopDistance)
-        .Getter("isOnMesh", [](const NavMeshWalker& a) { return a.isOnMesh(); })
-        .Getter("nextPosition", [](const NavMeshWalker& a) { return a.nextPosition(); })
+        .Getter("isOnMesh", &NavMeshWalker::isOnMesh)
+        .Getter("nextPosition", &NavMeshWalker::nextPosition)
         .Method("PlaceAt", &NavMeshWalker::PlaceAt)
-        .Method("FindRoute", [](const NavMeshWalker& a, Vector3 t, NavMeshRoute& p) { return a.FindRoute(t, p); });
+        .Method("FindRoute", &NavMeshWalker::FindRoute);
     RegisterComponentType<NavMeshWalker>(env);
 }
 

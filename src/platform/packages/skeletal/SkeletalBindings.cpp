@@ -29,7 +29,7 @@ Engine::Skeletal::Bone& BoneNamed(SkeletonAnimationComponent& c, std::string_vie
 }  // namespace
 
 void RegisterSkeletalBindings(LuaEnv& env) {
-    if (!HasTypeTable(env, "Engine.Behaviour")) RegisterEngineSceneBindings(env);
+    Require(env, &RegisterEngineSceneBindings);
     using C = SkeletonAnimationComponent;
     Class<C>(env, "Engine.Skeletal.SkeletonAnimationComponent")
         .Base<Behaviour>()
@@ -79,7 +79,7 @@ void RegisterSkeletalBindings(LuaEnv& env) {
     RegisterComponentType<C>(env);
 
     // The state machine's members on the animator (its culling and speed are bound with it).
-    if (!HasTypeTable(env, "Engine.Animator")) RegisterEngineSceneBindings(env);
+    Require(env, &RegisterEngineSceneBindings);
     Class<Animator>(env, "Engine.Animator")
         .Method("LoadController", [](Animator& a, std::string_view json) { a.SetController(Skeletal::ControllerFromJson(json)); })
         .Method("SetFloat", &Animator::SetFloat)

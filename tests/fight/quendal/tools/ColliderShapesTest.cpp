@@ -267,8 +267,8 @@ class ColliderShapeScripts : public LuaTest::Scripts<ColliderShapes> {
 protected:
     void SetUp() override {
         ColliderShapes::SetUp();
-        RegisterQuendalBindings(env);
-        RegisterQuendalToolsBindings(env);  // brings the engine's collider types with it
+        Engine::Lua::Require(env, &RegisterQuendalBindings);
+        Engine::Lua::Require(env, &RegisterQuendalToolsBindings);  // brings the engine's collider types with it
     }
 };
 
@@ -333,9 +333,9 @@ TEST_F(ColliderShapeScripts, CollidersBecomeShapesInAScript) {
 TEST(ColliderShapeStates, MainStateBindsTheCollidersOnce) {
     // The main state binds the engine's colliders before the tools; the tools keep them.
     Engine::Lua::LuaEnv env;
-    Engine::Lua::RegisterPhysics2DBindings(env);
-    RegisterQuendalBindings(env);
-    RegisterQuendalToolsBindings(env);
+    Engine::Lua::Require(env, &Engine::Lua::RegisterPhysics2DBindings);
+    Engine::Lua::Require(env, &RegisterQuendalBindings);
+    Engine::Lua::Require(env, &RegisterQuendalToolsBindings);
     env.DoString(R"lua(
         local box = Engine.BoxCollider
         assert(type(box) == "table" and type(Quendal.FSHelper.GetBoxShape) == "function")

@@ -14,8 +14,8 @@ namespace {
 class ToolsScripts : public LuaTest::Scripts<> {
 protected:
     void SetUp() override {
-        RegisterQuendalBindings(env);
-        RegisterQuendalToolsBindings(env);
+        Engine::Lua::Require(env, &RegisterQuendalBindings);
+        Engine::Lua::Require(env, &RegisterQuendalToolsBindings);
     }
 };
 
