@@ -23,10 +23,17 @@ void RegisterFightBindings(LuaEnv& env) {
         .Method("GetFrameCount", &M::GetFrameCount)
         .Method("GetClientCount", &M::GetClientCount)
         .Method("HasError", &M::HasError)
-        .Field("luaEnv", &M::luaEnv)
-        .Field("MainName", &M::MainName)
-        .Field("LockedTimeStep", &M::LockedTimeStep)
-        .Field("maxDeltaFrameCount", &M::maxDeltaFrameCount)
+        .Property(
+            "luaEnv", [](M* m) { return m->luaEnv.load(); },
+            [](M* m, std::shared_ptr<LuaEnv> e) { m->luaEnv.store(std::move(e)); })
+        .Property(
+            "MainName", [](M* m) { return m->MainName.load(); }, [](M* m, std::string v) { m->MainName.store(std::move(v)); })
+        .Property(
+            "LockedTimeStep", [](M* m) { return m->LockedTimeStep.load(); },
+            [](M* m, std::int32_t v) { m->LockedTimeStep = v; })
+        .Property(
+            "maxDeltaFrameCount", [](M* m) { return m->maxDeltaFrameCount.load(); },
+            [](M* m, std::int32_t v) { m->maxDeltaFrameCount = v; })
         .Property(
             "sleepMS", [](M* m) { return m->sleepMS.load(); }, [](M* m, std::int32_t v) { m->sleepMS.store(v); })
         .Property(

@@ -98,7 +98,8 @@ FightThreadMgr::~FightThreadMgr() {
 
 void FightThreadMgr::Construct() {
     _env = std::make_shared<LuaEnv>();
-    luaEnv = _env;
+    _env->core()->rank = 1;  // the main thread may wait for the fight state, never the reverse
+    luaEnv.store(_env);
     RegisterCoreBindings(*_env);
     LuaArrAccessAPI::RegisterPinFunc(*_env);
     RegisterSharedArrayBindings(*_env);
@@ -114,7 +115,7 @@ void FightThreadMgr::Construct() {
     _env->AddBuildin("lpeg", Engine::Lua::OpenLpeg);
     _env->AddLoader([](std::string& name) { return AssetManager::LoadScript(name); });
 
-    _env->DoString("require('" + MainName + "')", "chunk");
+    _env->DoString("require('" + MainName.load() + "')", "chunk");
     using Engine::Lua::GetGlobalFunction;
     _updateAction = GetGlobalFunction(*_env, "GameLogicMain_Update");
     _disposeAction = GetGlobalFunction(*_env, "GameLogicMain_DisposeFight");

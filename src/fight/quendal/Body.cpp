@@ -602,6 +602,8 @@ void Body::DestroyFixture(const std::shared_ptr<Fixture>& fixture) {
         return;
     }
     Quendal::World* world = _world;
+    auto keepWorld = world->KeepAlive();  // the ended contacts run scripts
+    auto keepBody = shared_from_this();
     world->_deferDepth++;
     for (b2Fixture* p : fixture->_parts) world->_guard([&] { _b->DestroyFixture(p); });
     world->_deferDepth--;

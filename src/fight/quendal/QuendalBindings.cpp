@@ -321,7 +321,7 @@ void RegisterQnRandom(LuaEnv& env) {
         .StaticGetter("MAX_RAND_INT", Constant(R::MAX_RAND_INT))
         .StaticGetter("MaxRandomInt", &R::MaxRandomInt)
         .StaticProperty(
-            "instance", []() { return R::instance; }, [](std::shared_ptr<R> r) { R::instance = std::move(r); })
+            "instance", []() { return R::instance.load(); }, [](std::shared_ptr<R> r) { R::instance.store(std::move(r)); })
         .Static("New", &R::New)
         .Static("Init", &R::Init)
         .Static("CallNext", &R::CallNext)
@@ -338,19 +338,8 @@ void RegisterQnRandom(LuaEnv& env) {
         .Method("GenRandReal2", &R::GenRandReal2)
         .Method("GenRandReal3", &R::GenRandReal3)
         .Method("GenRandRes53", &R::GenRandRes53)
-        .Property(
-            "mt", [](R& r) { return std::vector<uint32_t>(r.mt, r.mt + R::N); },
-            [](R& r, const std::vector<uint32_t>& words) {
-                if (words.size() != static_cast<size_t>(R::N))
-                    throw std::invalid_argument("QnRandom.mt needs exactly 624 words");
-                std::copy(words.begin(), words.end(), r.mt);
-            })
-        .Property(
-            "mti", [](R& r) { return r.mti; },
-            [](R& r, int v) {
-                if (v < 0 || v > R::N + 1) throw std::invalid_argument("QnRandom.mti must be from 0 to 625");
-                r.mti = v;
-            })
+        .Property("mt", &R::GetMt, &R::SetMt)
+        .Property("mti", &R::GetMti, &R::SetMti)
         .Getter("mag01", [](R& r) { return std::vector<uint32_t>{r.mag01[0], r.mag01[1]}; });
 }
 
@@ -712,9 +701,15 @@ void RegisterCoreValues(LuaEnv& env) {
 void RegisterSettings(LuaEnv& env) {
     using S = Settings;
     Class<S>(env, "Quendal.Settings")
-        .StaticField("VelocityIterations", &S::VelocityIterations)
-        .StaticField("PositionIterations", &S::PositionIterations)
-        .StaticField("ContinuousPhysics", &S::ContinuousPhysics)
+        .StaticProperty(
+            "VelocityIterations", [] { return S::VelocityIterations.load(); },
+            [](int v) { S::VelocityIterations = v; })
+        .StaticProperty(
+            "PositionIterations", [] { return S::PositionIterations.load(); },
+            [](int v) { S::PositionIterations = v; })
+        .StaticProperty(
+            "ContinuousPhysics", [] { return S::ContinuousPhysics.load(); },
+            [](bool v) { S::ContinuousPhysics = v; })
         .StaticGetter("MaxFloat", Constant(S::MaxFloat))
         .StaticGetter("MaxFP", Constant(S::MaxFP))
         .StaticGetter("Epsilon", Constant(S::Epsilon))
@@ -1115,19 +1110,14 @@ void RegisterManager(LuaEnv& env) {
     Class<W>(env, "Quendal.Physics2DWorldManager")
         .Constructor([]() { return std::make_shared<W>(); })
         .StaticProperty(
-            "instance", []() { return W::instance; }, [](std::shared_ptr<W> m) { W::instance = std::move(m); })
+            "instance", []() { return W::instance.load(); }, [](std::shared_ptr<W> m) { W::instance.store(std::move(m)); })
         .Field("world", &W::world)
         .Property("Gravity", [](W& m) { return m.Gravity(); }, [](W& m, const QnVector2& g) { m.Gravity(g); })
         .Property("ContinuousPhysics", [](W& m) { return m.ContinuousPhysics(); },
                   [](W& m, bool v) { m.ContinuousPhysics(v); })
         .Property("LockedTimeStep", [](W& m) { return m.LockedTimeStep(); }, [](W& m, FP v) { m.LockedTimeStep(v); })
         .Field("StepCount", &W::StepCount)
-        .Getter("raycastHitPool",
-                [](W& m) -> std::shared_ptr<HitPool> {
-                    if (!m.raycastHitPool) return nullptr;
-                    // Shares the manager's ownership: the pool lives as long as the scripts hold it.
-                    return std::shared_ptr<HitPool>(m.shared_from_this(), m.raycastHitPool.get());
-                })
+        .Getter("raycastHitPool", [](W& m) { return m.raycastHitPool; })
         .Field("nearActtackExceptList", &W::nearActtackExceptList)
         .Event("OnCollisionDetected", &W::OnCollisionDetected)
         .Field("CheckCollisionEnabled", &W::CheckCollisionEnabled)

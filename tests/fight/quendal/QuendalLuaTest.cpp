@@ -20,8 +20,7 @@ protected:
         RegisterQuendalBindings(*env);
     }
     void TearDown() override {
-        Quendal::Physics2DWorldManager::instance.reset();
-        Quendal::QnRandom::instance.reset();
+        Quendal::QnRandom::instance.store(nullptr);
     }
 
     // The first result of the chunk through tostring.

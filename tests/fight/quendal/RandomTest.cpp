@@ -25,10 +25,10 @@ TEST(QnRandom, PublishedSequences) {
 }
 
 TEST(QnRandom, RangesAndDeterminism) {
-    QnRandom::instance = QnRandom::New(7);
-    QnRandom copy = *QnRandom::instance;
+    QnRandom::instance.store(QnRandom::New(7));
+    QnRandom copy = *QnRandom::instance.load();
     EXPECT_EQ(QnRandom::Range(3, 3), 3);
-    EXPECT_EQ(QnRandom::instance->Next(), copy.Next());  // Range(3, 3) drew nothing
+    EXPECT_EQ(QnRandom::instance.load()->Next(), copy.Next());  // Range(3, 3) drew nothing
     for (int i = 0; i < 500; ++i) {
         int d = QnRandom::Range(1, 6);
         EXPECT_TRUE(d >= 1 && d <= 6);
