@@ -1,15 +1,14 @@
 #pragma once
 // A string that one thread may replace while others read it: every read gets a whole value.
-#include <atomic>
 #include <memory>
 #include <string>
+
+#include "platform/engine/SharedSlot.h"
 
 class SharedText {
 public:
     SharedText() = default;
     SharedText(std::string text) : _text(std::make_shared<const std::string>(std::move(text))) {}
-    SharedText(const SharedText&) = delete;
-    SharedText& operator=(const SharedText&) = delete;
 
     std::string load() const {
         auto p = _text.load();
@@ -22,5 +21,5 @@ public:
     }
 
 private:
-    std::atomic<std::shared_ptr<const std::string>> _text;
+    Engine::SharedSlot<const std::string> _text;
 };

@@ -21,6 +21,7 @@
 
 #include "core/SharedText.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/SharedSlot.h"
 #include "platform/lua/LuaFunction.h"
 #include "platform/tasks/BackgroundThread.h"
 #include "platform/tasks/ThreadClock.h"
@@ -54,7 +55,7 @@ public:
     // The fight state as the scripts see it; the manager itself always runs the state it
     // created (replacing this field does not move the fight to another state). The fields the
     // scripts set are read and written whole: both script threads reach the manager.
-    std::atomic<std::shared_ptr<Engine::Lua::LuaEnv>> luaEnv;
+    Engine::SharedSlot<Engine::Lua::LuaEnv> luaEnv;
     SharedText MainName{"Module/Fight/GameLogicMain"};
     std::atomic<std::int32_t> LockedTimeStep{40};  // exported setting, not read here
     std::atomic<bool> Exited{false};

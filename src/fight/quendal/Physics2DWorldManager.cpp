@@ -1,8 +1,8 @@
 #include "fight/quendal/Physics2DWorldManager.h"
 
-#include <atomic>
 #include <stdexcept>
 
+#include "platform/engine/SharedSlot.h"
 #include "platform/lua/LuaEnv.h"
 
 namespace Quendal {
@@ -25,8 +25,8 @@ const Physics2DWorldManager::InstanceSlot Physics2DWorldManager::instance;
 namespace {
 const char kInstanceKey = 0;
 // Never destroyed: a detached fight thread may read it at exit.
-std::atomic<std::shared_ptr<Physics2DWorldManager>>& ProcessInstance() {
-    static auto* slot = new std::atomic<std::shared_ptr<Physics2DWorldManager>>();
+Engine::SharedSlot<Physics2DWorldManager>& ProcessInstance() {
+    static auto* slot = new Engine::SharedSlot<Physics2DWorldManager>();
     return *slot;
 }
 }  // namespace

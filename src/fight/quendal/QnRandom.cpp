@@ -7,7 +7,7 @@
 
 namespace Quendal {
 
-std::atomic<std::shared_ptr<QnRandom>>& QnRandom::instance = *new std::atomic<std::shared_ptr<QnRandom>>();
+Engine::SharedSlot<QnRandom>& QnRandom::instance = *new Engine::SharedSlot<QnRandom>();
 
 QnRandom::QnRandom() { Initialize(); }
 QnRandom::QnRandom(int seed) { Initialize(seed); }

@@ -2,13 +2,13 @@
 // Seeded MT19937 generator of the physics package: a given seed gives the published sequence.
 // A generator may be shared by both script threads (the static `instance` and the helpers'
 // generators are reachable from either state): every operation takes the generator's lock.
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "fight/quendal/FP.h"
+#include "platform/engine/SharedSlot.h"
 
 namespace Quendal {
 
@@ -29,7 +29,7 @@ public:
 
     // The shared generator of the static operations; the scripts assign it. Never destroyed:
     // a detached fight thread may use it at exit.
-    static std::atomic<std::shared_ptr<QnRandom>>& instance;
+    static Engine::SharedSlot<QnRandom>& instance;
 
     QnRandom();  // seeded with the current wall-clock millisecond
     explicit QnRandom(int seed);

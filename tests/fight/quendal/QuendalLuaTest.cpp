@@ -235,6 +235,100 @@ TEST_F(QuendalLua, BadInputRaisesScriptErrorsAndStateLives) {
     EXPECT_EQ(Eval("return m.StepCount"), "40");
 }
 
+TEST_F(QuendalLua, NoScriptSequenceReachesAFreedWorldManagerOrPool) {
+    env->DoString(kScene);
+    // Every member of a body removed from a world that is gone afterwards.
+    env->DoString(R"(
+        local Q, V = Quendal, Quendal.QnVector2
+        local gone = faller
+        local other = wind
+        m:RemoveBody(gone)
+        m:Init()  -- the old world goes
+        collectgarbage() collectgarbage()
+        calls = {
+          function() gone.Scale = V(2, 2) end, function() gone:FlipX(false) end,
+          function() gone:SetPosAngleScale(V(1, 1), Q.FP(0), V(1, 1)) end, function() gone:SynchronizeFixture() end,
+          function() gone.BodyType = Q.BodyType.Static end, function() gone.IsActive = false end,
+          function() gone.IsFixedRotation = true end, function() gone:ResetMassData() end,
+          function() gone:SetMassData(Q.MassData()) end, function() gone.Mass = Q.FP(2) end,
+          function() gone:CreateFixture(Q.CircleShape(Q.FP(1)), Q.FP(1)) end,
+          function() gone:DestroyFixture(gone.FixtureList[1]) end, function() gone:Dispose() end,
+          function() gone:IgnoreCollisionWith(other) end, function() return gone.World end,
+          function() gone.Angle = Q.FP(10) end, function() gone.Position = V(3, 3) end,
+          function() gone:ApplyForceToCenter(V(1, 1)) end, function() gone.Restitution = Q.FP(0.5) end,
+          function() gone.CollisionCategories = 4 end, function() gone.FixtureList[1]:Dispose() end,
+        }
+        failed = 0
+        for _, f in ipairs(calls) do if not pcall(f) then failed = failed + 1 end end
+        goneWorld = gone.World
+    )");
+    EXPECT_EQ(Eval("return goneWorld"), "nil");
+    EXPECT_EQ(Eval("return faller.IsDisposed"), "true");
+
+    // A manager whose `world` field was replaced dies: its own world no longer calls it.
+    env->DoString(R"(
+        local Q, V = Quendal, Quendal.QnVector2
+        local m1 = Q.Physics2DWorldManager()
+        m1:Init()
+        local w1 = m1:GetWorld()
+        local function ball(x, id)
+          local d = Q.BodyDef() d.BodyType = Q.BodyType.Dynamic d.Position = V(x, 0)
+          local b = w1:CreateBody(d)
+          b:CreateFixture(Q.CircleShape(Q.FP(1)), Q.FP(1))
+          m1:AddBody(b, id)
+          return b
+        end
+        local a, b = ball(0, 1), ball(0.5, 2)
+        m1.OnCollisionDetected:Add(function() end)
+        m1:UpdateStep()
+        local m2 = Q.Physics2DWorldManager()
+        m2:Init()
+        m1.world = m2.world
+        keepA, keepB = a, b
+        m1 = nil
+        collectgarbage() collectgarbage()
+        keepA:Dispose()  -- the old world reports the ended contact and the removal
+        keepB:Dispose()
+    )");
+
+    // Init from a handler during the step is refused; the step completes.
+    env->DoString(R"(
+        initError = nil
+        m:Init()
+        local Q, V = Quendal, Quendal.QnVector2
+        local w = m:GetWorld()
+        for i, x in ipairs({0, 0.5}) do
+          local d = Q.BodyDef() d.BodyType = Q.BodyType.Dynamic d.Position = V(x, 0)
+          local b = w:CreateBody(d)
+          b:CreateFixture(Q.CircleShape(Q.FP(1)), Q.FP(1))
+          m:AddBody(b, 10 + i)
+        end
+        m.OnCollisionDetected:Add(function()
+          if initError == nil then initError = select(2, pcall(m.Init, m)) end
+        end)
+        m:UpdateStep()
+        sameWorld = m:GetWorld() == w
+    )");
+    EXPECT_NE(Eval("return initError").find("Physics2DWorldManager.Init: the world is stepping"), std::string::npos);
+    EXPECT_EQ(Eval("return sameWorld"), "true");
+    EXPECT_EQ(Eval("return m.StepCount"), "1");
+
+    // A hit pool kept across Init stays a working pool.
+    env->DoString(R"(
+        local pool = m.raycastHitPool
+        m:Init()
+        collectgarbage()
+        local h = pool:Get()
+        h.entityId = 7
+        pool:Return(h)
+        local again = pool:Get()
+        keptPool = again == h and again.entityId
+        freshPool = m.raycastHitPool ~= pool
+    )");
+    EXPECT_EQ(Eval("return keptPool"), "0");  // the same record, reset
+    EXPECT_EQ(Eval("return freshPool"), "true");
+}
+
 TEST_F(QuendalLua, LuaErrorInHandlerSurfacesAfterTheStep) {
     env->DoString(kScene);
     env->DoString(R"(
