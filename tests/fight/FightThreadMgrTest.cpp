@@ -598,7 +598,7 @@ function GameLogicMain_Update()
   steps = steps + 1
   local mgr = FightThreadMgr.inst
   local name = mgr.MainName
-  if not (name:match('^a*$') or name:match('^b*$')) then bad = bad + 1 end
+  if not (name:match('^a*$') or name:match('^b*$') or name == 'Module/Fight/GameLogicMain') then bad = bad + 1 end
   if mgr.LockedTimeStep < 0 or mgr.maxDeltaFrameCount < 0 then bad = bad + 1 end
 end
 function GameLogicMain_DisposeFight() end

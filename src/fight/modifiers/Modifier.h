@@ -81,6 +81,8 @@ protected:
     void ModifierClear();
     void ModifierConvert(Dict& d) const;
     void ModifierParse(const Dict& d);
+
+    bool _modifiersSorted = true;  // false after a list was read from a dictionary
 };
 
 class FactorModifier : public Modifier {
@@ -106,6 +108,9 @@ public:
     int _fullReductions = 0;
 
     void ParseFactor(const Dict& d);
+
+private:
+    bool _minusModifiersSorted = true;
 };
 
 class GameModifier : public Modifier {

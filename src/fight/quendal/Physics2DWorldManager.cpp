@@ -114,10 +114,10 @@ void Physics2DWorldManager::UpdateStep() {
     try {
         stepped->Step(_lockedTimeStep, Settings::VelocityIterations, Settings::PositionIterations);
     } catch (...) {
-        StepCount += 1;  // the step completed; a handler failed in it
+        CountStep();  // the step completed; a handler failed in it
         throw;
     }
-    StepCount += 1;
+    CountStep();
 }
 
 void Physics2DWorldManager::AddBody(const std::shared_ptr<Body>& body, int entityId) {

@@ -1,6 +1,7 @@
 #pragma once
 // The script-facing owner of the fight's world: entity maps, the fixed step, contact events
 // routed by name and the record pools.
+#include <climits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -114,6 +115,9 @@ private:
                  const std::shared_ptr<Fixture>& b) const;
 
     void Unhook();
+    void CountStep() {
+        if (StepCount < INT_MAX) StepCount += 1;  // the scripts may set it: it saturates
+    }
 
     QnVector2 _gravity;
     bool _continuousPhysics = false;

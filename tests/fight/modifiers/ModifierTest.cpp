@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "fight/modifiers/Modifier.h"
 #include "fight/modifiers/ModifierBindings.h"
@@ -48,6 +50,45 @@ TEST(ModifierTest, TotalsAndClamps) {
     EXPECT_EQ(Modifier(FP(1e7f)).ToString(), "Total = 1E+07");
     EXPECT_EQ(Modifier(FP(-2.75f)).AsInt(), -3);
     EXPECT_EQ(F(Modifier(FP(-2.75f)).TotalInt()), -3.0f);
+}
+
+TEST(ModifierTest, ManyEntriesStayInOrderAndAddingThemIsNotQuadraticInSorting) {
+    // Thirty thousand entries of each kind, added one by one and merged: a full sort per entry
+    // took minutes here; the lists stay ordered (boosts descending, reductions ascending).
+    constexpr int n = 30000;
+    FactorModifier f(FP(1));
+    for (int i = 0; i < n; ++i) {
+        int k = (i * 7919) % n;  // every value once, in a scattered order
+        f.AddModifier(FP(static_cast<float>(k + 1)), false);
+        f.AddModifier(FP(-static_cast<float>(k + 1) / n), false);
+    }
+    FactorModifier merged(FP(1));
+    merged.Add(f);
+    for (const FactorModifier* m : {&f, &merged}) {
+        ASSERT_EQ(m->_modifiers->size(), static_cast<size_t>(n));
+        ASSERT_EQ(m->_minusModifiers->size(), static_cast<size_t>(n));
+        EXPECT_TRUE(std::is_sorted(m->_modifiers->begin(), m->_modifiers->end(),
+                                   [](FP a, FP b) { return a.RawValue() > b.RawValue(); }));
+        EXPECT_TRUE(std::is_sorted(m->_minusModifiers->begin(), m->_minusModifiers->end(),
+                                   [](FP a, FP b) { return a.RawValue() < b.RawValue(); }));
+        EXPECT_EQ(F(m->_modifier), static_cast<float>(n));
+        EXPECT_EQ(F(m->_minusModifier), -1.0f);
+    }
+    // Removals find their entry in the ordered list.
+    f.RemoveModifier(FP(static_cast<float>(n)), false);
+    EXPECT_EQ(F(f._modifier), static_cast<float>(n - 1));
+    EXPECT_EQ(f._modifiers->size(), static_cast<size_t>(n - 1));
+
+    // A list read from a dictionary keeps its order until the next change, which orders it.
+    Modifier m;
+    m.Deserialize(R"({"baseValue":0,"modifiers":[4294967296,12884901888,8589934592],"modifier":4294967296,)"
+                  R"("bonus":0,"hasMaxValue":false,"hasMinValue":false,"maxValue":0,"minValue":0})");
+    EXPECT_EQ(F((*m._modifiers)[0]), 1.0f);
+    m.AddModifier(FP(2.5f), false);
+    std::vector<float> order;
+    for (FP v : *m._modifiers) order.push_back(F(v));
+    EXPECT_EQ(order, (std::vector<float>{3.0f, 2.5f, 2.0f, 1.0f}));
+    EXPECT_EQ(F(m.Total()), 3.0f);
 }
 
 TEST(ModifierTest, FactorReductionsAndPins) {

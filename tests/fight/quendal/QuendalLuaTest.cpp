@@ -329,6 +329,72 @@ TEST_F(QuendalLua, NoScriptSequenceReachesAFreedWorldManagerOrPool) {
     EXPECT_EQ(Eval("return freshPool"), "true");
 }
 
+TEST_F(QuendalLua, MassResetsTheSolverWouldRejectAreErrors) {
+    // Each case would abort in the solver's mass computation; here it is an error and the world
+    // steps on.
+    env->DoString(kScene);
+    env->DoString(R"(
+        local Q, V = Quendal, Quendal.QnVector2
+        function far() return Q.CircleShape(Q.FP(0.0005), V(0, -214748.3648)) end
+        function make(kind, fixed)
+          local d = Q.BodyDef() d.BodyType = kind d.FixedRotation = fixed or false
+          return world:CreateBody(d)
+        end
+    )");
+    struct Case {
+        const char* code;
+        const char* message;
+    } cases[] = {
+        {"make(Quendal.BodyType.Dynamic):CreateFixture(far(), Quendal.FP(1))", "CreateFixture: the body's mass"},
+        {"local b = make(Quendal.BodyType.Static) b:CreateFixture(far(), Quendal.FP(1)) "
+         "b.BodyType = Quendal.BodyType.Dynamic",
+         "BodyType: the body's mass"},
+        {"local b = make(Quendal.BodyType.Dynamic, true) b:CreateFixture(far(), Quendal.FP(1)) b.IsFixedRotation = false",
+         "IsFixedRotation: the body's mass"},
+        {"local b = make(Quendal.BodyType.Dynamic) local big = b:CreateFixture(Quendal.CircleShape(Quendal.FP(1)), "
+         "Quendal.FP(1)) b:CreateFixture(far(), Quendal.FP(1)) b:DestroyFixture(big)",
+         "DestroyFixture: the body's mass"},
+        {"local b = make(Quendal.BodyType.Dynamic) b:CreateFixture(Quendal.CircleShape(Quendal.FP(10)), Quendal.FP(1e38))",
+         "CreateFixture: the body's mass"},
+        {"local b = make(Quendal.BodyType.Dynamic) b:CreateFixture(Quendal.CircleShape(Quendal.FP(1e30)), Quendal.FP(1))",
+         "CreateFixture: the body's mass"},
+        {"local b = make(Quendal.BodyType.Dynamic) local big = b:CreateFixture(Quendal.CircleShape(Quendal.FP(1)), "
+         "Quendal.FP(1)) b:CreateFixture(far(), Quendal.FP(1)) big.Density = Quendal.FP(0) b:ResetMassData()",
+         "ResetMassData: the body's mass"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        try {
+            env->DoString(c.code);
+            ADD_FAILURE() << "no error";
+        } catch (const LuaException& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    // A refused change leaves the body as it was: still static, still fixed, fixture kept.
+    env->DoString(R"(
+        local Q = Quendal
+        s = make(Q.BodyType.Static) s:CreateFixture(far(), Q.FP(1))
+        pcall(function() s.BodyType = Q.BodyType.Dynamic end)
+        f = make(Q.BodyType.Dynamic, true) f:CreateFixture(far(), Q.FP(1))
+        pcall(function() f.IsFixedRotation = false end)
+        d = make(Q.BodyType.Dynamic) local big = d:CreateFixture(Q.CircleShape(Q.FP(1)), Q.FP(1))
+        d:CreateFixture(far(), Q.FP(1))
+        pcall(d.DestroyFixture, d, big)
+        for i = 1, 10 do m:UpdateStep() end
+    )");
+    EXPECT_EQ(Eval("return s.BodyType"), "0");
+    EXPECT_EQ(Eval("return f.IsFixedRotation"), "true");
+    EXPECT_EQ(Eval("return #d.FixtureList"), "2");
+    EXPECT_EQ(Eval("return m.StepCount"), "10");
+}
+
+TEST_F(QuendalLua, AStepCountTheScriptsSetSaturates) {
+    env->DoString(kScene);
+    env->DoString("m.StepCount = 2147483646 m:UpdateStep() m:UpdateStep()");
+    EXPECT_EQ(Eval("return m.StepCount"), "2147483647");
+}
+
 TEST_F(QuendalLua, LuaErrorInHandlerSurfacesAfterTheStep) {
     env->DoString(kScene);
     env->DoString(R"(
