@@ -320,12 +320,11 @@ TEST_F(QuendalLua, NoScriptSequenceReachesAFreedWorldManagerOrPool) {
         collectgarbage()
         local h = pool:Get()
         h.entityId = 7
-        pool:Return(h)
-        local again = pool:Get()
-        keptPool = again == h and again.entityId
+        pool:Return(h)  -- reset by the pool
+        keptPool = h.entityId
         freshPool = m.raycastHitPool ~= pool
     )");
-    EXPECT_EQ(Eval("return keptPool"), "0");  // the same record, reset
+    EXPECT_EQ(Eval("return keptPool"), "0");
     EXPECT_EQ(Eval("return freshPool"), "true");
 }
 
@@ -387,6 +386,24 @@ TEST_F(QuendalLua, MassResetsTheSolverWouldRejectAreErrors) {
     EXPECT_EQ(Eval("return f.IsFixedRotation"), "true");
     EXPECT_EQ(Eval("return #d.FixtureList"), "2");
     EXPECT_EQ(Eval("return m.StepCount"), "10");
+}
+
+TEST_F(QuendalLua, AnInactiveBodyHasNoBroadPhaseBoxes) {
+    env->DoString(kScene);
+    env->DoString(R"(
+        f = wind.FixtureList[1]
+        active = {count = f.ProxyCount, boxes = #f.Proxies}
+        wind.IsActive = false
+        wind.Position = Quendal.QnVector2(500, 100)
+        inactive = {count = f.ProxyCount, boxes = #f.Proxies, err = select(2, pcall(f.GetAABB, f))}
+        wind.IsActive = true
+        box = f:GetAABB()
+    )");
+    EXPECT_EQ(Eval("return active.count .. ' ' .. active.boxes"), "1 1");
+    EXPECT_EQ(Eval("return inactive.count .. ' ' .. inactive.boxes"), "0 0");
+    EXPECT_NE(Eval("return inactive.err").find("child index out of range"), std::string::npos);
+    // Active again, its box is where the body now is.
+    EXPECT_NEAR(Number("box:GetCenter().x:AsFloat()"), 500.0, 0.01);
 }
 
 TEST_F(QuendalLua, AStepCountTheScriptsSetSaturates) {

@@ -80,11 +80,7 @@ void RegisterQuendalToolsBindings(LuaEnv& env) {
         .Method("ToArray", [](Vertices* v) { return Points(Me(v).begin(), Me(v).end()); })
         .Property(
             "Holes", [](Vertices* v) { return Me(v).Holes; },
-            [](Vertices* v, const std::vector<VerticesPtr>& holes) {
-                for (auto& h : holes)
-                    if (!h) throw std::invalid_argument("a hole is nil");
-                Me(v).Holes = holes;
-            })
+            [](Vertices* v, const std::vector<VerticesPtr>& holes) { Me(v).SetHoles(holes); })
         .Method("GetSignedArea", [](Vertices* v) { return Me(v).GetSignedArea(); })
         .Method("GetArea", [](Vertices* v) { return Me(v).GetArea(); })
         .Method("GetCentroid", [](Vertices* v) { return Me(v).GetCentroid(); })
