@@ -371,5 +371,10 @@ void FightThreadMgr::Quit() {
         std::lock_guard lock(TheSlot().mutex);
         m = std::move(TheSlot().mgr);
     }
-    if (m) m->Exited.store(true);
+    if (!m) return;
+    m->Exited.store(true);
+    // Kept from now on, even while a box of the manager in its own state keeps the manager.
+    auto& r = RetiredStates();
+    std::lock_guard lock(r.mutex);
+    if (m->_env) r.states.push_back(m->_env);
 }

@@ -8,6 +8,9 @@
 
 namespace Quendal {
 
+static_assert(Settings::SolverAABBMultiplier == b2_aabbMultiplier, "the solver's compiled box multiplier");
+static_assert(Settings::SolverMaxTranslation == b2_maxTranslation, "the solver's compiled translation limit");
+
 using detail::FromB2;
 using detail::RequireFinite;
 using detail::ToB2;

@@ -406,6 +406,76 @@ TEST_F(QuendalLua, AnInactiveBodyHasNoBroadPhaseBoxes) {
     EXPECT_NEAR(Number("box:GetCenter().x:AsFloat()"), 500.0, 0.01);
 }
 
+TEST_F(QuendalLua, ASensorSplitIntoPiecesStaysOncePerContactAndStep) {
+    // A 12-point sensor (two solver pieces) around a resting box that touches both pieces: one
+    // stay per step.
+    env->DoString(kScene);
+    env->DoString(R"(
+        local Q, V = Quendal, Quendal.QnVector2
+        local pts = {}
+        for i = 0, 11 do
+          local a = i * math.pi / 6
+          pts[#pts + 1] = V(3 * math.cos(a), 3 * math.sin(a))
+        end
+        local d = Q.BodyDef() d.Position = V(100, 100)
+        local ring = world:CreateBody(d)
+        local fd = Q.FixtureDef() fd.Shape = Q.PolygonShape(pts) fd.IsSensor = true fd.Density = 0
+        ring:CreateFixture(fd)
+        m:AddBody(ring, 9)
+        m:AddSensorStay(9)
+        wind.IgnoreGravity = true
+        wind.WindScale = 0
+        wind.Position = V(100, 99.2)  -- across the cut between two pieces
+        wind.LinearVelocity = V(0, 0)
+        stays = {}
+        m.OnCollisionDetected:Add(function(name, a, b)
+          if name == 'OnSyncedTriggerStay' and a == 9 then stays[m.StepCount] = (stays[m.StepCount] or 0) + 1 end
+        end)
+        for i = 1, 6 do m:UpdateStep() end
+        counts = {}
+        for step = 1, 5 do counts[#counts + 1] = stays[step] or 0 end
+        counts = table.concat(counts, ',')
+    )");
+    EXPECT_EQ(Eval("return counts"), "1,1,1,1,1");
+}
+
+TEST_F(QuendalLua, EveryShapeKindHasSetAndSetOrigin) {
+    env->DoString(kScene);
+    env->DoString(R"(
+        local Q, V = Quendal, Quendal.QnVector2
+        local c = Q.ChainShape()
+        c:Set({V(0, 0), V(1, 0), V(2, 1)})
+        chainSet = #c.Vertices .. ' ' .. #c.OriginVertices .. ' ' .. tostring(c.IsLoop)
+        c:SetOrigin({V(0, 0), V(3, 0)})
+        chainOrigin = #c.Vertices .. ' ' .. #c.OriginVertices
+        local ok, err = pcall(c.Set, c, {V(0, 0)})
+        chainBad = err
+        -- A fixture rebuilds its chain from a new template.
+        local d = Q.BodyDef()
+        local b = world:CreateBody(d)
+        local f = b:CreateFixture(c, Q.FP(0))
+        f.Shape:SetOrigin({V(0, 0), V(2, 0), V(4, 0)})
+        f:SetLocalTransform(V(0, 1), V(1, 1), Q.FP(0))
+        f:UpdateTransform()
+        rebuilt = f.Shape.Vertices[3]
+        local p = Q.PolygonShape()
+        p:SetAsBox(Q.FP(1), Q.FP(1))
+        p:SetOrigin({V(0, 0), V(5, 0), V(5, 5)})  -- stores nothing: Set fills the template
+        polygon = #p.OriginVertices .. ' ' .. p.OriginVertices[1].x:AsFloat()
+        -- Fixture ids count per world, from 0.
+        local m2 = Q.Physics2DWorldManager()
+        m2:Init()
+        local first = m2:GetWorld():CreateBody(Q.BodyDef()):CreateFixture(Q.CircleShape(Q.FP(1)), Q.FP(1))
+        firstId = first.FixtureId
+    )");
+    EXPECT_EQ(Eval("return chainSet"), "3 3 false");
+    EXPECT_EQ(Eval("return chainOrigin"), "3 2");
+    EXPECT_NE(Eval("return chainBad").find("chain"), std::string::npos);
+    EXPECT_EQ(Eval("return tostring(rebuilt)"), "(4.0, 1.0)");
+    EXPECT_EQ(Eval("return polygon"), "4 -1.0");
+    EXPECT_EQ(Eval("return firstId"), "0");
+}
+
 TEST_F(QuendalLua, AStepCountTheScriptsSetSaturates) {
     env->DoString(kScene);
     env->DoString("m.StepCount = 2147483646 m:UpdateStep() m:UpdateStep()");

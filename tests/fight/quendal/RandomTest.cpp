@@ -55,6 +55,24 @@ TEST(QnRandom, RangesAndDeterminism) {
     }
 }
 
+TEST(QnRandom, ScalarRangesScaleInSinglePrecision) {
+    // 0.7f * 1000 is 700 in single precision (699.99998 in double, which truncated to 699 and
+    // drew values below the minimum); likewise for other values not exact in binary.
+    auto r = QnRandom::New(3);
+    for (float v : {0.7f, 0.9f, 2.3f, 0.1f, 1.1f, -0.3f}) {
+        SCOPED_TRACE(v);
+        int k = static_cast<int>(v * 1000.0f);
+        FP lowest = FP(k) / FP(1000), highest = FP(k + 1) / FP(1000);
+        EXPECT_EQ(lowest, FP(v));
+        for (int i = 0; i < 200; ++i) {
+            FP x = r->Next(v, v);
+            EXPECT_TRUE(x == lowest || x == highest) << x._floatValue;
+            EXPECT_GE(x, FP(v));
+        }
+    }
+    EXPECT_EQ(r->Next(0.7f, 0.7f), FP(700) / FP(1000));
+}
+
 TEST(QnMath3D, VectorsAndRotations) {
     EXPECT_EQ(QnVector::Normalize(QnVector::zero), QnVector::zero);
     EXPECT_EQ(QnVector::Angle(QnVector::right, QnVector(FP(2), FP(0), FP(0))), FP(0));
