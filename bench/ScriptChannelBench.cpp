@@ -162,7 +162,7 @@ void BM_ScriptsAcrossTheFightThread(benchmark::State& state) {
     // The receive ring lives in the main state: no step may run once it is gone. A step under
     // way holds the fight state's lock; after it, the runner sees the fight stopped.
     FightThreadMgr::StopFight();
-    mgr->luaEnv->DoString("");
+    mgr->luaEnv.load()->DoString("");
     if (mgr->HasError()) state.SkipWithError(mgr->errorMsg().value_or("").c_str());
     state.SetItemsProcessed(state.iterations() * kNumbersPerIteration);
 }

@@ -29,12 +29,12 @@ std::string AssetsPathUtil::GetBombCraterBrinkDataPath(int64_t bombID) {
 }
 
 std::string AssetsPathUtil::GetScriptPath(const std::string& scriptRelativePath) {
-    std::string p = AppConfig::Instance().scriptPath + "/" + scriptRelativePath;
+    std::string p = AppConfig::Instance().scriptPath.load() + "/" + scriptRelativePath;
     std::replace(p.begin(), p.end(), '.', '/');
     return p + ".lua";
 }
 
-std::string AssetsPathUtil::GetPbPath(const std::string& pbPath) { return AppConfig::Instance().scriptPath + "/" + pbPath; }
+std::string AssetsPathUtil::GetPbPath(const std::string& pbPath) { return AppConfig::Instance().scriptPath.load() + "/" + pbPath; }
 
 std::vector<std::string> AssetsPathUtil::GetDirectoryNamesInDirectory(const std::string& directoryPath) {
     return List(directoryPath, [](const std::filesystem::directory_entry& e) { return e.is_directory(); });

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 
 #include "AssetCacheFixture.h"
 #include "assets/Updater.h"
@@ -302,3 +303,13 @@ TEST_F(AssetCacheTest, UpdaterIsMadeOnceAndSurvivesSceneLoads) {
 }
 
 }  // namespace
+
+TEST(ReferenceTest, ACountTheScriptsSetSaturatesAtTheIntLimits) {
+    Reference r;
+    r.count = INT_MAX;
+    r.Retain();
+    EXPECT_EQ(r.count, INT_MAX);
+    r.count = INT_MIN;
+    r.Release();
+    EXPECT_EQ(r.count, INT_MIN);
+}

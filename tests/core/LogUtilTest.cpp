@@ -132,7 +132,7 @@ TEST_F(LogUtilTest, UserFilesAndNamesStayInsideTheLogFolder) {
 
     // Editors and desktop players log under the export folder.
     Engine::Application::SetPlatform(Engine::PlatformKind::WindowsEditor);
-    EXPECT_EQ(LogUtil::GetLogPath("y"), AppConfig::Instance().assetsExportPath + "/Logs/log_y.log");
+    EXPECT_EQ(LogUtil::GetLogPath("y"), AppConfig::Instance().assetsExportPath.load() + "/Logs/log_y.log");
 }
 
 TEST_F(LogUtilTest, FileErrorsNeverReachTheCaller) {

@@ -71,8 +71,8 @@ protected:
         }
         EXPECT_FALSE(m->HasError()) << m->errorMsg().value_or("");
         std::vector<std::string> states;
-        for (int i = 1; i <= kSteps; ++i) states.push_back(Str(*m->luaEnv, "states[" + std::to_string(i) + "]"));
-        crater = static_cast<int>(Int(*m->luaEnv, "craterStep"));
+        for (int i = 1; i <= kSteps; ++i) states.push_back(Str(*m->luaEnv.load(), "states[" + std::to_string(i) + "]"));
+        crater = static_cast<int>(Int(*m->luaEnv.load(), "craterStep"));
         FightThreadMgr::Quit();
         if (m->_fightThread) {
             EXPECT_TRUE(WaitFor([&] { return !m->_fightThread->IsAlive(); }));

@@ -116,7 +116,7 @@ void JResourceModule::InitResourcePath() {
     const std::string protocol = windows ? "file:///" : "file://";
     AppConfig& config = AppConfig::Instance();
 
-    BundlesPathRelative = config.streamingBundlesFolderName + "/" + BuildPlatformName() + "/";
+    BundlesPathRelative = config.streamingBundlesFolderName.load() + "/" + BuildPlatformName() + "/";
 
     std::string appDataPath;
     if (platform == PlatformKind::WindowsEditor) {
@@ -132,7 +132,7 @@ void JResourceModule::InitResourcePath() {
         case PlatformKind::WindowsEditor:
         case PlatformKind::MacEditor:
         case PlatformKind::Windows: {
-            const std::string product = FullPath(config.assetsExportPath);
+            const std::string product = FullPath(config.assetsExportPath.load());
             ApplicationPath = protocol + product;
             ProductPathWithProtocol = protocol + product + "/";
             ProductPathWithoutFileProtocol = product + "/";

@@ -164,7 +164,7 @@ std::string LogUtil::GetLogPath(std::string_view filename) {
     EnsureInitialized();
     std::string name = filename.empty() ? username() : std::string(filename);
     std::string file = "log_" + SafeFileComponent(name) + ".log";
-    if (UsesExportLogFolder()) return AppConfig::Instance().assetsExportPath + "/Logs/" + file;
+    if (UsesExportLogFolder()) return AppConfig::Instance().assetsExportPath.load() + "/Logs/" + file;
     std::string root = Engine::Application::persistentFolder();
     if (!root.empty() && root.back() != '/') root += '/';
     return root + "Logs/" + file;

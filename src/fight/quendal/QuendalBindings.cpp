@@ -26,6 +26,12 @@ constexpr auto NotEqual = [](LuaRef, LuaRef) { return false; };
 
 using HitPool = Physics2D::Common::ObjectPool<QnRaycastHit2D>;
 
+// A getter of a value fixed when the bindings are made.
+template <class V>
+auto Constant(V v) {
+    return [v]() { return v; };
+}
+
 void RegisterFP(LuaEnv& env) {
     Class<FP>(env, "Quendal.FP")
         .Constructor([](std::optional<FP> v) { return v.value_or(FP::Zero); })
@@ -291,7 +297,8 @@ void RegisterQnRandom(LuaEnv& env) {
         .StaticGetter("LOWER_MASK", &R::LOWER_MASK)
         .StaticGetter("MAX_RAND_INT", &R::MAX_RAND_INT)
         .StaticGetter("MaxRandomInt", &R::MaxRandomInt)
-        .StaticField("instance", &R::instance)
+        .StaticProperty(
+            "instance", []() { return R::instance.load(); }, [](std::shared_ptr<R> r) { R::instance.store(std::move(r)); })
         .Static("New", &R::New)
         .Static("Init", &R::Init)
         .Static("CallNext", &R::CallNext)
@@ -308,17 +315,8 @@ void RegisterQnRandom(LuaEnv& env) {
         .Method("GenRandReal2", &R::GenRandReal2)
         .Method("GenRandReal3", &R::GenRandReal3)
         .Method("GenRandRes53", &R::GenRandRes53)
-        .Property("mt", [](R& r) { return std::vector<uint32_t>(r.mt, r.mt + R::N); },
-            [](R& r, const std::vector<uint32_t>& words) {
-                if (words.size() != static_cast<size_t>(R::N))
-                    throw std::invalid_argument("QnRandom.mt needs exactly 624 words");
-                std::copy(words.begin(), words.end(), r.mt);
-            })
-        .Property("mti", [](R& r) { return r.mti; },
-            [](R& r, int v) {
-                if (v < 0 || v > R::N + 1) throw std::invalid_argument("QnRandom.mti must be from 0 to 625");
-                r.mti = v;
-            })
+        .Property("mt", &R::GetMt, &R::SetMt)
+        .Property("mti", &R::GetMti, &R::SetMti)
         .Getter("mag01", [](R& r) { return std::vector<uint32_t>{r.mag01[0], r.mag01[1]}; });
 }
 
@@ -680,39 +678,45 @@ void RegisterCoreValues(LuaEnv& env) {
 void RegisterSettings(LuaEnv& env) {
     using S = Settings;
     Class<S>(env, "Quendal.Settings")
-        .StaticField("VelocityIterations", &S::VelocityIterations)
-        .StaticField("PositionIterations", &S::PositionIterations)
-        .StaticField("ContinuousPhysics", &S::ContinuousPhysics)
-        .StaticGetter("MaxFloat", &S::MaxFloat)
-        .StaticGetter("MaxFP", &S::MaxFP)
-        .StaticGetter("Epsilon", &S::Epsilon)
-        .StaticGetter("EpsilonSqr", &S::EpsilonSqr)
-        .StaticGetter("Pi", &S::Pi)
-        .StaticGetter("UseFPECollisionCategories", &S::UseFPECollisionCategories)
-        .StaticGetter("DefaultFixtureCollisionCategories", &S::DefaultFixtureCollisionCategories)
-        .StaticGetter("DefaultFixtureCollidesWith", &S::DefaultFixtureCollidesWith)
-        .StaticGetter("MaxManifoldPoints", &S::MaxManifoldPoints)
-        .StaticGetter("MaxPolygonVertices", &S::MaxPolygonVertices)
-        .StaticGetter("MaxSubSteps", &S::MaxSubSteps)
-        .StaticGetter("MaxToiContacts", &S::MaxToiContacts)
-        .StaticGetter("AABBExtension", &S::AABBExtension)
-        .StaticGetter("AABBMultiplier", &S::AABBMultiplier)
-        .StaticGetter("LinearSlop", &S::LinearSlop)
-        .StaticGetter("AngularSlop", &S::AngularSlop)
-        .StaticGetter("PolygonRadius", &S::PolygonRadius)
-        .StaticGetter("VelocityThreshold", &S::VelocityThreshold)
-        .StaticGetter("MaxLinearCorrection", &S::MaxLinearCorrection)
-        .StaticGetter("MaxAngularCorrection", &S::MaxAngularCorrection)
-        .StaticGetter("MaxTranslation", &S::MaxTranslation)
-        .StaticGetter("MaxTranslationSquared", &S::MaxTranslationSquared)
-        .StaticGetter("MaxRotation", &S::MaxRotation)
-        .StaticGetter("MaxRotationSquared", &S::MaxRotationSquared)
-        .StaticGetter("Baumgarte", &S::Baumgarte)
-        .StaticGetter("ToiBaugarte", &S::ToiBaugarte)
-        .StaticGetter("TimeToSleep", &S::TimeToSleep)
-        .StaticGetter("LinearSleepTolerance", &S::LinearSleepTolerance)
-        .StaticGetter("AngularSleepTolerance", &S::AngularSleepTolerance)
-        .StaticGetter("SkipSanityChecks", &S::SkipSanityChecks);
+        .StaticProperty(
+            "VelocityIterations", [] { return S::VelocityIterations.load(); },
+            [](int v) { S::VelocityIterations = v; })
+        .StaticProperty(
+            "PositionIterations", [] { return S::PositionIterations.load(); },
+            [](int v) { S::PositionIterations = v; })
+        .StaticProperty(
+            "ContinuousPhysics", [] { return S::ContinuousPhysics.load(); },
+            [](bool v) { S::ContinuousPhysics = v; })
+        .StaticGetter("MaxFloat", Constant(S::MaxFloat))
+        .StaticGetter("MaxFP", Constant(S::MaxFP))
+        .StaticGetter("Epsilon", Constant(S::Epsilon))
+        .StaticGetter("EpsilonSqr", Constant(S::EpsilonSqr))
+        .StaticGetter("Pi", Constant(S::Pi))
+        .StaticGetter("UseFPECollisionCategories", []() { return S::UseFPECollisionCategories; })
+        .StaticGetter("DefaultFixtureCollisionCategories", Constant(S::DefaultFixtureCollisionCategories))
+        .StaticGetter("DefaultFixtureCollidesWith", Constant(S::DefaultFixtureCollidesWith))
+        .StaticGetter("MaxManifoldPoints", Constant(S::MaxManifoldPoints))
+        .StaticGetter("MaxPolygonVertices", Constant(S::MaxPolygonVertices))
+        .StaticGetter("MaxSubSteps", Constant(S::MaxSubSteps))
+        .StaticGetter("MaxToiContacts", Constant(S::MaxToiContacts))
+        .StaticGetter("AABBExtension", Constant(S::AABBExtension))
+        .StaticGetter("AABBMultiplier", Constant(S::AABBMultiplier))
+        .StaticGetter("LinearSlop", Constant(S::LinearSlop))
+        .StaticGetter("AngularSlop", Constant(S::AngularSlop))
+        .StaticGetter("PolygonRadius", Constant(S::PolygonRadius))
+        .StaticGetter("VelocityThreshold", Constant(S::VelocityThreshold))
+        .StaticGetter("MaxLinearCorrection", Constant(S::MaxLinearCorrection))
+        .StaticGetter("MaxAngularCorrection", Constant(S::MaxAngularCorrection))
+        .StaticGetter("MaxTranslation", Constant(S::MaxTranslation))
+        .StaticGetter("MaxTranslationSquared", Constant(S::MaxTranslationSquared))
+        .StaticGetter("MaxRotation", Constant(S::MaxRotation))
+        .StaticGetter("MaxRotationSquared", Constant(S::MaxRotationSquared))
+        .StaticGetter("Baumgarte", Constant(S::Baumgarte))
+        .StaticGetter("ToiBaugarte", Constant(S::ToiBaugarte))
+        .StaticGetter("TimeToSleep", Constant(S::TimeToSleep))
+        .StaticGetter("LinearSleepTolerance", Constant(S::LinearSleepTolerance))
+        .StaticGetter("AngularSleepTolerance", Constant(S::AngularSleepTolerance))
+        .StaticGetter("SkipSanityChecks", []() { return S::SkipSanityChecks; });
 }
 
 void RegisterEnums(LuaEnv& env) {
@@ -778,6 +782,7 @@ void RegisterShapes(LuaEnv& env) {
         .Getter("Count", &PolygonShape::Count)
         .Method("GetVertices", &PolygonShape::GetVertices)
         .Method("Set", &PolygonShape::Set)
+        .Method("SetOrigin", &PolygonShape::SetOrigin)
         .Method("SetAsBox", [](PolygonShape& p, FP hx, FP hy) { p.SetAsBox(hx, hy); },
                 [](PolygonShape& p, FP hx, FP hy, const QnVector2& center, FP angle) {
                     p.SetAsBox(hx, hy, center, angle);
@@ -819,6 +824,8 @@ void RegisterShapes(LuaEnv& env) {
         .Field("HasNextVertex", &ChainShape::HasNextVertex)
         .Method("CreateChain", &ChainShape::CreateChain)
         .Method("CreateLoop", &ChainShape::CreateLoop)
+        .Method("Set", &ChainShape::Set)
+        .Method("SetOrigin", &ChainShape::SetOrigin)
         .Method("Clear", &ChainShape::Clear)
         .Method("SetPrevVertex", &ChainShape::SetPrevVertex)
         .Method("SetNextVertex", &ChainShape::SetNextVertex)
@@ -1065,18 +1072,14 @@ void RegisterManager(LuaEnv& env) {
     using W = Physics2DWorldManager;
     Class<W>(env, "Quendal.Physics2DWorldManager")
         .Constructor([]() { return std::make_shared<W>(); })
-        .StaticField("instance", &W::instance)
+        .StaticProperty(
+            "instance", []() { return W::instance.load(); }, [](std::shared_ptr<W> m) { W::instance.store(std::move(m)); })
         .Field("world", &W::world)
         .Property("Gravity", &W::Gravity, &W::Gravity)
         .Property("ContinuousPhysics", &W::ContinuousPhysics, &W::ContinuousPhysics)
         .Property("LockedTimeStep", &W::LockedTimeStep, &W::LockedTimeStep)
         .Field("StepCount", &W::StepCount)
-        .Getter("raycastHitPool",
-                [](W& m) -> std::shared_ptr<HitPool> {
-                    if (!m.raycastHitPool) return nullptr;
-                    // Shares the manager's ownership: the pool lives as long as the scripts hold it.
-                    return std::shared_ptr<HitPool>(m.shared_from_this(), m.raycastHitPool.get());
-                })
+        .Getter("raycastHitPool", [](W& m) { return m.raycastHitPool; })
         .Field("nearActtackExceptList", &W::nearActtackExceptList)
         .Event("OnCollisionDetected", &W::OnCollisionDetected)
         .Field("CheckCollisionEnabled", &W::CheckCollisionEnabled)

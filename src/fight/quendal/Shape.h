@@ -91,6 +91,8 @@ public:
 
     // The convex hull of 3 to 32 points, counter-clockwise, into the working and template arrays.
     void Set(const std::vector<QnVector2>& vertices);
+    // Stores nothing: Set fills the template.
+    void SetOrigin(const std::vector<QnVector2>&) {}
     void SetAsBox(FP hx, FP hy);
     void SetAsBox(FP hx, FP hy, const QnVector2& center, FP angle);
     // Replaces the working vertices (kept in their order) and recomputes normals and centroid.
@@ -160,6 +162,10 @@ public:
     int Count() const { return static_cast<int>(Vertices.size()); }
     void CreateChain(const std::vector<QnVector2>& vertices);
     void CreateLoop(const std::vector<QnVector2>& vertices);
+    // The working vertices and the template; the loop and the ghost vertices stay as they are.
+    void Set(const std::vector<QnVector2>& vertices);
+    // The template only (a fixture rebuilds the working vertices from it).
+    void SetOrigin(const std::vector<QnVector2>& vertices);
     void Clear();
     void SetPrevVertex(const QnVector2& v) { PrevVertex = v; HasPrevVertex = true; }
     void SetNextVertex(const QnVector2& v) { NextVertex = v; HasNextVertex = true; }

@@ -345,4 +345,18 @@ TEST_F(DownloadTest, WorkerHandlerCancelledBeforeItsTaskRunsDoesNotDownload) {
     EXPECT_EQ(dir.Read("k.bin"), "kk");
 }
 
+TEST_F(DownloadTest, SizesTheScriptsSetNearTheInt64LimitsAreSummedWithoutOverflow) {
+    // Both files count as on disk (done handlers start nothing); the sums pass INT64_MAX.
+    auto a = Info("http://127.0.0.1:1/none", "big1", INT64_MAX, INT64_MAX);
+    auto b = Info("http://127.0.0.1:1/none", "big2", 1, 0);
+    auto op = DownloadAsyncOperation::Start({a, b}, 1);
+    for (auto& h : *op->downloadHandles()) h->set_state(DownloadState::done);
+    EXPECT_FALSE(op->isDone());  // the byte of the second file is missing
+    EXPECT_GE(op->progress(), 0.0f);
+    EXPECT_LE(op->progress(), 1.0f);
+    b->currentSize = 1;
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FLOAT_EQ(op->progress(), 1.0f);
+}
+
 }  // namespace

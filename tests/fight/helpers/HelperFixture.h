@@ -23,9 +23,15 @@ protected:
         manager = std::make_shared<Quendal::Physics2DWorldManager>();
         manager->Gravity(QnVector2(FP(0), FP(-10)));
         manager->Init();
-        Quendal::Physics2DWorldManager::instance = manager;
+        {
+            Engine::Lua::StateLock lock(env.core().get());  // the state's own manager
+            Quendal::Physics2DWorldManager::instance.store(manager);
+        }
     }
-    void TearDown() override { Quendal::Physics2DWorldManager::instance.reset(); }
+    void TearDown() override {
+        Engine::Lua::StateLock lock(env.core().get());
+        Quendal::Physics2DWorldManager::instance.store(nullptr);
+    }
 
     // A dynamic body registered under id (0: not registered), with a unit box of density 1.
     std::shared_ptr<Body> Make(int id, float x, float y, float degrees = 0, bool withFixture = true) {

@@ -1,0 +1,3 @@
+local data = {
+}
+return data

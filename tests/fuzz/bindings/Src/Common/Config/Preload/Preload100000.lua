@@ -1,0 +1,4 @@
+local data = {
+    "Assets/\000",
+}
+return data
