@@ -1,5 +1,6 @@
 #pragma once
-// A script function held by the host: called with typed arguments under the state's lock.
+// A script function held by the host: called with typed arguments under the state's lock
+// (never waiting for it from inside another state: see StateLock).
 // An empty LuaFunction (the global was absent or not a function) does nothing when tested.
 #include "platform/lua/Stack.h"
 
@@ -19,7 +20,7 @@ public:
     R Call(const A&... args) const {
         auto core = _ref.core();
         if (!core || !core->L) throw LuaException("the script state is closed", "");
-        StateLock lock(core.get());
+        StateLock lock(core.get(), StateLock::ScriptCall);
         lua_State* L = core->L;
         DrainPendingReleases(core.get());
         int base = lua_gettop(L);

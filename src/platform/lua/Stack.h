@@ -482,7 +482,7 @@ struct Stack<std::function<R(A...)>> {
         return [fn](A... args) -> R {
             auto core = fn.core();
             if (!core || !core->L) throw LuaException("the script state is closed", "");
-            StateLock lock(core.get());
+            StateLock lock(core.get(), StateLock::ScriptCall);
             lua_State* S = core->L;
             int base = lua_gettop(S);
             // Every path leaves the stack as it was, a failed argument conversion too.
