@@ -40,7 +40,7 @@ struct StateCore {
     std::mutex releaseMutex;
     std::vector<int> pendingRelease;  // references dropped while another thread held the lock
     std::mutex valuesMutex;
-    std::map<const void*, std::shared_ptr<void>> values;  // see StateValue
+    std::map<const void*, std::shared_ptr<void>> values;  // see GetStateValue
 };
 
 // The state core of a lua_State (stored in the state's extra space).
