@@ -79,9 +79,9 @@ bool MayWaitFor(const StateCore* core) {
 }
 }  // namespace
 
-StateLock::StateLock(StateCore* core) : _core(core) {
+StateLock::StateLock(StateCore* core, Entry entry) : _core(core) {
     bool held = std::find(tHeld.begin(), tHeld.end(), core) != tHeld.end();
-    if (held || tHeld.empty() || MayWaitFor(core)) {
+    if (held || tHeld.empty() || (entry == ByDesign && MayWaitFor(core))) {
         core->mutex.lock();
     } else if (!core->mutex.try_lock()) {
         throw LuaException(kStateBusyMessage, "");

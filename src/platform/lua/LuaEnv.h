@@ -47,7 +47,7 @@ struct StateCore {
     std::mutex releaseMutex;
     std::vector<int> pendingRelease;  // references dropped while another thread held the lock
     std::mutex valuesMutex;
-    std::map<const void*, std::shared_ptr<void>> values;  // see StateValue
+    std::map<const void*, std::shared_ptr<void>> values;  // see GetStateValue
 };
 
 // The state core of a lua_State (stored in the state's extra space).
@@ -77,12 +77,15 @@ private:
 };
 
 // The whole-state lock taken by every entry from the host. A thread that holds no other
-// state's lock, or only those of lower-ranked states, waits for it. A thread inside another
-// state takes it only when it is free at once and otherwise throws LuaException
-// (kStateBusyMessage): two threads never wait for each other's state.
+// state's lock waits for it, and so does one that holds only lower-ranked states' locks when it
+// enters by design (the main thread starting or ending a fight). Otherwise (a call of a script
+// function from inside another state, or a wait against the rank order) the lock is taken only
+// when it is free at once; else LuaException (kStateBusyMessage). Two threads never wait for
+// each other's state.
 class StateLock {
 public:
-    explicit StateLock(StateCore* core);
+    enum Entry { ByDesign, ScriptCall };
+    explicit StateLock(StateCore* core, Entry entry = ByDesign);
     ~StateLock();
     StateLock(const StateLock&) = delete;
     StateLock& operator=(const StateLock&) = delete;

@@ -517,7 +517,7 @@ template <class R, class... A>
 R CallFunction(const LuaRef& fn, const A&... args) {
     auto core = fn.core();
     if (!core || !core->L) throw LuaException("the script state is closed", "");
-    StateLock lock(core.get());
+    StateLock lock(core.get(), StateLock::ScriptCall);
     lua_State* L = core->L;
     DrainPendingReleases(core.get());
     int base = lua_gettop(L);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/lua/Binder.h"
@@ -162,3 +166,98 @@ TEST(LuaFunctionTest, CallsMakeRoomForTheirArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+// Holds `env`'s lock on a thread of its own until `release` is set.
+struct Holder {
+    std::atomic<bool> holding{false}, release{false};
+    std::thread thread;
+    explicit Holder(LuaEnv& env)
+        : thread([this, &env] {
+              StateLock lock(env.core().get());
+              holding = true;
+              while (!release.load()) std::this_thread::yield();
+          }) {
+        while (!holding.load()) std::this_thread::yield();
+    }
+    ~Holder() {
+        release = true;
+        thread.join();
+    }
+};
+
+}  // namespace
+
+TEST(StateLockTest, AThreadInsideOneStateNeverWaitsForAnotherStatesScriptFunctions) {
+    LuaEnv main, fight;
+    fight.core()->rank = 1;
+    fight.DoString("function f() return 7 end");
+    main.DoString("function g() return 8 end");
+    auto f = GetGlobalFunction(fight, "f");
+    auto g = GetGlobalFunction(main, "g");
+    struct Case {
+        const char* what;
+        std::function<int()> call;
+        bool refused;
+    } cases[] = {
+        // From inside the main state: a fight function while the fight state is busy.
+        {"script call into a higher rank", [&] {
+             StateLock inMain(main.core().get());
+             return f.Call<int>();
+         }, true},
+        // From inside the fight state: a main function while the main state is busy.
+        {"script call into a lower rank", [&] {
+             StateLock inFight(fight.core().get());
+             return g.Call<int>();
+         }, true},
+        // The main thread entering the fight state by design (as CreateFight does) waits.
+        {"designed entry into a higher rank", [&] {
+             StateLock inMain(main.core().get());
+             StateLock enter(fight.core().get());
+             return f.Call<int>();
+         }, false},
+        // Against the rank order even a designed entry does not wait.
+        {"designed entry into a lower rank", [&] {
+             StateLock inFight(fight.core().get());
+             StateLock enter(main.core().get());
+             return 0;
+         }, true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The state the call enters is held by another thread for a while.
+        bool intoFight = std::string(c.what).find("higher") != std::string::npos;
+        std::string error;
+        int result = 0;
+        {
+            Holder busy(intoFight ? fight : main);
+            std::thread caller([&] {
+                try {
+                    result = c.call();
+                } catch (const LuaException& e) {
+                    error = e.what();
+                }
+            });
+            if (c.refused) {
+                caller.join();
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                busy.release = true;  // the caller waits until the holder lets go
+                caller.join();
+            }
+        }
+        if (c.refused) {
+            EXPECT_EQ(error, kStateBusyMessage);
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(result, 7);
+        }
+    }
+    // A thread in no state waits, and a free state is entered at once from inside another.
+    {
+        StateLock inMain(main.core().get());
+        EXPECT_EQ(f.Call<int>(), 7);
+    }
+    EXPECT_EQ(g.Call<int>(), 8);
+}
