@@ -23,7 +23,7 @@ void RegisterCoreBindings(LuaEnv& env) {
         .Method("init", &AppConfig::init)
         .Method("ResetAppConfig", &AppConfig::ResetAppConfig);
     // Both script threads reach the record: each field is read and written whole.
-    for (auto [name, field] : {std::pair{"assetBundleExt", &AppConfig::assetBundleExt},
+    for (auto entry : {std::pair{"assetBundleExt", &AppConfig::assetBundleExt},
                                {"assetsPath", &AppConfig::assetsPath},
                                {"assetsExportPath", &AppConfig::assetsExportPath},
                                {"assetBundleBuildRelPath", &AppConfig::assetBundleBuildRelPath},
@@ -32,18 +32,22 @@ void RegisterCoreBindings(LuaEnv& env) {
                                {"LuaDecryptPath", &AppConfig::LuaDecryptPath},
                                {"streamingBundlesFolderName", &AppConfig::streamingBundlesFolderName},
                                {"exeExportPath", &AppConfig::exeExportPath},
-                               {"audioPath", &AppConfig::audioPath}})
+                               {"audioPath", &AppConfig::audioPath}}) {
+        auto field = entry.second;
         config.Property(
-            name, [field](AppConfig* c) { return (c->*field).load(); },
+            entry.first, [field](AppConfig* c) { return (c->*field).load(); },
             [field](AppConfig* c, std::string v) { (c->*field).store(std::move(v)); });
+    }
     config.Property(
         "perAbMax", [](AppConfig* c) { return c->perAbMax.load(); }, [](AppConfig* c, int32_t v) { c->perAbMax = v; });
-    for (auto [name, field] : {std::pair{"isLoadAssetBundle", &AppConfig::isLoadAssetBundle},
+    for (auto entry : {std::pair{"isLoadAssetBundle", &AppConfig::isLoadAssetBundle},
                                {"isEditorLoadAsset", &AppConfig::isEditorLoadAsset},
                                {"isDebug", &AppConfig::isDebug},
-                               {"assetDelivery", &AppConfig::assetDelivery}})
+                               {"assetDelivery", &AppConfig::assetDelivery}}) {
+        auto field = entry.second;
         config.Property(
-            name, [field](AppConfig* c) { return (c->*field).load(); }, [field](AppConfig* c, bool v) { (c->*field) = v; });
+            entry.first, [field](AppConfig* c) { return (c->*field).load(); }, [field](AppConfig* c, bool v) { (c->*field) = v; });
+    }
 
     Class<Utility>(env, "Utility")
         .StaticGetter("resPath", &Utility::resPath)

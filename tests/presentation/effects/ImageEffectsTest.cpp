@@ -100,7 +100,8 @@ TEST_F(ImageEffectsTest, FocusBlurSetsItsProperties) {
     blur->FocusX = 0.25f;
     blur->SampleTimes = 6;
     Frame(0.0625f);
-    auto& v = RenderLog::OfKind(Kind::Blit).back().materialValues;
+    auto blits = RenderLog::OfKind(Kind::Blit);
+    auto& v = blits.back().materialValues;
     EXPECT_EQ(v.GetFloat("_FocusX"), 0.25f);
     EXPECT_EQ(v.GetFloat("_FocusY"), 0.5f);
     EXPECT_EQ(v.GetFloat("_Speed"), 0.1f);
