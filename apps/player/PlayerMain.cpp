@@ -11,7 +11,7 @@
 
 #include "Scenes.h"
 #include "assets/PathManager.h"
-#include "core/root/Main.h"
+#include "core/composition/Main.h"
 #include "core/log/LogUtil.h"
 #include "devtools/TestServer.h"
 #include "platform/engine/Application.h"

@@ -5,7 +5,7 @@
 #include "assets/AssetManager.h"
 #include "assets/AssetsPathUtil.h"
 #include "assets/AutoReleaseAsset.h"
-#include "core/root/Main.h"
+#include "core/composition/Main.h"
 #include "platform/engine/ObjectTemplate.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/engine/SpriteAtlasRequests.h"

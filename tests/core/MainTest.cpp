@@ -3,7 +3,7 @@
 #include "assets/Updater.h"
 #include "core/AppConfig.h"
 #include "core/log/LogUtil.h"
-#include "core/root/Main.h"
+#include "core/composition/Main.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Shader.h"
 #include "support/AppFixture.h"

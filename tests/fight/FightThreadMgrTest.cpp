@@ -5,7 +5,7 @@
 
 #include "FightTestSupport.h"
 #include "core/AppConfig.h"
-#include "core/root/Main.h"
+#include "core/composition/Main.h"
 #include "core/log/LogUtil.h"
 #include "core/registry/ShareObjectTranslator.h"
 #include "fight/FightBindings.h"

@@ -8,7 +8,7 @@
 
 #include "core/AppConfig.h"
 #include "core/log/LogUtil.h"
-#include "core/root/Main.h"
+#include "core/composition/Main.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"

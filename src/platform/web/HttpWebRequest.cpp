@@ -1,4 +1,5 @@
 #include "platform/web/HttpWebRequest.h"
+#include "platform/web/ResponseHeaders.h"
 
 #include <curl/curl.h>
 
@@ -15,15 +16,6 @@ namespace {
 void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-std::string Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
-    return std::string(s);
 }
 }  // namespace
 
@@ -114,18 +106,12 @@ size_t HttpWebResponse::OnWrite(char* p, size_t size, size_t n, void* self) {
 // Header lines of every response (redirects too): a status line starts a new set.
 size_t HttpWebResponse::OnHeader(char* p, size_t size, size_t n, void* self) {
     auto* r = static_cast<HttpWebResponse*>(self);
-    std::string_view line(p, size * n);
-    if (line.rfind("HTTP/", 0) == 0) {
-        r->_responseHeaders.clear();
-    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-        r->_responseHeaders[Lower(Trim(line.substr(0, colon)))] = Trim(line.substr(colon + 1));
-    }
+    AddHeaderLine(r->_responseHeaders, std::string_view(p, size * n));
     return size * n;
 }
 
 std::string HttpWebResponse::HeaderValue(const std::string& name) const {
-    auto it = _responseHeaders.find(Lower(name));
-    return it == _responseHeaders.end() ? std::string() : it->second;
+    return Engine::Web::HeaderValue(_responseHeaders, name);
 }
 
 bool HttpWebResponse::Step() {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/web/ResponseHeaders.h"
+
 namespace Engine::Web {
 
 class WebRequestError : public std::runtime_error {
@@ -53,7 +55,7 @@ private:
     int _status = 0;
     int64_t _contentLength = -1;
     char _errorBuffer[256] = {};
-    std::map<std::string, std::string> _responseHeaders;  // lower-case names
+    ResponseHeaders _responseHeaders;
     static size_t OnWrite(char* p, size_t size, size_t n, void* self);
     static size_t OnHeader(char* p, size_t size, size_t n, void* self);
 };

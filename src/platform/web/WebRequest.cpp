@@ -1,4 +1,5 @@
 #include "platform/web/WebRequest.h"
+#include "platform/web/ResponseHeaders.h"
 
 #include <curl/curl.h>
 
@@ -69,16 +70,6 @@ int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
-    return std::string(s);
-}
 
 }  // namespace
 
@@ -213,18 +204,12 @@ size_t WebRequest::OnWrite(char* p, size_t size, size_t n, void* self) {
 // Header lines of every response (redirects too): a status line starts a new set.
 size_t WebRequest::OnHeader(char* p, size_t size, size_t n, void* self) {
     auto* r = static_cast<WebRequest*>(self);
-    std::string_view line(p, size * n);
-    if (line.rfind("HTTP/", 0) == 0) {
-        r->_responseHeaders.clear();
-    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-        r->_responseHeaders[Lower(Trim(line.substr(0, colon)))] = Trim(line.substr(colon + 1));
-    }
+    AddHeaderLine(r->_responseHeaders, std::string_view(p, size * n));
     return size * n;
 }
 
 std::string WebRequest::ResponseHeaderValue(const std::string& name) const {
-    auto it = _responseHeaders.find(Lower(name));
-    return it == _responseHeaders.end() ? std::string() : it->second;
+    return Engine::Web::HeaderValue(_responseHeaders, name);
 }
 
 void WebRequest::Finish(int code) {

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include "platform/web/ResponseHeaders.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,9 +26,6 @@
 namespace Engine::Web {
 
 enum class WebRequestResult { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError };
-
-// Header names of a response, lower case, to the value of the last header of that name.
-using ResponseHeaders = std::map<std::string, std::string>;
 
 // Receives the body of a request. The base keeps everything in memory (text, data); streaming
 // receivers override ReceiveData and CompleteContent. bufferSize is the size of the receive

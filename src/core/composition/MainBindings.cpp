@@ -5,7 +5,7 @@
 #include "core/CoreBindings.h"
 #include "core/behaviour/BehaviourBindings.h"
 #include "core/helpers/ComponentHelperBindings.h"
-#include "core/root/Main.h"
+#include "core/composition/Main.h"
 #include "core/helpers/HelperBindings.h"
 #include "core/splash/SplashBindings.h"
 #include "fight/FightBindings.h"

@@ -1,4 +1,4 @@
-#include "core/root/Main.h"
+#include "core/composition/Main.h"
 
 #include <mutex>
 

@@ -1,4 +1,0 @@
-local data = {
-    "Assets/http://127.0.0.1:1/fz",
-}
-return data

@@ -1,4 +1,0 @@
-local data = {
-    "Assets/\000",
-}
-return data
