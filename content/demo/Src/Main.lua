@@ -17,7 +17,7 @@ local fightDone, reported = false, 0
 
 print("", Greeting.Text(Utility.GetPlatformName()))
 Echo.Start(function() echoDone = true end)
-FightDemo.Start()
+FightDemo.Start(fightSteps)
 AssetsDemo.Run()
 Services.Start()
 Character.Start()

@@ -14,11 +14,14 @@ local FightDemo = {}
 local set, manager
 local lastStep, lastSum = 0, 0
 local granted = 0          -- fight frames granted so far
+local total                -- frames the fight is granted in all
 local shellPose            -- the shell's last pose {x, y, angle}, nil once it has landed
 
 local RAW_ONE = 4294967296 -- a serialised value is the value times 2^32
 
-function FightDemo.Start()
+-- Starts a fight that is granted `steps` frames in all, so it ends after exactly that many.
+function FightDemo.Start(steps)
+    total = steps
     set = FightCSDataSet()
     for _, channel in ipairs({set.inputData, set.worldData, set.eventData, set.transformData}) do
         channel.send = Rings.New(64)
@@ -35,7 +38,7 @@ function FightDemo.Update()
     local input = set.inputData
     -- The fight has run every frame granted so far, so it has read every input published:
     -- grant the next one, with its number, when the ring that receives the input has room.
-    if manager:GetFrameCount() >= manager:GetClientCount()
+    if granted < total and manager:GetFrameCount() >= manager:GetClientCount()
         and input.receive:HowManyCanWrite() > input.send:HowManyCanRead() then
         granted = granted + 1
         input.send:WriteLong(granted)
