@@ -148,6 +148,17 @@ public:
 
     // Internal.
     b2Body* _solver() const { return _b; }
+    // Asks the memory early for what a pose read touches: the body's own fields, then (once they
+    // are in) its solver body's. For batch reads of many bodies.
+    void _prefetchFields() const {
+        __builtin_prefetch(&_b);
+        __builtin_prefetch(&_scale);
+    }
+    void _prefetchSolver() const {
+        if (!_b) return;
+        __builtin_prefetch(_b);
+        __builtin_prefetch(reinterpret_cast<const char*>(_b) + 64);
+    }
     static Body* _fromSolver(b2Body* b);
 
 private:

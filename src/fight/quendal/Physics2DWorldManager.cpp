@@ -81,7 +81,7 @@ void Physics2DWorldManager::Init() {
     npcMap2.Clear();
     nearActtackExceptList.clear();
     entityMap.Clear();
-    bodyMap.clear();
+    bodyMap.Clear();
     fixtureMap.clear();
     collisionInfo.Clear();
     sensorStayMap.clear();
@@ -123,13 +123,13 @@ void Physics2DWorldManager::UpdateStep() {
 void Physics2DWorldManager::AddBody(const std::shared_ptr<Body>& body, int entityId) {
     if (!body || entityMap.Contains(body)) return;
     entityMap.TryAdd(body, entityId);
-    bodyMap[entityId] = body;
+    bodyMap.Set(entityId, body);
 }
 
 void Physics2DWorldManager::ReuseBody(const std::shared_ptr<Body>& body, int entityId) {
     if (!body) return;
     entityMap.Set(body, entityId);
-    bodyMap[entityId] = body;
+    bodyMap.Set(entityId, body);
 }
 
 void Physics2DWorldManager::AddNpc(const std::shared_ptr<Body>& body, int entityId, int type) {
@@ -173,8 +173,8 @@ std::shared_ptr<Body> Physics2DWorldManager::GetEntity(int entityId) const {
 }
 
 std::shared_ptr<Body> Physics2DWorldManager::GetBody(int entityId) const {
-    auto it = bodyMap.find(entityId);
-    return it == bodyMap.end() ? nullptr : it->second;
+    const auto* body = bodyMap.Find(entityId);
+    return body ? *body : nullptr;
 }
 
 void Physics2DWorldManager::AddFixture(const std::shared_ptr<Fixture>& fixture) {

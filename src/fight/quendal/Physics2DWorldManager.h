@@ -12,6 +12,7 @@
 #include "fight/quendal/CallbackList.h"
 #include "fight/quendal/Contact.h"
 #include "fight/quendal/Fixture.h"
+#include "fight/quendal/IdMap.h"
 #include "fight/quendal/ObjectPool.h"
 #include "fight/quendal/OrderedMap.h"
 #include "fight/quendal/QnCollision2D.h"
@@ -40,7 +41,7 @@ public:
 
     std::shared_ptr<Quendal::World> world;
     OrderedMap<std::shared_ptr<Body>, int> entityMap;
-    std::map<int, std::shared_ptr<Body>> bodyMap;
+    IdMap<std::shared_ptr<Body>> bodyMap;  // never pruned by removals
     std::map<int, std::shared_ptr<Fixture>> fixtureMap;
     OrderedMap<std::shared_ptr<Body>, int> npcMap;
     OrderedMap<std::shared_ptr<Body>, int> npcMap2;
