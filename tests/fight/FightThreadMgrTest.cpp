@@ -605,6 +605,8 @@ function GameLogicMain_DisposeFight() end
           mgr.maxDeltaFrameCount = i
           mgr.luaEnv = nil
         end)");
+    // On a busy machine the writes may all come before the first step: it still has to run.
+    EXPECT_TRUE(WaitFor([&] { return m->GetFrameCount() > 0; }));
     done = true;
     granter.join();
     FightThreadMgr::StopFight();

@@ -201,6 +201,7 @@ private:
     int16_t _triggerCollisionGroup = 0;
     QnVector2 _force;
     FP _torque;
+    bool _forceListed = false;  // in the world's list of bodies whose force is zeroed after the step
 };
 
 }  // namespace Quendal

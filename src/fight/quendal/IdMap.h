@@ -1,7 +1,9 @@
 #pragma once
 // A map from int ids to values that iterates in insertion order, with an open-addressed hash
 // index beside the entries: a lookup is one multiply and, mostly, one probe. Entries are only
-// added or replaced (a replaced value keeps its place); Clear empties the map.
+// added or replaced (a replaced value keeps its place); Clear empties the map and keeps its
+// memory, so a map refilled to its former size allocates nothing.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -24,24 +26,28 @@ public:
 
     // Adds the entry, or replaces the value of an id already present.
     void Set(int id, V value) {
+        auto [slot, added] = TryAdd(id, std::move(value));
+        if (!added) *slot = std::move(value);
+    }
+    // Adds the entry when the id is absent; returns the value and whether it was added (value is
+    // left as it was when not).
+    std::pair<V*, bool> TryAdd(int id, V&& value) {
         if ((_entries.size() + 1) * 2 > _index.size()) Grow();
         size_t s = Home(id);
         while (_index[s] >= 0) {
             auto& e = _entries[static_cast<size_t>(_index[s])];
-            if (e.first == id) {
-                e.second = std::move(value);
-                return;
-            }
+            if (e.first == id) return {&e.second, false};
             s = (s + 1) & (_index.size() - 1);
         }
         _index[s] = static_cast<int32_t>(_entries.size());
         _entries.emplace_back(id, std::move(value));
+        return {&_entries.back().second, true};
     }
 
     void Clear() {
+        if (_entries.empty()) return;
         _entries.clear();
-        _index.clear();
-        _shift = 32;
+        std::fill(_index.begin(), _index.end(), -1);
     }
     size_t Count() const { return _entries.size(); }
     bool Empty() const { return _entries.empty(); }
