@@ -193,7 +193,12 @@ void ProtectedCall(lua_State* L, int nargs, int nresults) {
     int fnIndex = lua_gettop(L) - nargs;
     lua_pushcfunction(L, MessageHandler);
     lua_insert(L, fnIndex);
+    StateCore* core = CoreOf(L);
+    const int hostCalls = core->hostCalls;
     int status = lua_pcall(L, nargs, nresults, fnIndex);
+    // A Lua error that jumped over bound calls left their count raised.
+    core->hostCalls = hostCalls;
+    if (hostCalls == 0 && !core->deferredReleases.empty()) RunDeferredReleases(L);
     if (status == LUA_OK) {
         lua_remove(L, fnIndex);
         return;
