@@ -142,7 +142,7 @@ void BindOperators(Class<C>& c) {
         .Meta("__unm", [](const C& x) { return -x; })
         // Lua calls __eq between any two userdata: other values are not equal.
         .Meta("__eq", [](const C& x, const C& y) { return x == y; }, [](const C& x, FP y) { return x == y; },
-              [](FP x, const C& y) { return y == x; }, [](LuaRef, LuaRef) { return false; })
+              [](FP x, const C& y) { return y == x; }, OtherTypeNotEqual)
         // Lua turns a > b into b < a: the modifier may be either operand.
         .Meta("__lt", [](const C& x, const C& y) { return x < y; }, [](const C& x, FP y) { return x < y; },
               [](FP x, const C& y) { return y > x; })

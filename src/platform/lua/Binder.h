@@ -495,6 +495,10 @@ void Stack<std::function<R(A...)>>::Push(lua_State* L, const std::function<R(A..
     PushFunction(L, "function", 1, [f](A... a) -> R { return f(a...); });
 }
 
+// An `__eq` form for an operand of any other type: Lua calls `__eq` between any two userdata, and
+// values of different types are not equal.
+inline constexpr auto OtherTypeNotEqual = [](LuaRef, LuaRef) { return false; };
+
 // ---------------------------------------------------------------- events
 
 extern const char kLuaKeyKind;
