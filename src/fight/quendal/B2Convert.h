@@ -45,4 +45,11 @@ bool ComputeNormalsAndCentroid(const std::vector<QnVector2>& v, std::vector<QnVe
                                QnVector2& centroid, std::string& error);
 void WritePolygon(b2PolygonShape& dst, const std::vector<QnVector2>& v);
 
+// Shared by the shapes: a template point scaled, rotated and moved; whether a scale mirrors;
+// a ray cast and mass data through the solver's shape.
+QnVector2 Place(const QnVector2& p, const QnVector2& shapeScale, const Rot& rot, const QnVector2& offset);
+bool Mirrored(const QnVector2& s);
+bool RayCastB2(const b2Shape& shape, RayCastOutput& output, const RayCastInput& input, const Transform& xf, int child);
+void MassFromB2(const b2MassData& m, MassData& out);
+
 }  // namespace Quendal::detail

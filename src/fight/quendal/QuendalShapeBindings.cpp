@@ -4,7 +4,11 @@
 #include <tuple>
 #include <vector>
 
+#include "fight/quendal/ChainShape.h"
+#include "fight/quendal/CircleShape.h"
+#include "fight/quendal/EdgeShape.h"
 #include "fight/quendal/MathUtils.h"
+#include "fight/quendal/PolygonShape.h"
 #include "fight/quendal/QuendalLua.h"
 #include "fight/quendal/Shape.h"
 #include "platform/lua/Binder.h"
