@@ -1,6 +1,5 @@
 #include "fight/quendal/ChainShape.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "fight/quendal/B2Convert.h"
@@ -116,12 +115,8 @@ void ChainShape::ComputeMass(MassData& massData, FP density) const {
 
 std::string ChainShape::RebuildFromOrigin(const QnVector2& localPosition, const Rot& localRot,
                                           const QnVector2& bodyScale, const QnVector2& shapeScale) {
-    QnVector2 offset(localPosition.x * bodyScale.x, localPosition.y * bodyScale.y);
-    std::vector<QnVector2> v;
-    v.reserve(OriginVertices.size());
-    for (auto& p : OriginVertices) v.push_back(detail::Place(p, shapeScale, localRot, offset));
-    // Mirrored: reversing the order keeps the solid side where it was.
-    if (detail::Mirrored(shapeScale)) std::reverse(v.begin(), v.end());
+    // Reversed when mirrored, which keeps the solid side where it was.
+    std::vector<QnVector2> v = detail::PlaceVertices(OriginVertices, localPosition, localRot, bodyScale, shapeScale);
     std::string error = ChainError(v, IsLoop);
     if (!error.empty()) return error;
     Vertices = std::move(v);

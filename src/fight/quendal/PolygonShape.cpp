@@ -278,12 +278,8 @@ void PolygonShape::ComputeMass(MassData& massData, FP density) const {
 
 std::string PolygonShape::RebuildFromOrigin(const QnVector2& localPosition, const Rot& localRot,
                                             const QnVector2& bodyScale, const QnVector2& shapeScale) {
-    QnVector2 offset(localPosition.x * bodyScale.x, localPosition.y * bodyScale.y);
-    std::vector<QnVector2> v;
-    v.reserve(OriginVertices.size());
-    for (auto& p : OriginVertices) v.push_back(detail::Place(p, shapeScale, localRot, offset));
-    // A mirrored scale turns the winding round; reversing keeps the polygon counter-clockwise.
-    if (detail::Mirrored(shapeScale)) std::reverse(v.begin(), v.end());
+    // Reversed when mirrored, which keeps the polygon counter-clockwise.
+    std::vector<QnVector2> v = detail::PlaceVertices(OriginVertices, localPosition, localRot, bodyScale, shapeScale);
     std::string error = PolygonError(v);
     if (!error.empty()) return error;
     std::vector<QnVector2> normals;

@@ -51,23 +51,10 @@ void RegisterQnQuaternion(LuaEnv& env) {
         .Meta("__tostring", [](const Q& q) { return q.ToString(); });
 }
 
-void RegisterQnMatrix(LuaEnv& env) {
-    using M = QnMatrix;
-    Class<M>(env, "Quendal.QnMatrix")
-        .Constructor([]() { return M(); },
-                     [](FP m11, FP m12, FP m13, FP m21, FP m22, FP m23, FP m31, FP m32, FP m33) {
-                         return M(m11, m12, m13, m21, m22, m23, m31, m32, m33);
-                     })
-        .Field("M11", &M::M11)
-        .Field("M12", &M::M12)
-        .Field("M13", &M::M13)
-        .Field("M21", &M::M21)
-        .Field("M22", &M::M22)
-        .Field("M23", &M::M23)
-        .Field("M31", &M::M31)
-        .Field("M32", &M::M32)
-        .Field("M33", &M::M33)
-        .StaticGetter("Identity", &M::Identity)
+// The members QnMatrix and QnMatrix4x4 share.
+template <class M>
+void MatrixMembers(Class<M>& c) {
+    c.StaticGetter("Identity", &M::Identity)
         .StaticGetter("Zero", &M::Zero)
         .Static("Multiply", [](const M& a, const M& b) { return M::Multiply(a, b); },
                 [](const M& a, FP s) { return M::Multiply(a, s); })
@@ -80,24 +67,44 @@ void RegisterQnMatrix(LuaEnv& env) {
         .Static("CreateRotationX", &M::CreateRotationX)
         .Static("CreateRotationY", &M::CreateRotationY)
         .Static("CreateRotationZ", &M::CreateRotationZ)
-        .Static("CreateFromYawPitchRoll", &M::CreateFromYawPitchRoll)
-        .Static("CreateFromAxisAngle", &M::CreateFromAxisAngle)
         .Static("AngleAxis", &M::AngleAxis)
-        .Static("CreateFromQuaternion", &M::CreateFromQuaternion)
-        .Static("LookAt", &M::LookAt)
-        .Static("CreateFromLookAt", &M::CreateFromLookAt)
-        .Method("ToQuaternion", &M::ToQuaternion)
-        .Getter("eulerAngles", &M::eulerAngles)
         .Meta("__mul", [](const M& a, const M& b) { return a * b; }, [](const M& a, FP s) { return a * s; })
         .Meta("__add", [](const M& a, const M& b) { return a + b; })
         .Meta("__sub", [](const M& a, const M& b) { return a - b; })
         .Meta("__eq", [](const M& a, const M& b) { return a == b; }, OtherTypeNotEqual);
 }
 
+void RegisterQnMatrix(LuaEnv& env) {
+    using M = QnMatrix;
+    Class<M> c(env, "Quendal.QnMatrix");
+    MatrixMembers(c);
+    c.Constructor([]() { return M(); },
+                  [](FP m11, FP m12, FP m13, FP m21, FP m22, FP m23, FP m31, FP m32, FP m33) {
+                      return M(m11, m12, m13, m21, m22, m23, m31, m32, m33);
+                  })
+        .Field("M11", &M::M11)
+        .Field("M12", &M::M12)
+        .Field("M13", &M::M13)
+        .Field("M21", &M::M21)
+        .Field("M22", &M::M22)
+        .Field("M23", &M::M23)
+        .Field("M31", &M::M31)
+        .Field("M32", &M::M32)
+        .Field("M33", &M::M33)
+        .Static("CreateFromYawPitchRoll", &M::CreateFromYawPitchRoll)
+        .Static("CreateFromAxisAngle", &M::CreateFromAxisAngle)
+        .Static("CreateFromQuaternion", &M::CreateFromQuaternion)
+        .Static("LookAt", &M::LookAt)
+        .Static("CreateFromLookAt", &M::CreateFromLookAt)
+        .Method("ToQuaternion", &M::ToQuaternion)
+        .Getter("eulerAngles", &M::eulerAngles);
+}
+
 void RegisterQnMatrix4x4(LuaEnv& env) {
     using M = QnMatrix4x4;
-    Class<M>(env, "Quendal.QnMatrix4x4")
-        .Constructor([]() { return M(); })
+    Class<M> c(env, "Quendal.QnMatrix4x4");
+    MatrixMembers(c);
+    c.Constructor([]() { return M(); })
         .Field("M11", &M::M11)
         .Field("M12", &M::M12)
         .Field("M13", &M::M13)
@@ -114,31 +121,13 @@ void RegisterQnMatrix4x4(LuaEnv& env) {
         .Field("M42", &M::M42)
         .Field("M43", &M::M43)
         .Field("M44", &M::M44)
-        .StaticGetter("Identity", &M::Identity)
-        .StaticGetter("Zero", &M::Zero)
         .Method("Get", &M::Get)
         .Method("Set", &M::Set)
-        .Static("Multiply", [](const M& a, const M& b) { return M::Multiply(a, b); },
-                [](const M& a, FP s) { return M::Multiply(a, s); })
-        .Static("Add", &M::Add)
-        .Method("Determinant", &M::Determinant)
-        .Method("Trace", &M::Trace)
-        .Static("Inverse", &M::Inverse)
-        .Method("Invert", &M::Invert)
-        .Static("Transpose", &M::Transpose)
-        .Static("CreateRotationX", &M::CreateRotationX)
-        .Static("CreateRotationY", &M::CreateRotationY)
-        .Static("CreateRotationZ", &M::CreateRotationZ)
-        .Static("AngleAxis", &M::AngleAxis)
         .Static("Rotate", &M::Rotate)
         .Static("Translate", &M::Translate)
         .Static("Scale", &M::Scale)
         .Static("TRS", &M::TRS)
-        .Static("TransformPoint", &M::TransformPoint)
-        .Meta("__mul", [](const M& a, const M& b) { return a * b; }, [](const M& a, FP s) { return a * s; })
-        .Meta("__add", [](const M& a, const M& b) { return a + b; })
-        .Meta("__sub", [](const M& a, const M& b) { return a - b; })
-        .Meta("__eq", [](const M& a, const M& b) { return a == b; }, OtherTypeNotEqual);
+        .Static("TransformPoint", &M::TransformPoint);
 }
 
 }  // namespace

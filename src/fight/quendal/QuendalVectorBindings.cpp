@@ -86,119 +86,84 @@ void RegisterQnVector2(LuaEnv& env) {
         .Meta("__tostring", [](const V& v) { return v.ToString(); });
 }
 
-void RegisterQnVector(LuaEnv& env) {
-    using V = QnVector;
-    Class<V>(env, "Quendal.QnVector")
-        .Constructor([]() { return V(); }, [](FP v) { return V(v); }, [](FP x, FP y, FP z) { return V(x, y, z); })
-        .Field("x", &V::x)
+// The members QnVector and QnVector4 share.
+template <class V>
+void SpaceVectorMembers(Class<V>& c) {
+    c.Field("x", &V::x)
         .Field("y", &V::y)
         .Field("z", &V::z)
         .StaticGetter("zero", &V::zero)
         .StaticGetter("one", &V::one)
+        .StaticGetter("MinValue", &V::MinValue)
+        .StaticGetter("MaxValue", &V::MaxValue)
+        .StaticGetter("ZeroEpsilonSq", &V::ZeroEpsilonSq)
+        .Method("MakeZero", &V::MakeZero)
+        .Method("IsZero", &V::IsZero)
+        .Method("IsNearlyZero", &V::IsNearlyZero)
+        .Getter("sqrMagnitude", &V::sqrMagnitude)
+        .Getter("magnitude", &V::magnitude)
+        .Getter("normalized", &V::normalized)
+        .Method("Normalize", [](V& s) { s.Normalize(); })
+        .Static("Normalize", [](const V& v) { return V::Normalize(v); })
+        .Static("Abs", &V::Abs)
+        .Static("ClampMagnitude", &V::ClampMagnitude)
+        .Method("Scale", [](V& s, const V& o) { s.Scale(o); })
+        .Static("Scale", [](const V& a, const V& b) { return V::Scale(a, b); })
+        .Static("Lerp", &V::Lerp)
+        .Static("Min", &V::Min)
+        .Static("Max", &V::Max)
+        .Static("Distance", &V::Distance)
+        .Static("Transform", &V::Transform)
+        .Static("Dot", &V::Dot)
+        .Static("Add", &V::Add)
+        .Static("Divide", &V::Divide)
+        .Static("Subtract", &V::Subtract)
+        .Static("Negate", &V::Negate)
+        // Both are ref parameters: the swapped values come back as two results.
+        .Static("Swap", [](Ref<V>& a, Ref<V>& b) { V::Swap(a.value, b.value); })
+        .Static("Multiply", &V::Multiply)
+        .Method("ToString", &V::ToString)
+        .Meta("__add", [](const V& a, const V& b) { return a + b; })
+        .Meta("__sub", [](const V& a, const V& b) { return a - b; })
+        .Meta("__unm", [](const V& a) { return -a; })
+        .Meta("__mul", [](const V& a, const V& b) { return a * b; }, [](const V& v, FP s) { return v * s; },
+              [](FP s, const V& v) { return s * v; })
+        .Meta("__div", [](const V& v, FP s) { return v / s; })
+        .Meta("__eq", [](const V& a, const V& b) { return a == b; }, OtherTypeNotEqual)
+        .Meta("__tostring", [](const V& v) { return v.ToString(); });
+}
+
+void RegisterQnVector(LuaEnv& env) {
+    using V = QnVector;
+    Class<V> c(env, "Quendal.QnVector");
+    SpaceVectorMembers(c);
+    c.Constructor([]() { return V(); }, [](FP v) { return V(v); }, [](FP x, FP y, FP z) { return V(x, y, z); })
         .StaticGetter("left", &V::left)
         .StaticGetter("right", &V::right)
         .StaticGetter("up", &V::up)
         .StaticGetter("down", &V::down)
         .StaticGetter("back", &V::back)
         .StaticGetter("forward", &V::forward)
-        .StaticGetter("MinValue", &V::MinValue)
-        .StaticGetter("MaxValue", &V::MaxValue)
-        .StaticGetter("ZeroEpsilonSq", &V::ZeroEpsilonSq)
         .Method("Set", [](V& s, const V& v) { s.Set(v); }, [](V& s, FP x, FP y, FP z) { s.Set(x, y, z); })
-        .Method("MakeZero", &V::MakeZero)
-        .Method("IsZero", &V::IsZero)
-        .Method("IsNearlyZero", &V::IsNearlyZero)
-        .Getter("sqrMagnitude", &V::sqrMagnitude)
-        .Getter("magnitude", &V::magnitude)
-        .Getter("normalized", &V::normalized)
-        .Method("Normalize", [](V& s) { s.Normalize(); })
-        .Static("Normalize", [](const V& v) { return V::Normalize(v); })
-        .Static("Abs", &V::Abs)
-        .Static("ClampMagnitude", &V::ClampMagnitude)
-        .Method("Scale", [](V& s, const V& o) { s.Scale(o); })
-        .Static("Scale", [](const V& a, const V& b) { return V::Scale(a, b); })
-        .Static("Lerp", &V::Lerp)
-        .Static("Min", &V::Min)
-        .Static("Max", &V::Max)
-        .Static("Distance", &V::Distance)
-        .Static("Transform", &V::Transform)
         .Static("TransposedTransform", &V::TransposedTransform)
-        .Static("Dot", &V::Dot)
         .Static("Project", &V::Project)
         .Static("ProjectOnPlane", &V::ProjectOnPlane)
         .Static("Angle", &V::Angle)
         .Static("SignedAngle", &V::SignedAngle)
-        .Static("Add", &V::Add)
-        .Static("Divide", &V::Divide)
-        .Static("Subtract", &V::Subtract)
         .Static("Cross", &V::Cross)
-        .Static("Negate", &V::Negate)
-        // Both are ref parameters: the swapped values come back as two results.
-        .Static("Swap", [](Ref<V>& a, Ref<V>& b) { V::Swap(a.value, b.value); })
-        .Static("Multiply", &V::Multiply)
         .Method("ToQnVector2", &V::ToQnVector2)
         .Method("ToQnVector4", &V::ToQnVector4)
-        .Method("ToString", &V::ToString)
-        .Meta("__add", [](const V& a, const V& b) { return a + b; })
-        .Meta("__sub", [](const V& a, const V& b) { return a - b; })
-        .Meta("__unm", [](const V& a) { return -a; })
-        .Meta("__mul", [](const V& a, const V& b) { return a * b; }, [](const V& v, FP s) { return v * s; },
-              [](FP s, const V& v) { return s * v; })
-        .Meta("__mod", [](const V& a, const V& b) { return a % b; })
-        .Meta("__div", [](const V& v, FP s) { return v / s; })
-        .Meta("__eq", [](const V& a, const V& b) { return a == b; }, OtherTypeNotEqual)
-        .Meta("__tostring", [](const V& v) { return v.ToString(); });
+        .Meta("__mod", [](const V& a, const V& b) { return a % b; });
 }
 
 void RegisterQnVector4(LuaEnv& env) {
     using V = QnVector4;
-    Class<V>(env, "Quendal.QnVector4")
-        .Constructor([]() { return V(); }, [](FP v) { return V(v); },
-                     [](FP x, FP y, FP z, FP w) { return V(x, y, z, w); })
-        .Field("x", &V::x)
-        .Field("y", &V::y)
-        .Field("z", &V::z)
+    Class<V> c(env, "Quendal.QnVector4");
+    SpaceVectorMembers(c);
+    c.Constructor([]() { return V(); }, [](FP v) { return V(v); }, [](FP x, FP y, FP z, FP w) { return V(x, y, z, w); })
         .Field("w", &V::w)
-        .StaticGetter("zero", &V::zero)
-        .StaticGetter("one", &V::one)
-        .StaticGetter("MinValue", &V::MinValue)
-        .StaticGetter("MaxValue", &V::MaxValue)
-        .StaticGetter("ZeroEpsilonSq", &V::ZeroEpsilonSq)
         .Method("Set", &V::Set)
-        .Method("MakeZero", &V::MakeZero)
-        .Method("IsZero", &V::IsZero)
-        .Method("IsNearlyZero", &V::IsNearlyZero)
-        .Getter("sqrMagnitude", &V::sqrMagnitude)
-        .Getter("magnitude", &V::magnitude)
-        .Getter("normalized", &V::normalized)
-        .Method("Normalize", [](V& s) { s.Normalize(); })
-        .Static("Normalize", [](const V& v) { return V::Normalize(v); })
-        .Static("Abs", &V::Abs)
-        .Static("ClampMagnitude", &V::ClampMagnitude)
-        .Method("Scale", [](V& s, const V& o) { s.Scale(o); })
-        .Static("Scale", [](const V& a, const V& b) { return V::Scale(a, b); })
-        .Static("Lerp", &V::Lerp)
-        .Static("Min", &V::Min)
-        .Static("Max", &V::Max)
-        .Static("Distance", &V::Distance)
-        .Static("Transform", &V::Transform)
-        .Static("Dot", &V::Dot)
-        .Static("Add", &V::Add)
-        .Static("Divide", &V::Divide)
-        .Static("Subtract", &V::Subtract)
-        .Static("Negate", &V::Negate)
-        .Static("Swap", [](Ref<V>& a, Ref<V>& b) { V::Swap(a.value, b.value); })
-        .Static("Multiply", &V::Multiply)
-        .Method("ToQnVector", &V::ToQnVector)
-        .Method("ToString", &V::ToString)
-        .Meta("__add", [](const V& a, const V& b) { return a + b; })
-        .Meta("__sub", [](const V& a, const V& b) { return a - b; })
-        .Meta("__unm", [](const V& a) { return -a; })
-        .Meta("__mul", [](const V& a, const V& b) { return a * b; }, [](const V& v, FP s) { return v * s; },
-              [](FP s, const V& v) { return s * v; })
-        .Meta("__div", [](const V& v, FP s) { return v / s; })
-        .Meta("__eq", [](const V& a, const V& b) { return a == b; }, OtherTypeNotEqual)
-        .Meta("__tostring", [](const V& v) { return v.ToString(); });
+        .Method("ToQnVector", &V::ToQnVector);
 }
 
 void RegisterUtils(LuaEnv& env) {

@@ -1,5 +1,6 @@
 #include "fight/quendal/Shape.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "fight/quendal/B2Convert.h"
@@ -118,6 +119,17 @@ QnVector2 Place(const QnVector2& p, const QnVector2& shapeScale, const Rot& rot,
 }
 
 bool Mirrored(const QnVector2& s) { return (s.x._floatValue < 0.0f) != (s.y._floatValue < 0.0f); }
+
+std::vector<QnVector2> PlaceVertices(const std::vector<QnVector2>& origin, const QnVector2& localPosition,
+                                     const Rot& localRot, const QnVector2& bodyScale, const QnVector2& shapeScale) {
+    QnVector2 offset(localPosition.x * bodyScale.x, localPosition.y * bodyScale.y);
+    std::vector<QnVector2> v;
+    v.reserve(origin.size());
+    for (auto& p : origin) v.push_back(Place(p, shapeScale, localRot, offset));
+    // A mirrored scale turns the winding round.
+    if (Mirrored(shapeScale)) std::reverse(v.begin(), v.end());
+    return v;
+}
 
 bool RayCastB2(const b2Shape& shape, RayCastOutput& output, const RayCastInput& input, const Transform& xf,
                int child) {
