@@ -3,6 +3,14 @@
 // members, fields and properties, out/ref parameters as extra results, events, enums and
 // operators. Calls are guarded: host exceptions become Lua errors with their exact message and
 // never unwind through Lua, and Lua errors are raised only once no host object is alive.
+//
+// A folder's bindings are one function that first requires the bindings it builds on
+// (Require, LuaEnv.h), then binds one line per member: Method, Static and Meta take member or
+// function pointers (a lambda where the member is overloaded or needs adapting, the object its
+// first parameter), Property a getter and a setter (a same-name pair from one overload set),
+// Field and StaticField data members and statics (atomics read and written whole), Event an
+// event. Extension binds an extension class's members; Extending adds forms to another
+// folder's overload sets.
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -246,8 +254,6 @@ template <class R, class C, class... A>
 struct Signature<R (C::*)(A...) noexcept> : Signature<R (C::*)(A...)> {};
 template <class R, class C, class... A>
 struct Signature<R (C::*)(A...) const noexcept> : Signature<R (C::*)(A...) const> {};
-template <class F>
-constexpr bool IsMemberFn = std::is_member_function_pointer_v<F>;
 
 template <class Tuple>
 struct ParamInfo;
@@ -469,19 +475,10 @@ void PushFunction(lua_State* L, FunctionEntry entry);
 // moved) when the value there is no bound function.
 bool AddOverloads(lua_State* L, int idx, std::vector<Overload>& more);
 template <class... F>
-void PushMember(lua_State* L, std::string name, int firstArg, ClassInfo* self, F... fs);
-
-template <class... F>
 void PushFunction(lua_State* L, std::string name, int firstArg, F... fs) {
-    PushMember(L, std::move(name), firstArg, nullptr, std::move(fs)...);
-}
-
-template <class... F>
-void PushMember(lua_State* L, std::string name, int firstArg, ClassInfo* self, F... fs) {
     FunctionEntry e;
     e.name = std::move(name);
     e.firstArg = firstArg;
-    e.self = self;
     (e.overloads.push_back(MakeOverload(std::move(fs))), ...);
     PushFunction(L, std::move(e));
 }
