@@ -1,5 +1,6 @@
-// Values per second through a fight channel (CommitToMainThread on a producer thread, a reader
-// on the main thread reading up to the published position), against memcpy of the same slots.
+// Values per second through a fight channel against memcpy of the same slots: the commit alone,
+// a commit with its publication on one thread, and CommitToMainThread on a producer thread with
+// a reader on this thread reading up to the published position.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -64,7 +65,25 @@ void BM_MemcpySlots(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpySlots)->Arg(64)->Arg(1024);
 
-// One thread: commit k values, then consume them on the receive side.
+// The commit alone: k values go back and forth between two rings of room k (one channel each
+// way), so that nothing but commits runs; every commit moves k values.
+void BM_CommitData(benchmark::State& state) {
+    const auto k = static_cast<int32_t>(state.range(0));
+    ChannelState ch(k + 3);
+    FightCSData there, back;
+    there.send = back.receive = ch.set->worldData->send;
+    there.receive = back.send = ch.set->worldData->receive;
+    for (int32_t i = 0; i < k; ++i) Ext::WriteLong(*there.send, i);
+    for (auto _ : state) {
+        there.CommitData();
+        back.CommitData();
+    }
+    if (Ext::HowManyCanRead(*there.send) != k) state.SkipWithError("values lost");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 2 * k);
+}
+BENCHMARK(BM_CommitData)->Arg(64)->Arg(1024);
+
+// One thread: commit k values and publish, then consume them on the receive side.
 void BM_CommitDataOneThread(benchmark::State& state) {
     const auto k = static_cast<int32_t>(state.range(0));
     ChannelState ch(k + 3);

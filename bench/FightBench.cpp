@@ -102,7 +102,7 @@ void BM_FightGrantToStepStart(benchmark::State& state) {
     auto mgr = FightThreadMgr::inst();
     mgr->sleepMS = static_cast<int>(state.range(0));
     static std::atomic<std::int64_t> startedNs{0};
-    Engine::Lua::Function(*mgr->luaEnv, "mark", [] {
+    Engine::Lua::Function(*mgr->luaEnv.load(), "mark", [] {
         startedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                         std::chrono::steady_clock::now().time_since_epoch())
                         .count();

@@ -37,7 +37,7 @@ struct PoseScene {
 
     explicit PoseScene(int n) {
         manager->Init();
-        Physics2DWorldManager::instance = manager;
+        Physics2DWorldManager::instance.store(manager);
         auto box = std::make_shared<PolygonShape>();
         box->SetAsBox(FP(0.5f), FP(0.5f));
         for (int i = 0; i < n; ++i) {
@@ -77,7 +77,7 @@ struct PoseScene {
         for (int i = 0; i < n; ++i)
             FightTransformRequest::WriteEntry(*request, {i + 1, i % 4 == 0 ? (45LL << 32) : FightTransformRequest::OwnAngle});
     }
-    ~PoseScene() { Physics2DWorldManager::instance.reset(); }
+    ~PoseScene() { Physics2DWorldManager::instance.store(nullptr); }
 
     // The request unread again and the output empty again (positions only).
     void Rewind() {

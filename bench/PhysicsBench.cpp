@@ -175,7 +175,10 @@ void BM_UpdateStepLuaHandler(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
     Engine::Lua::LuaEnv env;
     Engine::Lua::Require(env, &RegisterQuendalBindings);
-    Physics2DWorldManager::instance = scene.m;
+    {
+        Engine::Lua::StateLock lock(env.core().get());
+        Physics2DWorldManager::instance.store(scene.m);  // the state's own manager
+    }
     env.DoString(
         "events = 0 Quendal.Physics2DWorldManager.instance.OnCollisionDetected:Add("
         "function(name, a, b, rec) events = events + 1 end)");
@@ -184,7 +187,6 @@ void BM_UpdateStepLuaHandler(benchmark::State& state) {
     for (auto _ : state) scene.m->UpdateStep();
     state.counters["allocs/step"] =
         static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
-    Physics2DWorldManager::instance.reset();
 }
 BENCHMARK(BM_UpdateStepLuaHandler)->Arg(500)->Unit(benchmark::kMicrosecond);
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "Scenes.h"
-#include "assets/Updater.h"
-#include "core/Main.h"
+#include "assets/PathManager.h"
+#include "core/composition/Main.h"
 #include "core/log/LogUtil.h"
 #include "devtools/TestServer.h"
 #include "platform/engine/Application.h"
@@ -126,6 +126,11 @@ int Run(int argc, char** argv) {
     fs::path content = fs::absolute(o.content, ec);
     if (!fs::is_directory(content)) return Fail("content folder not found: " + o.content);
     fs::path data = fs::absolute(o.data.empty() ? DefaultDataFolder() : o.data, ec);
+    // The data folder's downloaded content is deleted when a version check fails: it must never
+    // take the packaged content with it.
+    if (PathManager::FoldersOverlap(data.string(), content.string()))
+        return Fail("the data folder " + data.string() + " must lie outside the content folder " + content.string() +
+                    " (it may not be it, hold it or lie inside it)");
     fs::create_directories(data, ec);
     if (!fs::is_directory(data)) return Fail("cannot create data folder: " + data.string());
 
@@ -161,17 +166,14 @@ int Run(int argc, char** argv) {
         }
     }
 
+    SceneBuilder firstScene = [] { Engine::SceneObject::New("Main")->AddComponent<Main>(); };
     if (!o.scene.empty()) {
         auto& scenes = PlayerScenes();
         auto it = scenes.find(o.scene);
         if (it == scenes.end()) return Fail("unknown scene " + o.scene);
-        it->second();
-    } else {
-        auto go = Engine::SceneObject::New("Main");
-        go->AddComponent<Main>();
+        firstScene = it->second;
     }
-    // The first scene is built: the asset cache's unloading starts.
-    Updater::InitializeOnLoad();
+    Engine::Loop::LoadScene(firstScene);
 
     long frame = 0;
     auto runFrame = [&]() {

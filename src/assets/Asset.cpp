@@ -4,6 +4,7 @@
 
 #include "assets/Updater.h"
 #include "core/log/LogUtil.h"
+#include "platform/engine/ResetRegistry.h"
 
 namespace {
 // Process-wide, main thread only; never destroyed at exit.
@@ -12,6 +13,7 @@ struct State {
     std::unordered_map<std::string, std::shared_ptr<Bundle>> bundleCache;
     std::deque<std::shared_ptr<Loadable>> unused;
     std::unordered_set<const Loadable*> queued;  // membership of `unused`
+    uint64_t generation = 0;
 };
 State& S() {
     static auto* s = new State;
@@ -109,7 +111,10 @@ void Asset::AddUnused(const std::shared_ptr<Loadable>& loadable) {
     if (S().queued.insert(loadable.get()).second) S().unused.push_back(loadable);
 }
 
+uint64_t Asset::Generation() { return S().generation; }
+
 void Asset::ClearCache() {
+    ++S().generation;
     S().cache.clear();
     S().bundleCache.clear();
     S().unused.clear();
@@ -122,5 +127,9 @@ void Asset::ResetForTests() {
     BundledAsset::Pool().clear();
     BundledAsset::Creator = [] { return std::make_shared<BundledAsset>(); };
     Loadable::WaitUnloadTime = 300;
-    Updater::ResetForTests();
 }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Asset", Engine::ResetRegistry::Stage::System,
+                                             &Asset::ResetForTests);
+}  // namespace

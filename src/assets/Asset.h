@@ -1,6 +1,7 @@
 #pragma once
 // The asset cache: one entry per loaded asset and per opened bundle, counted, and unloaded
 // only after nobody has referenced it for Loadable::WaitUnloadTime seconds. Main thread only.
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -30,10 +31,14 @@ public:
     static void UnloadUnusedBundles();
     // Queues loadable unless the queue already holds it.
     static void AddUnused(const std::shared_ptr<Loadable>& loadable);
-    // Empties both caches and the queue; nothing is unloaded and no count changes.
+    // Empties both caches and the queue; nothing is unloaded and no count changes. Starts a
+    // new generation.
     static void ClearCache();
+    // Counts ClearCache calls: a holder set up in an earlier generation holds no reference on
+    // the entries that now have its path.
+    static uint64_t Generation();
 
-    // Also empties the pools and restores the factory, the wait and the updater's statics.
+    // Also empties the pools and restores the factory and the wait.
     static void ResetForTests();
 
     Asset() = delete;

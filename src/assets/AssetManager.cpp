@@ -8,7 +8,7 @@
 #include "assets/FileHelper.h"
 #include "assets/Versions.h"
 #include "assets/JorvaneAndroidPlugin.h"
-#include "assets/Lz4Frame.h"
+#include "assets/PackedScript.h"
 #include "assets/PathManager.h"
 #include "core/Utility.h"
 #include "platform/engine/Application.h"
@@ -20,20 +20,6 @@ namespace {
 bool IsFile(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
-}
-
-// A packed script: a fixed prefix that is skipped, then LZ4 frame data.
-std::string UnpackScript(const std::string& file, const std::string& where) {
-    const size_t prefix = static_cast<size_t>(Utility::offsetBundle);
-    if (file.size() < prefix) {
-        throw std::runtime_error("Packed script \"" + where + "\" is " + std::to_string(file.size()) +
-                                 " bytes, shorter than its " + std::to_string(prefix) + "-byte prefix");
-    }
-    try {
-        return Lz4Frame::Decode(std::string_view(file).substr(prefix));
-    } catch (const std::exception& e) {
-        throw std::runtime_error("Packed script \"" + where + "\": " + e.what());
-    }
 }
 
 }  // namespace
@@ -50,7 +36,7 @@ std::optional<std::string> AssetManager::LoadScript(std::string& name) {
     name = p + ".lua";
 
     std::string path = PathManager::GetDownloadDataPath(packed);
-    if (IsFile(path)) return UnpackScript(FileHelper::ReadWholeFile(path), path);
+    if (IsFile(path)) return PackedScript::Unpack(FileHelper::ReadWholeFile(path), path);
 
     path = PathManager::GetDownloadDataPath(plain);
     if (IsFile(path)) return FileHelper::ReadWholeFile(path);
@@ -58,17 +44,12 @@ std::optional<std::string> AssetManager::LoadScript(std::string& name) {
     if (JorvaneAndroidPlugin::IsAssetExists(packed)) {
         auto bytes = FileHelper::ReadAllBytesInApp(PathManager::GetPlayerDataPath(packed));
         if (!bytes) throw std::runtime_error("Packed script \"" + packed + "\" could not be read from the package");
-        return UnpackScript(*bytes, packed);
+        return PackedScript::Unpack(*bytes, packed);
     }
     if (JorvaneAndroidPlugin::IsAssetExists(plain)) {
         return FileHelper::ReadAllBytesInApp(PathManager::GetPlayerDataPath(plain));
     }
     return std::nullopt;
-}
-
-void AssetManager::Clear() {
-    Versions::Clear();
-    Engine::AssetBundle::UnloadAll(false);
 }
 
 bool AssetManager::CheckResVersion() {

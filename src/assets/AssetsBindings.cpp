@@ -1,12 +1,14 @@
 #include "assets/AssetsBindings.h"
 
 #include "assets/AssetCacheBindings.h"
+#include "assets/AssetFacadeBindings.h"
 #include "assets/AssetManager.h"
 #include "assets/FileHelper.h"
 #include "assets/JorvaneAndroidPlugin.h"
 #include "assets/PathManager.h"
 #include "assets/Versions.h"
 #include "assets/jorvane/JResourceModule.h"
+#include "assets/jorvane/JorvaneBindings.h"
 #include "platform/lua/Binder.h"
 
 using namespace Engine::Lua;
@@ -59,4 +61,6 @@ void RegisterAssetsBindings(LuaEnv& env) {
         .StaticGetter("Instance", &JResourceModule::Instance)
         .StaticGetter("BuildPlatformName", &JResourceModule::BuildPlatformName)
         .Static("InitResourcePath", &JResourceModule::InitResourcePath);
+    Require(env, &RegisterAssetFacadeBindings);
+    Require(env, &RegisterJorvaneBindings);
 }

@@ -1,10 +1,13 @@
 #include "assets/FileHelper.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -51,12 +54,29 @@ std::optional<std::string> FileHelper::ReadAllBytes(const std::string& fullPath)
 }
 
 std::string FileHelper::ReadWholeFile(const std::string& fullPath) {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         throw std::runtime_error("Could not open file \"" + fullPath + "\": " + std::strerror(errno));
     }
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("Could not read file \"" + fullPath + "\"");
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw std::runtime_error("Could not read file \"" + fullPath + "\"");
+    // One read of the size the file has now (a spare byte shows whether it grew), then the
+    // read that finds its end.
+    std::string data(static_cast<size_t>(std::max<off_t>(st.st_size, 0)) + 1, '\0');
+    size_t got = 0;
+    for (;;) {
+        if (got == data.size()) data.resize(data.size() * 2);
+        ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw std::runtime_error("Could not read file \"" + fullPath + "\": " + std::strerror(errno));
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    data.resize(got);
     return data;
 }
 

@@ -1,14 +1,19 @@
 #pragma once
 // Reference-counted loadables: everything the asset cache loads, counts and unloads late.
+#include <climits>
 #include <memory>
 #include <string>
 
-// A holder count.
+// A holder count (the scripts may set it: it saturates at the int limits).
 class Reference {
 public:
     int count = 0;
-    void Retain() { ++count; }
-    void Release() { --count; }
+    void Retain() {
+        if (count < INT_MAX) ++count;
+    }
+    void Release() {
+        if (count > INT_MIN) --count;
+    }
     bool unused() const { return count < 1; }
 };
 

@@ -21,5 +21,12 @@ public:
     static std::string GetActualPath(const std::string& relativePath, bool& isBuiltIn);
     static std::string GetActualPath(const std::string& relativePath);
 
+    // Whether a relative path stays below the root it is joined to: not empty, not absolute,
+    // no ".." segment, no NUL.
+    static bool IsConfined(const std::string& relativePath);
+    // Whether two folders are the same, or one lies inside the other (symbolic links resolved
+    // as far as the folders exist).
+    static bool FoldersOverlap(const std::string& a, const std::string& b);
+
     PathManager() = delete;
 };

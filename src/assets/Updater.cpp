@@ -1,6 +1,7 @@
 #include "assets/Updater.h"
 
 #include "assets/Asset.h"
+#include "platform/engine/ResetRegistry.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 
@@ -51,3 +52,8 @@ void Updater::ResetForTests() {
     g_updateStart = 0;
     Instance().reset();
 }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Updater", Engine::ResetRegistry::Stage::System,
+                                             &Updater::ResetForTests);
+}  // namespace

@@ -5,6 +5,8 @@
 #include "assets/Asset.h"
 #include "assets/ManifestAsset.h"
 #include "assets/PathManager.h"
+#include "platform/engine/PlatformLog.h"
+#include "platform/engine/ResetRegistry.h"
 
 namespace {
 bool g_downloadedUnreadable = false;
@@ -21,6 +23,15 @@ void Versions::Initialize() {
 void Versions::Clear() { Asset::ClearCache(); }
 
 void Versions::ClearDownload() {
+    // Deleting is only ever done inside a persistent folder apart from the packaged one: one that
+    // is, holds or lies inside the packaged folder would take the content with it.
+    const std::string root = PathManager::DownloadDataPath();
+    const std::string content = PathManager::PlayerDataPath();
+    if (root.empty() || (!content.empty() && PathManager::FoldersOverlap(root, content))) {
+        Engine::PlatformLog::Error("Versions.ClearDownload: the persistent folder \"" + root +
+                                   "\" is not apart from the packaged folder \"" + content + "\"; nothing is deleted");
+        return;
+    }
     try {
         for (const char* name : {"Src", "Audio", "Res"}) {
             std::filesystem::path folder = PathManager::GetDownloadDataPath(name);
@@ -50,3 +61,8 @@ void Versions::ResetForTests() {
     SimulationMode = false;
     g_downloadedUnreadable = false;
 }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Versions", Engine::ResetRegistry::Stage::System,
+                                             &Versions::ResetForTests);
+}  // namespace

@@ -20,7 +20,8 @@ public:
     // Empties the asset and bundle caches and the unload queue.
     static void Clear();
     // Deletes the downloaded "Src", "Audio" and "Res" folders, in that order. A failure
-    // ends the operation silently and leaves the folders after it.
+    // ends the operation silently and leaves the folders after it. Deletes nothing, and logs an
+    // error, when the persistent folder is unset or is, holds or lies inside the packaged one.
     static void ClearDownload();
     // Manifest->Contains(path); false while there is no manifest.
     static bool Contains(const std::string& path);

@@ -13,13 +13,14 @@ void AppConfig::init() {
     assetBundleExt = ".drm";
     assetsPath = "GameAssets";
     perAbMax = 2 * 1024 * 1024;
-    assetsExportPath = "../../Develop/Game";
-    assetBundleBuildRelPath = assetsExportPath + "/Res";
+    const std::string exportPath = "../../Develop/Game";
+    assetsExportPath = exportPath;
+    assetBundleBuildRelPath = exportPath + "/Res";
     scriptPath = "Src";
     LuaEncryptionPath = "LuaEncryption";
     LuaDecryptPath = "LuaDecrypt";
     streamingBundlesFolderName = "Res";
-    exeExportPath = assetsExportPath + "/../BinDev";
+    exeExportPath = exportPath + "/../BinDev";
     audioPath = "Audio/GeneratedSoundBanks";
     isLoadAssetBundle = true;
     isEditorLoadAsset = true;

@@ -18,25 +18,36 @@ void RegisterCoreBindings(LuaEnv& env) {
         lua_pushcfunction(env.L(), LuaPrint);
         lua_setglobal(env.L(), "print");
     }
-    Class<AppConfig>(env, "AppConfig")
-        .StaticGetter("Instance", []() { return Unowned(AppConfig::Instance()); })
+    auto config = Class<AppConfig>(env, "AppConfig");
+    config.StaticGetter("Instance", []() { return Unowned(AppConfig::Instance()); })
         .Method("init", &AppConfig::init)
-        .Method("ResetAppConfig", &AppConfig::ResetAppConfig)
-        .Field("assetBundleExt", &AppConfig::assetBundleExt)
-        .Field("assetsPath", &AppConfig::assetsPath)
-        .Field("perAbMax", &AppConfig::perAbMax)
-        .Field("assetsExportPath", &AppConfig::assetsExportPath)
-        .Field("assetBundleBuildRelPath", &AppConfig::assetBundleBuildRelPath)
-        .Field("scriptPath", &AppConfig::scriptPath)
-        .Field("LuaEncryptionPath", &AppConfig::LuaEncryptionPath)
-        .Field("LuaDecryptPath", &AppConfig::LuaDecryptPath)
-        .Field("streamingBundlesFolderName", &AppConfig::streamingBundlesFolderName)
-        .Field("exeExportPath", &AppConfig::exeExportPath)
-        .Field("audioPath", &AppConfig::audioPath)
-        .Field("isLoadAssetBundle", &AppConfig::isLoadAssetBundle)
-        .Field("isEditorLoadAsset", &AppConfig::isEditorLoadAsset)
-        .Field("isDebug", &AppConfig::isDebug)
-        .Field("assetDelivery", &AppConfig::assetDelivery);
+        .Method("ResetAppConfig", &AppConfig::ResetAppConfig);
+    // Both script threads reach the record: each field is read and written whole.
+    for (auto entry : {std::pair{"assetBundleExt", &AppConfig::assetBundleExt},
+                               {"assetsPath", &AppConfig::assetsPath},
+                               {"assetsExportPath", &AppConfig::assetsExportPath},
+                               {"assetBundleBuildRelPath", &AppConfig::assetBundleBuildRelPath},
+                               {"scriptPath", &AppConfig::scriptPath},
+                               {"LuaEncryptionPath", &AppConfig::LuaEncryptionPath},
+                               {"LuaDecryptPath", &AppConfig::LuaDecryptPath},
+                               {"streamingBundlesFolderName", &AppConfig::streamingBundlesFolderName},
+                               {"exeExportPath", &AppConfig::exeExportPath},
+                               {"audioPath", &AppConfig::audioPath}}) {
+        auto field = entry.second;
+        config.Property(
+            entry.first, [field](AppConfig* c) { return (c->*field).load(); },
+            [field](AppConfig* c, std::string v) { (c->*field).store(std::move(v)); });
+    }
+    config.Property(
+        "perAbMax", [](AppConfig* c) { return c->perAbMax.load(); }, [](AppConfig* c, int32_t v) { c->perAbMax = v; });
+    for (auto entry : {std::pair{"isLoadAssetBundle", &AppConfig::isLoadAssetBundle},
+                               {"isEditorLoadAsset", &AppConfig::isEditorLoadAsset},
+                               {"isDebug", &AppConfig::isDebug},
+                               {"assetDelivery", &AppConfig::assetDelivery}}) {
+        auto field = entry.second;
+        config.Property(
+            entry.first, [field](AppConfig* c) { return (c->*field).load(); }, [field](AppConfig* c, bool v) { (c->*field) = v; });
+    }
 
     Class<Utility>(env, "Utility")
         .StaticGetter("resPath", &Utility::resPath)

@@ -26,15 +26,25 @@ void RegisterFightBindings(LuaEnv& env) {
         .Method("GetFrameCount", &M::GetFrameCount)
         .Method("GetClientCount", &M::GetClientCount)
         .Method("HasError", &M::HasError)
-        .Field("luaEnv", &M::luaEnv)
-        .Field("MainName", &M::MainName)
-        .Field("LockedTimeStep", &M::LockedTimeStep)
-        .Field("maxDeltaFrameCount", &M::maxDeltaFrameCount)
-        .Field("sleepMS", &M::sleepMS)
-        .Property("errorMsg", &M::errorMsg, &M::SetErrorMsg)
-        .ReadOnlyField("Exited", &M::Exited)
-        .ReadOnlyField("IsFighting", &M::IsFighting)
-        .ReadOnlyField("IsPause", &M::IsPause);
+        .Property(
+            "luaEnv", [](M* m) { return m->luaEnv.load(); },
+            [](M* m, std::shared_ptr<LuaEnv> e) { m->luaEnv.store(std::move(e)); })
+        .Property(
+            "MainName", [](M* m) { return m->MainName.load(); }, [](M* m, std::string v) { m->MainName.store(std::move(v)); })
+        .Property(
+            "LockedTimeStep", [](M* m) { return m->LockedTimeStep.load(); },
+            [](M* m, std::int32_t v) { m->LockedTimeStep = v; })
+        .Property(
+            "maxDeltaFrameCount", [](M* m) { return m->maxDeltaFrameCount.load(); },
+            [](M* m, std::int32_t v) { m->maxDeltaFrameCount = v; })
+        .Property(
+            "sleepMS", [](M* m) { return m->sleepMS.load(); }, [](M* m, std::int32_t v) { m->sleepMS.store(v); })
+        .Property(
+            "errorMsg", [](M* m) { return m->errorMsg(); },
+            [](M* m, std::optional<std::string> v) { m->SetErrorMsg(std::move(v)); })
+        .Getter("Exited", [](M* m) { return m->Exited.load(); })
+        .Getter("IsFighting", [](M* m) { return m->IsFighting.load(); })
+        .Getter("IsPause", [](M* m) { return m->IsPause.load(); });
 
     Class<FightTick>(env, "FightTick")
         .Constructor([](LuaTable table, LuaFunction start, LuaFunction update, LuaFunction onDestroy) {

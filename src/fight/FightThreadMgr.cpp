@@ -1,6 +1,8 @@
 #include "fight/FightThreadMgr.h"
 
+#include <condition_variable>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "assets/AssetManager.h"
@@ -20,11 +22,14 @@ constexpr std::int64_t kSlowStepMs = 40;
 constexpr int kIdleSleepMs = 10;
 constexpr int kMaintenanceInterval = 100;
 
-// The current manager. Never destroyed: the fight thread may read it at process exit.
+// The current manager. Never destroyed: the fight thread may read it at process exit. The lock
+// is never held while a manager is made (its thread may read the slot meanwhile).
 struct Slot {
-    std::recursive_mutex mutex;
+    std::mutex mutex;
+    std::condition_variable changed;
     std::shared_ptr<FightThreadMgr> mgr;
     bool constructing = false;
+    std::thread::id constructor;
 };
 Slot& TheSlot() {
     static auto* s = new Slot;
@@ -66,17 +71,31 @@ std::string MessageOf(std::exception_ptr e) {
 
 std::shared_ptr<FightThreadMgr> FightThreadMgr::inst() {
     auto& slot = TheSlot();
-    std::lock_guard lock(slot.mutex);
-    if (slot.mgr) return slot.mgr;
-    if (slot.constructing) throw std::logic_error("FightThreadMgr.inst was read while the manager is being created");
+    std::unique_lock lock(slot.mutex);
+    for (;;) {
+        if (slot.mgr) return slot.mgr;
+        if (!slot.constructing) break;
+        if (slot.constructor == std::this_thread::get_id())
+            throw std::logic_error("FightThreadMgr.inst was read while the manager is being created");
+        slot.changed.wait(lock);  // another thread is making it
+    }
     slot.constructing = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{slot.constructing};
-    auto mgr = std::make_shared<FightThreadMgr>(Token{});
-    mgr->Construct();
+    slot.constructor = std::this_thread::get_id();
+    lock.unlock();
+    std::shared_ptr<FightThreadMgr> mgr;
+    try {
+        mgr = std::make_shared<FightThreadMgr>(Token{});
+        mgr->Construct();
+    } catch (...) {
+        lock.lock();
+        slot.constructing = false;
+        slot.changed.notify_all();
+        throw;
+    }
+    lock.lock();
     slot.mgr = mgr;
+    slot.constructing = false;
+    slot.changed.notify_all();
     return mgr;
 }
 
@@ -90,14 +109,15 @@ FightThreadMgr::~FightThreadMgr() {
 
 void FightThreadMgr::Construct() {
     _env = std::make_shared<LuaEnv>();
-    luaEnv = _env;
+    _env->core()->rank = 1;  // the main thread may wait for the fight state, never the reverse
+    luaEnv.store(_env);
     Engine::Lua::Require(*_env, &RegisterFightBindings);
     for (auto bindings : StateBindings) Engine::Lua::Require(*_env, bindings);
     LuaArrAccessAPI::RegisterPinFunc(*_env);
     _env->AddBuiltin("lpeg", Engine::Lua::OpenLpeg);
     _env->AddLoader([](std::string& name) { return AssetManager::LoadScript(name); });
 
-    _env->DoString("require('" + MainName + "')", "chunk");
+    _env->DoString("require('" + MainName.load() + "')", "chunk");
     using Engine::Lua::GetGlobalFunction;
     _updateAction = GetGlobalFunction(*_env, "GameLogicMain_Update");
     _disposeAction = GetGlobalFunction(*_env, "GameLogicMain_DisposeFight");
@@ -334,5 +354,10 @@ void FightThreadMgr::Quit() {
         std::lock_guard lock(TheSlot().mutex);
         m = std::move(TheSlot().mgr);
     }
-    if (m) m->Exited.store(true);
+    if (!m) return;
+    m->Exited.store(true);
+    // Kept from now on, even while a box of the manager in its own state keeps the manager.
+    auto& r = RetiredStates();
+    std::lock_guard lock(r.mutex);
+    if (m->_env) r.states.push_back(m->_env);
 }

@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "core/SharedText.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/SharedSlot.h"
 #include "platform/lua/LuaFunction.h"
 #include "platform/tasks/BackgroundThread.h"
 #include "platform/tasks/ThreadClock.h"
@@ -55,16 +57,17 @@ public:
     std::shared_ptr<Engine::Tasks::BackgroundThread> _fightThread;
     Engine::Tasks::Stopwatch _stepTimer;
     // The fight state as the scripts see it; the manager itself always runs the state it
-    // created (replacing this field does not move the fight to another state).
-    std::shared_ptr<Engine::Lua::LuaEnv> luaEnv;
-    std::string MainName = "Module/Fight/GameLogicMain";
-    std::int32_t LockedTimeStep = 40;  // exported setting, not read here
+    // created (replacing this field does not move the fight to another state). The fields the
+    // scripts set are read and written whole: both script threads reach the manager.
+    Engine::SharedSlot<Engine::Lua::LuaEnv> luaEnv;
+    SharedText MainName{"Module/Fight/GameLogicMain"};
+    std::atomic<std::int32_t> LockedTimeStep{40};  // exported setting, not read here
     std::atomic<bool> Exited{false};
     std::atomic<bool> IsFighting{false};
     std::atomic<bool> IsPause{false};
     std::int32_t _frameCount = 0;        // under _locker
     std::int32_t _clientFrameCount = 0;  // under _locker
-    std::int32_t maxDeltaFrameCount = 1;  // exported setting, not read here
+    std::atomic<std::int32_t> maxDeltaFrameCount{1};  // exported setting, not read here
     std::atomic<std::int32_t> sleepMS{2};
     // The message of the error that ended the runner; none while there is none.
     std::optional<std::string> errorMsg() const;

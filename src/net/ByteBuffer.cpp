@@ -83,7 +83,7 @@ void ByteBuffer::WriteBytes(const Bytes& bytes) {
     _stream.insert(_stream.end(), bytes.begin(), bytes.end());
 }
 
-void ByteBuffer::WriteBuffer(const LuaByteBuffer& value) { WriteBytes(value.Data()); }
+void ByteBuffer::WriteBuffer(const LuaByteBuffer& value) { WriteBytes(value.buffer); }
 
 uint8_t ByteBuffer::ReadByte() {
     uint8_t v;

@@ -27,7 +27,8 @@ public:
     // At most 65535 bytes.
     void WriteString(std::string_view text);
     void WriteBytes(const Bytes& bytes);
-    // Writes exactly value.Length bytes of value.buffer.
+    // As WriteBytes of the whole of value.buffer, whatever value.Length says (the scripts may
+    // have replaced the buffer since the value was made).
     void WriteBuffer(const LuaByteBuffer& value);
 
     uint8_t ReadByte();

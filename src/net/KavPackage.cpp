@@ -56,6 +56,13 @@ void KavPackage::Pack2(int16_t cmdId, const std::optional<Bytes>& arr, IByteArra
     const int64_t total = static_cast<int64_t>(HEADER_SIZE.load()) + (arr ? static_cast<int64_t>(arr->size()) : 0);
     if (total < CommandHeaderLength || total > std::numeric_limits<int32_t>::max())
         throw Tavrel::Error("command frame length out of range: " + std::to_string(total));
+    // A HEADER_SIZE above the header's 16 bytes sizes a frame longer than what is built: fail
+    // before anything is appended, so the queue stays as it was.
+    const int64_t built = CommandHeaderLength + (arr ? static_cast<int64_t>(arr->size()) : 0);
+    if (static_cast<int64_t>(source.Length()) + built < total)
+        throw Tavrel::Error("command frame length " + std::to_string(total) + " is more than the " +
+                            std::to_string(built) + " bytes built (HEADER_SIZE " + std::to_string(HEADER_SIZE.load()) +
+                            ")");
     Bytes header;
     header.reserve(CommandHeaderLength);
     PutBig(header, static_cast<uint32_t>(total), 4);

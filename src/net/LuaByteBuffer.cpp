@@ -34,9 +34,4 @@ LuaByteBuffer::LuaByteBuffer(Bytes array, int32_t length) : buffer(std::move(arr
 
 LuaByteBuffer::LuaByteBuffer(const ByteBuffer& stream) : LuaByteBuffer(stream.StreamBytes()) {}
 
-Bytes LuaByteBuffer::Data() const {
-    CheckLength(Length, buffer.size());
-    return Bytes(buffer.begin(), buffer.begin() + Length);
-}
-
 }  // namespace Pelorin

@@ -19,9 +19,6 @@ struct LuaByteBuffer {
     LuaByteBuffer(Bytes array, int32_t length);
     // The bytes of a memory stream: everything written to the buffer so far.
     explicit LuaByteBuffer(const ByteBuffer& stream);
-
-    // The first Length bytes of `buffer`; fails when Length does not fit the array.
-    Bytes Data() const;
 };
 
 }  // namespace Pelorin

@@ -64,8 +64,9 @@ std::shared_ptr<SocketManager> SocketManager::Start() {
     return self;
 }
 
-std::shared_ptr<TcpConnection> SocketManager::CreateTcpConnection(std::shared_ptr<IPackage> package, int32_t) {
-    auto connection = std::make_shared<TcpConnection>(std::move(package));
+template <class Connection>
+void SocketManager::Adopt(const std::shared_ptr<Connection>& connection,
+                          std::vector<std::shared_ptr<Connection>>& list) {
     std::weak_ptr<SocketManager> self = weak_from_this();
     connection->OnReceive.Add([self](const Bytes& body) {
         if (auto m = self.lock()) m->Store(body);
@@ -75,23 +76,19 @@ std::shared_ptr<TcpConnection> SocketManager::CreateTcpConnection(std::shared_pt
         return !m || m->HasRoom();
     });
     LockerGuard g(Locker);
-    _tcpConnections.push_back(connection);
+    list.push_back(connection);
+}
+
+std::shared_ptr<TcpConnection> SocketManager::CreateTcpConnection(std::shared_ptr<IPackage> package, int32_t) {
+    auto connection = std::make_shared<TcpConnection>(std::move(package));
+    Adopt(connection, _tcpConnections);
     return connection;
 }
 
 std::shared_ptr<UdpConnection> SocketManager::CreateUdpConnection(std::shared_ptr<IPackage> package,
                                                                   int32_t bufferSize) {
     auto connection = std::make_shared<UdpConnection>(std::move(package), bufferSize);
-    std::weak_ptr<SocketManager> self = weak_from_this();
-    connection->OnReceive.Add([self](const Bytes& body) {
-        if (auto m = self.lock()) m->Store(body);
-    });
-    connection->SetReceiveGate([self] {
-        auto m = self.lock();
-        return !m || m->HasRoom();
-    });
-    LockerGuard g(Locker);
-    _udpConnections.push_back(connection);
+    Adopt(connection, _udpConnections);
     return connection;
 }
 

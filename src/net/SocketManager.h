@@ -76,6 +76,9 @@ private:
     void JoinThreads();
     bool HasRoom();
     void Store(const Bytes& body);
+    // Wires a new connection's bodies into the receive buffer, gated by its room, and lists it.
+    template <class Connection>
+    void Adopt(const std::shared_ptr<Connection>& connection, std::vector<std::shared_ptr<Connection>>& list);
 
     mutable std::recursive_mutex Locker;
     std::thread _sendThread;

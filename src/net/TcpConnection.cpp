@@ -27,6 +27,7 @@ void TcpConnection::Send(const Bytes& bytes) {
                             std::to_string(KavPackage::MaxBodyLength) + ")");
     std::lock_guard lock(locker);
     CheckNotDisposed();
+    if (HasEnded()) return;  // nothing is kept for a later connection
     if (msgSendBuffer.HowManyCanWrite() < 1) throw Tavrel::Error("Write length large than space");
     msgSendBuffer.Array()[static_cast<size_t>(msgSendBuffer.WritePosition())] = bytes;
     msgSendBuffer.MoveWritePosition(1);
@@ -77,19 +78,20 @@ void TcpConnection::Flush() {
 
 void TcpConnection::Dispose() {
     if (IsDisposed()) return;
+    int32_t unsent = 0;
+    {
+        std::lock_guard lock(locker);
+        if (!msgSendBuffer.IsDisposed()) unsent = msgSendBuffer.HowManyCanRead();
+    }
     std::exception_ptr failure;
     try {
         TcpSocket::Dispose();
     } catch (...) {
         failure = std::current_exception();
     }
-    int32_t unsent = 0;
     {
         std::lock_guard lock(locker);
-        if (!msgSendBuffer.IsDisposed()) {
-            unsent = msgSendBuffer.HowManyCanRead();
-            msgSendBuffer.Dispose();
-        }
+        if (!msgSendBuffer.IsDisposed()) msgSendBuffer.Dispose();
         _send.Clear();
         _receive.Clear();
     }
@@ -157,6 +159,14 @@ bool TcpConnection::ReadyToReceive() {
 void TcpConnection::OnBytesReceived(const Bytes& bytes) {
     _receive.Write(bytes);
     _package->Unpack(_receive, [this](const Bytes& body) { Deliver(body); });
+}
+
+void TcpConnection::OnConnectionEnded() {
+    if (msgSendBuffer.IsDisposed()) return;
+    while (msgSendBuffer.HowManyCanRead() > 0) {
+        msgSendBuffer.Array()[static_cast<size_t>(msgSendBuffer.ReadPosition())] = Bytes();
+        msgSendBuffer.MoveReadPosition(1);
+    }
 }
 
 void TcpConnection::OnStreamReset() {

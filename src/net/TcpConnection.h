@@ -2,7 +2,9 @@
 // A TCP connection with a packer: `Send` queues whole messages (at most 999 waiting), the send
 // pass frames them into the send ring once the connection is up, and the receive pass cuts the
 // received bytes into message bodies. Messages queued before the connection completes are held
-// until it does; they are never framed into a socket that is not connected.
+// until it does; they are never framed into a socket that is not connected. Once the connection
+// ends (DisConnect, or dropped), the messages still queued are discarded, and so is every
+// message sent until the next Connect.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -29,7 +31,8 @@ public:
     BytesEvent OnReceive;  // a received message body
 
     // Queues one message; fails with "Write length large than space" when 999 are waiting, and
-    // for a message longer than a frame can carry (32767 bytes).
+    // for a message longer than a frame can carry (32767 bytes). Discards it, silently, while
+    // the connection has ended.
     void Send(const Bytes& bytes) override;
     using TcpSocket::Send;
 
@@ -59,6 +62,7 @@ protected:
     void OnBytesReceived(const Bytes& bytes) override;
     bool ReadyToReceive() override;
     void OnStreamReset() override;
+    void OnConnectionEnded() override;
 
 private:
     bool GateOpen();

@@ -71,6 +71,7 @@ void TcpSocket::Connect(const IPEndPoint* iep) {
         std::lock_guard lock(locker);
         CheckNotDisposed();
         CloseHandleLocked();  // an attempt still in progress is abandoned
+        _ended = false;
         const uint64_t attempt = ++_attempt;
         const int32_t unsent = _sendBuffer.HowManyCanRead();
         if (unsent > 0) {
@@ -184,7 +185,11 @@ void TcpSocket::DisConnect() {
     {
         std::lock_guard lock(locker);
         wasConnected = _phase == Phase::Connected;
-        if (_phase != Phase::Idle || _handle) CloseHandleLocked();
+        if (_phase != Phase::Idle || _handle) {
+            CloseHandleLocked();
+            _ended = true;
+            OnConnectionEnded();
+        }
         if (wasConnected) OnStreamReset();
     }
     if (wasConnected) RaiseDisconnected();
@@ -205,6 +210,8 @@ void TcpSocket::DropConnection(const std::string& reason, bool isError) {
         if (_phase != Phase::Connected) return;
         if (_remote) where = _remote->ToString();
         CloseHandleLocked();
+        _ended = true;
+        OnConnectionEnded();
         OnStreamReset();
     }
     if (isError) {

@@ -96,6 +96,10 @@ protected:
     virtual bool ReadyToReceive() { return true; }
     // A new attempt, or the end of the connection: framing state starts afresh (socket lock held).
     virtual void OnStreamReset() {}
+    // The connection (or the attempt) was ended by DisConnect or dropped (socket lock held).
+    virtual void OnConnectionEnded() {}
+    // Ended by DisConnect or a drop, and not connecting again since.
+    bool HasEnded() const { return _ended.load(); }
 
     // Ends the connection from a pass; the disconnect event waits for the main thread.
     void DropConnection(const std::string& reason, bool isError);
@@ -118,6 +122,7 @@ private:
     Tavrel::CircularBuffer<uint8_t> _sendBuffer;
     Tavrel::CircularBuffer<uint8_t> _receiveBuffer;
     std::atomic<bool> _pendingDisconnected{false};
+    std::atomic<bool> _ended{false};
     std::atomic<bool> _disposed{false};
 };
 

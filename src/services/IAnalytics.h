@@ -17,6 +17,8 @@ public:
     virtual ~IAnalytics() = default;
 
     virtual void Initialize() = 0;
+    // Starts sending (the scripts call it once the player has agreed).
+    virtual void Start() = 0;
     virtual void OnDestroy() = 0;
     virtual void SetUserId(const std::string& userId) = 0;
     virtual void LogEvent(const std::string& name) = 0;

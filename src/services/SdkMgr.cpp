@@ -1,14 +1,17 @@
 #include "services/SdkMgr.h"
 
-#include <stdexcept>
 #include <utility>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/ResetRegistry.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/java/AndroidPlayer.h"
 #include "platform/java/AndroidUtil.h"
 #include "platform/java/DeviceInfo.h"
+#include "services/GoogleAdsSDK.h"
+#include "services/PellumSDK.h"
+#include "services/ULOSDK.h"
 
 namespace Vantor::Sdk {
 
@@ -87,15 +90,20 @@ constexpr std::pair<const char*, Reply> kReplies[] = {
 // ---------------------------------------------------------------- editions
 
 std::shared_ptr<ISdk> SdkMgr::CreateULOSdk() {
-    throw std::runtime_error("SdkMgr.CreateULOSdk: the publisher edition is not part of this build");
+    current = std::make_shared<ULOSDK>();
+    return current;
 }
 
 std::shared_ptr<ISdk> SdkMgr::CreateFBSDK() {
-    throw std::runtime_error("SdkMgr.CreateFBSDK: the maker edition is not part of this build");
+    current = std::make_shared<PellumSDK>();
+    return current;
 }
 
 std::shared_ptr<GoogleAdsSDK> SdkMgr::CreateGoogleAdsSDK() {
-    throw std::runtime_error("SdkMgr.CreateGoogleAdsSDK: the rewarded-ad adapter is not part of this build");
+    auto ads = std::make_shared<GoogleAdsSDK>();
+    googleAdsSDK = ads;
+    ads->Initialize();
+    return ads;
 }
 
 // ---------------------------------------------------------------- device queries
@@ -167,9 +175,12 @@ void SdkMgr::OnDeleteAccountSuccess(const std::string& result) {
 void SdkMgr::OnDeleteAccountFailed(const std::string& result) {
     if (auto auth = CurrentAuth()) auth->OnDeleteAccountFailed(result);
 }
-// No edition of this build is the publisher edition, so every current edition ignores these.
-void SdkMgr::OnRequestCountrySuccess(const std::string& /*json*/) {}
-void SdkMgr::OnRequestCountryFail(const std::string& /*json*/) {}
+void SdkMgr::OnRequestCountrySuccess(const std::string& json) {
+    if (auto publisher = std::dynamic_pointer_cast<ULOSDK>(current)) publisher->OnRequestCountrySuccess(json);
+}
+void SdkMgr::OnRequestCountryFail(const std::string& json) {
+    if (auto publisher = std::dynamic_pointer_cast<ULOSDK>(current)) publisher->OnRequestCountryFail(json);
+}
 
 bool SdkMgr::ReceiveJavaMessage(const std::string& method, const std::string& text) {
     for (const auto& [name, reply] : kReplies) {
@@ -211,5 +222,10 @@ void SdkMgr::ResetForTests() {
     context.reset();
     g_activityLookedUp = false;
 }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Vantor::Sdk::SdkMgr", Engine::ResetRegistry::Stage::System,
+                                             &SdkMgr::ResetForTests);
+}  // namespace
 
 }  // namespace Vantor::Sdk

@@ -16,6 +16,9 @@ using SdkResult = SdkResultEvent::Handler;
 
 using StringEvent = Engine::Event<std::string>;
 
+// The text of a result that has none.
+inline const std::optional<std::string> kNoText;
+
 // A reply from the Java side: the object's name (SdkMgr::SceneNodeName), the method and its
 // one string argument.
 using SdkReplyMessage = Engine::Java::JavaMessage;

@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "platform/lua/Binder.h"
+#include "services/EditionsBindings.h"
+#include "services/GoogleAdsSDK.h"
 #include "services/IMessaging.h"
 #include "services/Provider.h"
 #include "services/SdkMgr.h"
@@ -116,6 +118,7 @@ void RegisterInterfaces(LuaEnv& env) {
 
     Class<IAnalytics>(env, "Vantor.Sdk.IAnalytics")
         .Method("Initialize", &IAnalytics::Initialize)
+        .Method("Start", &IAnalytics::Start)
         .Method("OnDestroy", &IAnalytics::OnDestroy)
         .Method("SetUserId", &IAnalytics::SetUserId)
         .Method("LogEvent", &LogEvent);
@@ -161,17 +164,19 @@ void RegisterInterfaces(LuaEnv& env) {
 }
 
 void RegisterFacade(LuaEnv& env) {
+    Class<GoogleAdsSDK>(env, "Vantor.Sdk.GoogleAdsSDK");
     Class<SdkMgr>(env, "Vantor.Sdk.SdkMgr")
         .StaticProperty(
             "inst", []() -> std::shared_ptr<SdkMgr> { return SdkMgr::inst && SdkMgr::inst->IsAlive() ? SdkMgr::inst : nullptr; },
             [](std::shared_ptr<SdkMgr> v) { SdkMgr::inst = std::move(v); })
         .StaticField("current", &SdkMgr::current)
+        .StaticField("googleAdsSDK", &SdkMgr::googleAdsSDK)
         .StaticField("SceneNodeName", &SdkMgr::SceneNodeName)
         .StaticField("fireBaseIsOver", &SdkMgr::fireBaseIsOver)
         .StaticField("hasGooglePlay", &SdkMgr::hasGooglePlay)
         .Static("CreateULOSdk", &SdkMgr::CreateULOSdk)
         .Static("CreateFBSDK", &SdkMgr::CreateFBSDK)
-        .Static("CreateGoogleAdsSDK", []() { SdkMgr::CreateGoogleAdsSDK(); })
+        .Static("CreateGoogleAdsSDK", &SdkMgr::CreateGoogleAdsSDK)
         .Static("GetOSVersion", &SdkMgr::GetOSVersion)
         .Static("GetDeviceId", &SdkMgr::GetDeviceId)
         .Static("GetInstallId", &SdkMgr::GetInstallId)
@@ -200,4 +205,5 @@ void RegisterServicesBindings(LuaEnv& env) {
     RegisterTypes(env);
     RegisterInterfaces(env);
     RegisterFacade(env);
+    Require(env, &RegisterEditionsBindings);
 }

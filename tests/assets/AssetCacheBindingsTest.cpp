@@ -5,14 +5,14 @@
 #include "platform/engine/PlatformLog.h"
 #include "platform/lua/EngineSceneBindings.h"
 #include "platform/lua/LuaEnv.h"
+#include "support/LuaScripts.h"
 
 namespace {
 
 using namespace assets_test;
 using Engine::Lua::LuaEnv;
-using Engine::Lua::LuaException;
 
-class AssetCacheBindingsTest : public AssetCacheFixture {
+class AssetCacheBindingsTest : public LuaTest::Scripts<AssetCacheFixture> {
 protected:
     void SetUp() override {
         AssetCacheFixture::SetUp();
@@ -22,15 +22,7 @@ protected:
         Engine::Lua::Require(env, &Engine::Lua::RegisterEngineSceneBindings);
         Engine::Lua::Require(env, &RegisterAssetsBindings);
     }
-    void Run(const std::string& code) {
-        try {
-            env.DoString(code);
-        } catch (const LuaException& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
     Engine::LogCapture log;
-    LuaEnv env;
 };
 
 TEST_F(AssetCacheBindingsTest, ScriptsReachTheCacheTheManifestAndTheCheck) {

@@ -38,20 +38,12 @@ class AssetCacheFixture : public AssetsFixture {
 protected:
     void SetUp() override {
         AssetsFixture::SetUp();
-        Engine::Loop::ResetForTests();
         clock = std::make_shared<Engine::ManualClock>(Engine::ManualClock::SleepMode::Advance, false);
         Engine::Time::SetClock(clock);
-        Engine::AssetBundle::ResetForTests();
-        Asset::ResetForTests();
-        Versions::ResetForTests();
         Logger::Loggable = true;
     }
     void TearDown() override {
         Logger::Loggable = false;
-        Asset::ResetForTests();
-        Versions::ResetForTests();
-        Engine::AssetBundle::ResetForTests();
-        Engine::Loop::ResetForTests();
         AssetsFixture::TearDown();
     }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 
 #include "AssetCacheFixture.h"
 #include "assets/Updater.h"
@@ -219,6 +220,27 @@ TEST_F(AssetCacheTest, MissingBundleIsWarnedEveryTimeAndNeverReopened) {
     EXPECT_EQ(lost->refer.count, 2);
 }
 
+TEST_F(AssetCacheTest, ABundleNameThatLeavesTheBundleFolderOpensNothing) {
+    // Bundle files outside Res/<platform>/ of both roots, and a downloaded manifest naming them.
+    WriteDownloaded("outside", BundleFile(Texts({"Assets/Out.txt"})));
+    Write(root / "beside", BundleFile(Texts({"Assets/Out.txt"})));
+    const std::string absolute = (root / "beside").string();
+    for (const std::string& name : {std::string("../../outside"), std::string("../../../beside"), absolute,
+                                    std::string("sub/../../../outside")}) {
+        SCOPED_TRACE(name);
+        Asset::ResetForTests();
+        WriteDownloadedManifest(ManifestJson("", {{"Assets/Out.txt", {name}}}));
+        Versions::Initialize();
+        LogCapture log;
+        auto out = Asset::Load("Assets/Out.txt", "TextFile");
+        EXPECT_FALSE(out->asset);
+        EXPECT_TRUE(log.Contains(LogKind::Error, "bundle name \"" + name + "\" leaves the bundle folder"));
+        EXPECT_TRUE(Engine::AssetBundle::AllOpen().empty());
+        EXPECT_THROW(Bundle::GetActualPath(name), std::invalid_argument);
+    }
+    EXPECT_EQ(Bundle::GetActualPath("x"), (packaged / ResDir()).string() + "x");
+}
+
 TEST_F(AssetCacheTest, AssetsTheManifestDoesNotNameAreWarnedAndCached) {
     struct Case {
         const char* path;
@@ -281,3 +303,13 @@ TEST_F(AssetCacheTest, UpdaterIsMadeOnceAndSurvivesSceneLoads) {
 }
 
 }  // namespace
+
+TEST(ReferenceTest, ACountTheScriptsSetSaturatesAtTheIntLimits) {
+    Reference r;
+    r.count = INT_MAX;
+    r.Retain();
+    EXPECT_EQ(r.count, INT_MAX);
+    r.count = INT_MIN;
+    r.Release();
+    EXPECT_EQ(r.count, INT_MIN);
+}

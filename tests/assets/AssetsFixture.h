@@ -57,14 +57,10 @@ protected:
         packaged = root / "streaming";
         fs::create_directories(downloaded);
         fs::create_directories(packaged);
-        Engine::Application::ResetForTests();
         Engine::Application::SetPersistentFolder(downloaded.string());
         Engine::Application::SetPackagedFolder(packaged.string());
-        Engine::Java::JavaBridge::ResetForTests();
     }
     void TearDown() override {
-        Engine::Application::ResetForTests();
-        Engine::Java::JavaBridge::ResetForTests();
         std::error_code ec;
         fs::remove_all(root, ec);
     }

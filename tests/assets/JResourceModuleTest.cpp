@@ -22,7 +22,6 @@ class JResourceModuleTest : public AssetsFixture {
 protected:
     void SetUp() override {
         AssetsFixture::SetUp();
-        Engine::Loop::ResetForTests();
         AppConfig::Instance().init();
         AppConfig::Instance().assetsExportPath = (root / "export/tools/../Game").string();
         wasDebug = LogUtil::isDebug();
@@ -34,7 +33,6 @@ protected:
         LogUtil::setIsDebug(wasDebug);
         JResourceModule::Quality = JResourceQuality::Sd;
         AppConfig::Instance().init();
-        Engine::Loop::ResetForTests();
         AssetsFixture::TearDown();
     }
     static void ClearPaths() {

@@ -9,6 +9,8 @@
 #include "assets/JorvaneAndroidPlugin.h"
 #include "assets/PathManager.h"
 #include "assets/Versions.h"
+#include "core/log/LogUtil.h"
+#include "platform/engine/PlatformLog.h"
 #include "platform/java/AndroidAssetAccess.h"
 
 namespace {
@@ -204,6 +206,64 @@ TEST_F(PathsTest, ClearDownloadRemovesContentFoldersOnly) {
     EXPECT_NO_THROW(Versions::ClearDownload());
     fs::remove_all(downloaded);
     EXPECT_NO_THROW(Versions::ClearDownload());
+}
+
+TEST_F(PathsTest, ConfinedPathsAndOverlappingFolders) {
+    for (const char* rel : {"x", "a/b", "a/./b", "a..b", "..a/b"}) EXPECT_TRUE(PathManager::IsConfined(rel)) << rel;
+    for (const char* rel : {"", "..", "../x", "a/../../x", "a/..", "/x", "//x"})
+        EXPECT_FALSE(PathManager::IsConfined(rel)) << rel;
+    EXPECT_FALSE(PathManager::IsConfined(std::string("a\0b", 3)));
+
+    fs::create_directories(root / "content/Src");
+    fs::create_directory_symlink(root / "content", root / "link");
+    const std::string c = (root / "content").string();
+    struct Case {
+        fs::path other;
+        bool overlaps;
+    } cases[] = {
+        {root / "content", true},       {root / "content/", true},  {root / "content/Src/..", true},
+        {root / "content/new/data", true}, {root, true},             {root / "link", true},
+        {root / "link/data", true},     {root / "content2", false}, {root / "cont", false},
+        {root / "other/content", false},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(PathManager::FoldersOverlap(k.other.string(), c), k.overlaps) << k.other;
+        EXPECT_EQ(PathManager::FoldersOverlap(c, k.other.string()), k.overlaps) << k.other;
+    }
+}
+
+TEST_F(PathsTest, ClearDownloadDeletesNothingWhenThePersistentFolderIsNotApartFromTheContent) {
+    LogUtil::ResetForTests();  // no log file below the folders tried here (nor the working folder)
+    for (const char* name : {"Src/Main.lua", "Res/Android/manifest.json", "Audio/a.bnk", "data/Src/Main.lua"})
+        WritePackaged(name, "content");
+    WriteDownloaded("Src/Main.txt", "downloaded");
+    struct Case {
+        const char* label;
+        fs::path persistent;
+    } cases[] = {
+        {"the same folder", packaged},
+        {"the same folder, written otherwise", packaged / "data/.."},
+        {"a folder inside it", packaged / "data"},
+        {"a folder holding it", root},
+        {"no folder at all", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Engine::LogCapture log;
+        Application::SetPersistentFolder(c.persistent.string());
+        Versions::ClearDownload();
+        for (const char* name : {"Src/Main.lua", "Res/Android/manifest.json", "Audio/a.bnk", "data/Src/Main.lua"})
+            EXPECT_TRUE(fs::exists(packaged / name)) << name;
+        EXPECT_TRUE(fs::exists(downloaded / "Src/Main.txt"));
+        EXPECT_TRUE(log.Contains(Engine::LogKind::Error, "nothing is deleted"));
+    }
+    // A link named like a content folder goes as a link: what it points at stays.
+    Application::SetPersistentFolder(downloaded.string());
+    fs::remove_all(downloaded / "Src");
+    fs::create_directory_symlink(packaged / "Src", downloaded / "Src");
+    Versions::ClearDownload();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(downloaded / "Src")));
+    EXPECT_TRUE(fs::exists(packaged / "Src/Main.lua"));
 }
 
 }  // namespace

@@ -19,9 +19,7 @@ protected:
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
-        Engine::Application::ResetForTests();
         Engine::Application::SetPersistentFolder(dir.str());
-        LogUtil::ResetForTests();
         // 12:34:56.7890 UTC
         LogUtil::SetClockForTests([] {
             return std::chrono::system_clock::time_point(std::chrono::seconds(45296)) +
@@ -32,8 +30,6 @@ protected:
     void TearDown() override {
         LogUtil::SetTracebackTarget(nullptr);
         LogUtil::SetClockForTests(nullptr);
-        LogUtil::ResetForTests();
-        Engine::Application::ResetForTests();
         Engine::PlatformLog::SetLogEnabled(true);
     }
     std::string File(const std::string& user = "unknow") { return dir.Read("Logs/log_" + user + ".log"); }
@@ -136,7 +132,7 @@ TEST_F(LogUtilTest, UserFilesAndNamesStayInsideTheLogFolder) {
 
     // Editors and desktop players log under the export folder.
     Engine::Application::SetPlatform(Engine::PlatformKind::WindowsEditor);
-    EXPECT_EQ(LogUtil::GetLogPath("y"), AppConfig::Instance().assetsExportPath + "/Logs/log_y.log");
+    EXPECT_EQ(LogUtil::GetLogPath("y"), AppConfig::Instance().assetsExportPath.load() + "/Logs/log_y.log");
 }
 
 TEST_F(LogUtilTest, FileErrorsNeverReachTheCaller) {
@@ -160,6 +156,7 @@ TEST_F(LogUtilTest, ScriptPrint) {
     EXPECT_THROW(env.DoString("tostring = nil print('x')"), Engine::Lua::LuaException);
     try {
         env.DoString("tostring = function() error('ts failed') end print('x')");
+        ADD_FAILURE() << "a failing tostring did not fail print";
     } catch (const Engine::Lua::LuaException& e) {
         EXPECT_NE(std::string(e.what()).find("ts failed"), std::string::npos);
     }

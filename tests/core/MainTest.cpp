@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "assets/Updater.h"
 #include "core/AppConfig.h"
-#include "core/Main.h"
 #include "core/log/LogUtil.h"
-#include "platform/engine/Application.h"
-#include "platform/engine/SceneObject.h"
-#include "platform/engine/Loop.h"
+#include "core/composition/Main.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Shader.h"
-#include "platform/engine/Time.h"
-#include "support/TempDir.h"
+#include "support/AppFixture.h"
 
 namespace {
 
@@ -26,47 +23,9 @@ function __G__APPLICATIONPAUSE__(p) rec('pause ' .. tostring(p)) end
 function __G__APPLICATIONFOCUS__(f) rec('focus ' .. tostring(f)) end
 )";
 
-class MainTest : public ::testing::Test {
+class MainTest : public AppFixture {
 protected:
-    void SetUp() override {
-        Engine::Loop::ResetForTests();
-        Engine::Application::ResetForTests();
-        Engine::Application::SetPersistentFolder(downloaded.str());
-        Engine::Application::SetPackagedFolder(packaged.str());
-        Engine::Time::SetClock(std::make_shared<Engine::ManualClock>());
-        Engine::Time::SetFixedStep(0.02f);
-        Engine::System::ResetForTests();
-        Engine::Resources::ResetForTests();
-        LogUtil::ResetForTests();
-        AppConfig::Instance().init();
-    }
-    void TearDown() override {
-        // Destroy through the moments, so each application object retires its state.
-        if (!Engine::Loop::hasQuit()) Engine::Loop::Quit();
-        Engine::Loop::ResetForTests();
-        LogUtil::SetTracebackTarget(nullptr);
-        LogUtil::ResetForTests();
-        Engine::Application::ResetForTests();
-    }
-
-    std::shared_ptr<Main> Start(const std::string& mainScript) {
-        packaged.Write("Src/Main.lua", mainScript);
-        auto go = Engine::SceneObject::New("Main");
-        auto main = go->AddComponent<Main>();
-        Engine::Loop::RunFrame(0.05f);
-        return main;
-    }
-    std::string Calls(Main& m) {
-        auto r = m.RunLua("return table.concat(calls, '|')");
-        lua_State* L = m.luaEnv->L();
-        r.at(0).Push(L);
-        std::string s = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return s;
-    }
-
-    TempDir downloaded, packaged;
-    Engine::LogCapture capture;
+    std::string Calls(Main& m) { return Eval(m, "return table.concat(calls, '|')"); }
 };
 
 TEST_F(MainTest, ForwardsEveryMomentToItsHook) {
@@ -177,6 +136,21 @@ TEST_F(MainTest, ASecondApplicationObjectReplacesTheFirst) {
     EXPECT_EQ(Main::Instance(), second);
     ASSERT_TRUE(second->luaEnv);
     EXPECT_NE(second->luaEnv, first->luaEnv);
+}
+
+TEST_F(MainTest, TheAssetUnloaderComesUpAfterTheFirstSceneHasLoaded) {
+    Start("");
+    EXPECT_FALSE(Engine::SceneObject::Find("Updater"));
+    Engine::Loop::LoadScene();
+    auto updater = Engine::SceneObject::Find("Updater");
+    ASSERT_TRUE(updater);
+    EXPECT_EQ(updater->FindComponents<Updater>().size(), 1u);
+}
+
+TEST_F(MainTest, MadeAfterTheFirstSceneItBringsTheAssetUnloaderUpAtOnce) {
+    Engine::Loop::LoadScene();
+    Start("");
+    EXPECT_TRUE(Engine::SceneObject::Find("Updater"));
 }
 
 TEST_F(MainTest, MissingAtlasGetsNoAnswer) {

@@ -102,11 +102,7 @@ namespace {
 
 class SocketExampleTest : public ::testing::Test {
 protected:
-    void SetUp() override { Engine::Loop::ResetForTests(); }
-    void TearDown() override {
-        Engine::Loop::ResetForTests();
-        Pelorin::SocketManager::Instance()->Close();
-    }
+    void TearDown() override { Pelorin::SocketManager::Instance()->Close(); }
 
     // Runs the scene until the server has the ten messages, then quits it.
     void RunScene(int port) {

@@ -14,6 +14,7 @@
 
 #include "platform/engine/Time.h"
 #include "platform/lua/LuaEnv.h"
+#include "support/LuaScripts.h"
 
 namespace fight_test {
 
@@ -82,7 +83,8 @@ bool WaitFor(F done, double seconds = 10) {
     return true;
 }
 
-// The value of a Lua expression in the state, taken under the state's lock.
+// The value of a Lua expression in the state, taken under the state's lock (0 when it is not
+// a number).
 inline long long Int(Engine::Lua::LuaEnv& env, const std::string& expr) {
     std::lock_guard lock(env.mutex());
     auto r = env.DoString("return " + expr);
@@ -93,13 +95,7 @@ inline long long Int(Engine::Lua::LuaEnv& env, const std::string& expr) {
     return v;
 }
 inline std::string Str(Engine::Lua::LuaEnv& env, const std::string& expr) {
-    std::lock_guard lock(env.mutex());
-    auto r = env.DoString("return tostring(" + expr + ")");
-    lua_State* L = env.L();
-    r.at(0).Push(L);
-    std::string v = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return v;
+    return LuaTest::Eval(env, "return tostring(" + expr + ")");
 }
 
 }  // namespace fight_test

@@ -5,8 +5,10 @@
 
 #include "FightTestSupport.h"
 #include "core/AppConfig.h"
-#include "core/Main.h"
+#include "core/composition/Main.h"
 #include "core/log/LogUtil.h"
+#include "core/registry/ShareObjectTranslator.h"
+#include "fight/FightBindings.h"
 #include "fight/FightThreadMgr.h"
 #include "fight/channels/FightCSDataSet.h"
 #include "platform/engine/Application.h"
@@ -16,7 +18,7 @@
 #include "platform/tasks/BackgroundThread.h"
 #include "platform/tasks/JavaVM.h"
 #include "platform/tasks/ThreadClock.h"
-#include "support/TempDir.h"
+#include "support/AppFixture.h"
 
 using namespace fight_test;
 using Engine::Lua::LuaEnv;
@@ -48,18 +50,10 @@ end
 function GameLogicMain_DisposeFight() disposes = disposes + 1 fight = nil end
 )";
 
-class FightThreadMgrTest : public ::testing::Test {
+class FightThreadMgrTest : public AppFixture {
 protected:
     void SetUp() override {
-        Engine::PlatformLog::SetMainThread();
-        Engine::Loop::ResetForTests();
-        Engine::Application::ResetForTests();
-        Engine::Application::SetPersistentFolder(downloaded.str());
-        Engine::Application::SetPackagedFolder(packaged.str());
-        Engine::Time::SetClock(std::make_shared<Engine::ManualClock>());
-        Engine::Time::SetFixedStep(0.02f);
-        LogUtil::ResetForTests();
-        AppConfig::Instance().init();
+        AppFixture::SetUp();
         clock = std::make_shared<TestClock>();
         Engine::Tasks::ThreadClock::Set(clock);
         FightThreadMgr::UseMultiThread = true;
@@ -69,11 +63,8 @@ protected:
         FightThreadMgr::Quit();
         for (auto& m : made) WaitThreadEnded(*m);
         FightThreadMgr::UseMultiThread = true;
-        Engine::Loop::ResetForTests();
-        LogUtil::SetTracebackTarget(nullptr);
-        LogUtil::ResetForTests();
+        AppFixture::TearDown();
         Engine::Tasks::ThreadClock::Set(nullptr);
-        Engine::Application::ResetForTests();
     }
 
     void WriteModule(const std::string& text) { downloaded.Write("Src/Module/Fight/GameLogicMain.lua", text); }
@@ -83,11 +74,11 @@ protected:
         auto m = FightThreadMgr::inst();
         made.push_back(m);
         auto c = clock;
-        Engine::Lua::Function(*m->luaEnv, "Test.Advance", [c](int ms) { c->Advance(ms / 1000.0); });
-        Engine::Lua::Function(*m->luaEnv, "Test.ThreadName", [] { return Engine::Tasks::BackgroundThread::CurrentThreadName(); });
+        Engine::Lua::Function(*m->luaEnv.load(), "Test.Advance", [c](int ms) { c->Advance(ms / 1000.0); });
+        Engine::Lua::Function(*m->luaEnv.load(), "Test.ThreadName", [] { return Engine::Tasks::BackgroundThread::CurrentThreadName(); });
         // Drops a reference from another thread while this one holds the state: it is queued
         // until the state's next maintenance.
-        Engine::Lua::Function(*m->luaEnv, "Test.QueueRelease", [](lua_State* L) -> Engine::Lua::Pushed {
+        Engine::Lua::Function(*m->luaEnv.load(), "Test.QueueRelease", [](lua_State* L) -> Engine::Lua::Pushed {
             lua_newtable(L);
             LuaRef ref = LuaRef::FromTop(L);
             std::thread([r = std::move(ref)]() mutable { r = LuaRef(); }).join();
@@ -120,25 +111,23 @@ protected:
         return env.core()->pendingRelease.size();
     }
 
-    TempDir downloaded, packaged;
     std::shared_ptr<TestClock> clock;
     std::vector<std::shared_ptr<FightThreadMgr>> made;
 };
 
 TEST_F(FightThreadMgrTest, ThreeGrantsRunThreeStepsOnTheFightThreadThenItWaits) {
-    Engine::Tasks::JavaVM::ResetForTests();
     auto m = Make();
     EXPECT_EQ(FightThreadMgr::inst(), m);
-    EXPECT_EQ(Int(*m->luaEnv, "loads"), 1);
+    EXPECT_EQ(Int(*m->luaEnv.load(), "loads"), 1);
     ASSERT_TRUE(m->_fightThread);
     EXPECT_EQ(m->_fightThread->name(), "FightThread");
-    EXPECT_EQ(m->MainName, "Module/Fight/GameLogicMain");
+    EXPECT_EQ(m->MainName.load(), "Module/Fight/GameLogicMain");
     EXPECT_EQ(m->sleepMS.load(), 2);
 
     m->CreateFight(nullptr, "{ name = 'arena' }");
-    EXPECT_EQ(Int(*m->luaEnv, "inits"), 1);  // CreateFight waited for Init
-    EXPECT_EQ(Str(*m->luaEnv, "fight.name"), "arena");
-    EXPECT_EQ(Str(*m->luaEnv, "hadSet"), "false");
+    EXPECT_EQ(Int(*m->luaEnv.load(), "inits"), 1);  // CreateFight waited for Init
+    EXPECT_EQ(Str(*m->luaEnv.load(), "fight.name"), "arena");
+    EXPECT_EQ(Str(*m->luaEnv.load(), "hadSet"), "false");
     EXPECT_TRUE(m->IsFighting);
     EXPECT_EQ(m->GetFrameCount(), 0);
 
@@ -146,9 +135,9 @@ TEST_F(FightThreadMgrTest, ThreeGrantsRunThreeStepsOnTheFightThreadThenItWaits) 
     EXPECT_EQ(m->UpdateClient(), 2);
     EXPECT_EQ(m->UpdateClient(), 3);
     WaitIdleAt(*m, 3);
-    EXPECT_EQ(Int(*m->luaEnv, "steps"), 3);
+    EXPECT_EQ(Int(*m->luaEnv.load(), "steps"), 3);
     EXPECT_EQ(m->GetClientCount(), 3);
-    EXPECT_EQ(Str(*m->luaEnv, "threadName"), "FightThread");
+    EXPECT_EQ(Str(*m->luaEnv.load(), "threadName"), "FightThread");
     EXPECT_FALSE(m->HasError());
     EXPECT_EQ(Engine::Tasks::JavaVM::attachCount(), 1);
 
@@ -170,7 +159,7 @@ TEST_F(FightThreadMgrTest, ASlowStepIsFollowedByExactlyOneCatchUpStep) {
         Grant(*m, 1);
         WaitIdleAt(*m, c.framesAfterOneGrant);
         EXPECT_EQ(m->GetClientCount(), 1);
-        EXPECT_EQ(Int(*m->luaEnv, "steps"), c.framesAfterOneGrant);
+        EXPECT_EQ(Int(*m->luaEnv.load(), "steps"), c.framesAfterOneGrant);
         // Ahead of the grant: the next grant only catches up with the fight side.
         Grant(*m, 1);
         WaitIdleAt(*m, std::max(2, c.framesAfterOneGrant));
@@ -186,7 +175,7 @@ TEST_F(FightThreadMgrTest, MaintenanceRunsAtEveryHundredthFrameAndAgainInItsCatc
     auto pendingAfter = [&](int grants, int frames) {
         Grant(*m, grants);
         WaitIdleAt(*m, frames);
-        return Pending(*m->luaEnv);
+        return Pending(*m->luaEnv.load());
     };
     EXPECT_EQ(pendingAfter(1, 1), 0u);      // frame 0: released at once
     EXPECT_EQ(pendingAfter(1, 2), 1u);      // frame 1: waits
@@ -209,7 +198,7 @@ TEST_F(FightThreadMgrTest, GrantsGivenWhilePausedAllRunAfterResume) {
     FightThreadMgr::ResumeFight();
     EXPECT_FALSE(m->IsPause);
     WaitIdleAt(*m, 5);
-    EXPECT_EQ(Int(*m->luaEnv, "steps"), 5);
+    EXPECT_EQ(Int(*m->luaEnv.load(), "steps"), 5);
 }
 
 TEST_F(FightThreadMgrTest, AnErrorInAStepEndsTheThreadAndTheNextCreateFightStartsANewOne) {
@@ -227,7 +216,7 @@ TEST_F(FightThreadMgrTest, AnErrorInAStepEndsTheThreadAndTheNextCreateFightStart
     m->CreateFight(nullptr, "{}");
     EXPECT_FALSE(m->HasError());
     EXPECT_NE(m->_fightThread, first);
-    EXPECT_EQ(Int(*m->luaEnv, "inits"), 2);
+    EXPECT_EQ(Int(*m->luaEnv.load(), "inits"), 2);
     EXPECT_EQ(m->GetClientCount(), 0);
     Grant(*m, 2);
     WaitIdleAt(*m, 2);
@@ -253,18 +242,18 @@ TEST_F(FightThreadMgrTest, CreateFightErrorsReachTheCallerAndStartNothing) {
     EXPECT_THROW(m->CreateFight(nullptr, "{ unclosed"), Engine::Lua::LuaException);
     EXPECT_THROW(m->CreateFight(nullptr, "error('table text broke')"), Engine::Lua::LuaException);
     EXPECT_FALSE(m->IsFighting);
-    EXPECT_EQ(Int(*m->luaEnv, "creates"), 0);
+    EXPECT_EQ(Int(*m->luaEnv.load(), "creates"), 0);
     // Precompiled chunks are refused: the text is loaded as text only.
     std::string bytecode = "\x1bLua";
     EXPECT_THROW(m->CreateFight(nullptr, bytecode), Engine::Lua::LuaException);
     // A text that gives no table passes nil.
     m->CreateFight(nullptr, "42");
-    EXPECT_EQ(Str(*m->luaEnv, "fight"), "nil");
+    EXPECT_EQ(Str(*m->luaEnv.load(), "fight"), "nil");
     EXPECT_TRUE(m->IsFighting);
     // A channel set reaches the scripts untouched.
     auto set = std::make_shared<FightCSDataSet>();
     m->CreateFight(set, "{}");
-    EXPECT_EQ(Str(*m->luaEnv, "hadSet"), "true");
+    EXPECT_EQ(Str(*m->luaEnv.load(), "hadSet"), "true");
 }
 
 TEST_F(FightThreadMgrTest, AMissingGlobalFailsTheCallThatNeedsIt) {
@@ -301,16 +290,16 @@ TEST_F(FightThreadMgrTest, QuitDropsTheManagerAndTheNextReadMakesAFreshOne) {
 
     auto m2 = Make();
     EXPECT_NE(m2, m1);
-    EXPECT_NE(m2->luaEnv, m1->luaEnv);
+    EXPECT_NE(m2->luaEnv.load(), m1->luaEnv.load());
     EXPECT_FALSE(m2->Exited);
-    EXPECT_EQ(Int(*m2->luaEnv, "loads"), 1);
+    EXPECT_EQ(Int(*m2->luaEnv.load(), "loads"), 1);
     EXPECT_NE(m2->_fightThread, m1->_fightThread);
     m2->CreateFight(nullptr, "{}");
-    EXPECT_EQ(Int(*m2->luaEnv, "inits"), 1);
+    EXPECT_EQ(Int(*m2->luaEnv.load(), "inits"), 1);
     Grant(*m2, 2);
     WaitIdleAt(*m2, 2);
     // The old state was left open.
-    EXPECT_EQ(Int(*m1->luaEnv, "steps"), 1);
+    EXPECT_EQ(Int(*m1->luaEnv.load(), "steps"), 1);
 }
 
 TEST_F(FightThreadMgrTest, StopFightHaltsStepsAndDisposeFightRunsOnTheCaller) {
@@ -325,7 +314,7 @@ TEST_F(FightThreadMgrTest, StopFightHaltsStepsAndDisposeFightRunsOnTheCaller) {
     ASSERT_TRUE(WaitFor([&] { return clock->Count(10) >= idlePolls + 3; }));
     EXPECT_EQ(m->GetFrameCount(), 2);
     m->DisposeFight();
-    EXPECT_EQ(Int(*m->luaEnv, "disposes"), 1);
+    EXPECT_EQ(Int(*m->luaEnv.load(), "disposes"), 1);
     EXPECT_EQ(m->GetFrameCount(), 2);  // changes no counter
 }
 
@@ -368,22 +357,17 @@ function GameLogicMain_DisposeFight() enter() fight = nil leave() end
     done = true;
     granter.join();
     EXPECT_FALSE(m->HasError()) << m->errorMsg().value_or("");
-    EXPECT_EQ(Int(*m->luaEnv, "overlaps"), 0);
-    EXPECT_EQ(Int(*m->luaEnv, "lateSteps"), 0);
-    EXPECT_GT(Int(*m->luaEnv, "steps"), 0);
+    EXPECT_EQ(Int(*m->luaEnv.load(), "overlaps"), 0);
+    EXPECT_EQ(Int(*m->luaEnv.load(), "lateSteps"), 0);
+    EXPECT_GT(Int(*m->luaEnv.load(), "steps"), 0);
 }
 
 // ---------------------------------------------------------------- with the application object
 
 class FightWithMainTest : public FightThreadMgrTest {
 protected:
-    std::shared_ptr<Main> StartMain(const std::string& script) {
-        packaged.Write("Src/Main.lua", script);
-        auto go = Engine::SceneObject::New("Main");
-        auto main = go->AddComponent<Main>();
-        Engine::Loop::RunFrame(0.02f);  // Start, and one fixed step
-        return main;
-    }
+    // Start, and one fixed step.
+    std::shared_ptr<Main> StartMain(const std::string& script) { return Start(script, 0.02f); }
 };
 
 TEST_F(FightWithMainTest, SingleThreadModeStepsOncePerFixedStepOnTheMainThread) {
@@ -391,7 +375,7 @@ TEST_F(FightWithMainTest, SingleThreadModeStepsOncePerFixedStepOnTheMainThread) 
     FightThreadMgr::UseMultiThread = false;
     auto m = Make();
     EXPECT_FALSE(m->multiThread());
-    EXPECT_EQ(Int(*m->luaEnv, "inits"), 1);  // Init ran before inst returned
+    EXPECT_EQ(Int(*m->luaEnv.load(), "inits"), 1);  // Init ran before inst returned
     EXPECT_FALSE(m->_fightThread);
     EXPECT_TRUE(m->_updateRoutine.isRunning());
     FightThreadMgr::UseMultiThread = true;  // fixed per manager: still the routine
@@ -408,7 +392,7 @@ TEST_F(FightWithMainTest, SingleThreadModeStepsOncePerFixedStepOnTheMainThread) 
     Grant(*m, 1);
     Engine::Loop::RunFrame(0.02f);  // step 4 is slow: its catch-up runs in the same fixed step
     EXPECT_EQ(m->GetFrameCount(), 5);
-    EXPECT_EQ(Str(*m->luaEnv, "threadName"), Engine::Tasks::BackgroundThread::CurrentThreadName());
+    EXPECT_EQ(Str(*m->luaEnv.load(), "threadName"), Engine::Tasks::BackgroundThread::CurrentThreadName());
     EXPECT_EQ(clock->Total(), 0);  // Sleep never blocked the main thread
     EXPECT_FALSE(m->_fightThread);
 }
@@ -427,7 +411,7 @@ TEST_F(FightWithMainTest, SingleThreadModeErrorEndsTheRoutineAndTheNextCreateFig
     m->CreateFight(nullptr, "{}");
     EXPECT_FALSE(m->HasError());
     EXPECT_TRUE(m->_updateRoutine.isRunning());
-    EXPECT_EQ(Int(*m->luaEnv, "inits"), 2);
+    EXPECT_EQ(Int(*m->luaEnv.load(), "inits"), 2);
     Grant(*m, 1);
     Engine::Loop::RunFrame(0.02f);
     EXPECT_EQ(m->GetFrameCount(), 1);
@@ -463,7 +447,7 @@ function __G__UPDATE__(dt) granted = mgr:UpdateClient() end
     for (int i = 0; i < 4; ++i) Engine::Loop::RunFrame(0.02f);
     EXPECT_EQ(Int(*main->luaEnv, "granted"), 5);
     ASSERT_TRUE(WaitFor([&] { return m->GetFrameCount() == 5; }));
-    EXPECT_EQ(Str(*m->luaEnv, "fight.name"), "from main");
+    EXPECT_EQ(Str(*m->luaEnv.load(), "fight.name"), "from main");
     EXPECT_FALSE(m->HasError());
 
     Engine::Loop::Quit();
@@ -479,6 +463,157 @@ TEST_F(FightWithMainTest, DestroyingTheApplicationObjectStopsTheFight) {
     Engine::Object::DestroyNow(main->sceneObject());
     EXPECT_FALSE(m->IsFighting);
     EXPECT_FALSE(m->Exited);
+}
+
+// ---------------------------------------------------------------- the main state and the fight state
+
+// A manager made by the main scripts, with a body and a main-state handler for each of its
+// callbacks, shared with the fight scripts through the object registry (index 0).
+const char* kSharedManager = R"(
+local Q = Quendal
+ShareObjectTranslator.Clear()
+m = Q.Physics2DWorldManager()
+m:Init()
+local function body(x)
+  local def = Q.BodyDef()
+  def.BodyType = Q.BodyType.Dynamic
+  def.Position = Q.QnVector2(x, 0)
+  local b = m:GetWorld():CreateBody(def)
+  b:CreateFixture(Q.CircleShape(Q.FP(1)), Q.FP(1))
+  return b
+end
+a, b = body(0), body(0.5)
+m:AddBody(a, 1)
+m:AddBody(b, 2)
+ranOnMain = 0
+m:OnRemoveBody(function() ranOnMain = ranOnMain + 1 end)
+m.OnCollisionDetected:Add(function() ranOnMain = ranOnMain + 1 end)
+m.CheckCollisionEnabled = function() ranOnMain = ranOnMain + 1 return true end
+ShareObjectTranslator.inst:AddObject(m)
+)";
+
+TEST_F(FightWithMainTest, AMainStateCallbackFromTheFightThreadIsRefusedWhileCreateFightWaitsForInit) {
+    // The main module (run on the main thread, the main state's lock held) asks for the fight,
+    // whose Init calls a main-state handler; CreateFight then waits for that Init.
+    WriteModule(R"(
+inits = 0
+function GameLogicMain_Init()
+  inits = inits + 1
+  local shared = ShareObjectTranslator.inst:GetObject(0)
+  shared:RemoveBody(shared:GetBody(1))
+end
+function GameLogicMain_CreateFight() created = true end
+function GameLogicMain_Update() end
+function GameLogicMain_DisposeFight() end
+)");
+    auto main = StartMain(std::string(kSharedManager) + R"(
+mgr = FightThreadMgr.inst
+mgr:CreateFight(nil, "{}")
+created = true
+)");
+    auto m = FightThreadMgr::inst();
+    made.push_back(m);
+    EXPECT_EQ(Str(*main->luaEnv, "created"), "true");
+    EXPECT_EQ(Int(*main->luaEnv, "ranOnMain"), 0);  // never on the fight thread
+    ASSERT_TRUE(m->HasError());
+    EXPECT_NE(m->errorMsg()->find(Engine::Lua::kStateBusyMessage), std::string::npos) << *m->errorMsg();
+    EXPECT_EQ(Str(*m->luaEnv.load(), "created"), "true");
+    ShareObjectTranslator::Clear();
+}
+
+TEST_F(FightWithMainTest, AMainStateCallbackFromAFightStepIsRefusedWhileDisposeFightWaits) {
+    // Each step stops at a gate until the main thread holds the main state's lock, then
+    // reaches one of the main state's handlers; the main thread meanwhile calls DisposeFight.
+    std::atomic<bool> arrived{false}, mainHolds{false};
+    WriteModule(R"(
+disposes = 0
+function GameLogicMain_Init() end
+function GameLogicMain_CreateFight(set, t) fight = t end
+function GameLogicMain_Update()
+  local shared = ShareObjectTranslator.inst:GetObject(0)
+  Test.Gate()
+  if fight.call == 'remove' then shared:RemoveBody(shared:GetBody(1))
+  elseif fight.call == 'step' then shared:UpdateStep()
+  else shared:IsCollisionEnabled(shared:GetBody(1), shared:GetBody(2)) end
+end
+function GameLogicMain_DisposeFight() disposes = disposes + 1 end
+)");
+    for (const char* call : {"remove", "step", "rule"}) {
+        SCOPED_TRACE(call);
+        auto main = StartMain(kSharedManager);
+        auto m = Make();
+        made.push_back(m);
+        Engine::Lua::Function(*m->luaEnv.load(), "Test.Gate", [&] {
+            arrived = true;
+            while (!mainHolds.load()) std::this_thread::yield();
+        });
+        arrived = false;
+        mainHolds = false;
+        m->CreateFight(nullptr, std::string("{ call = '") + call + "' }");
+        m->UpdateClient();
+        ASSERT_TRUE(WaitFor([&] { return arrived.load(); }));
+        {
+            Engine::Lua::StateLock hook(main->luaEnv->core().get());  // as in a hook of the main state
+            mainHolds = true;
+            FightThreadMgr::StopFight();
+            m->DisposeFight();
+        }
+        EXPECT_EQ(Int(*m->luaEnv.load(), "disposes"), 1);
+        EXPECT_EQ(Int(*main->luaEnv, "ranOnMain"), 0);
+        ASSERT_TRUE(WaitFor([&] { return m->HasError(); }));
+        EXPECT_NE(m->errorMsg()->find(Engine::Lua::kStateBusyMessage), std::string::npos) << *m->errorMsg();
+        FightThreadMgr::Quit();
+        WaitThreadEnded(*m);
+        Engine::Object::DestroyNow(main->sceneObject());
+        ShareObjectTranslator::Clear();
+    }
+}
+
+TEST_F(FightThreadMgrTest, FieldsTheScriptsSetAreWrittenAndReadWhole) {
+    // The main side rewrites the manager's settings while the fight thread reads them in
+    // every step.
+    WriteModule(R"(
+bad, steps = 0, 0
+function GameLogicMain_Init() end
+function GameLogicMain_CreateFight() end
+function GameLogicMain_Update()
+  steps = steps + 1
+  local mgr = FightThreadMgr.inst
+  local name = mgr.MainName
+  if not (name:match('^a*$') or name:match('^b*$') or name == 'Module/Fight/GameLogicMain') then bad = bad + 1 end
+  if mgr.LockedTimeStep < 0 or mgr.maxDeltaFrameCount < 0 then bad = bad + 1 end
+end
+function GameLogicMain_DisposeFight() end
+)");
+    auto m = Make();
+    auto fightEnv = m->luaEnv.load();
+    LuaEnv mainEnv;
+    RegisterFightBindings(mainEnv);
+    m->CreateFight(nullptr, "{}");
+    std::atomic<bool> done{false};
+    std::thread granter([&] {
+        while (!done) {
+            m->UpdateClient();
+            std::this_thread::yield();
+        }
+    });
+    mainEnv.DoString(R"(
+        local mgr = FightThreadMgr.inst
+        for i = 1, 3000 do
+          mgr.MainName = (i % 2 == 0 and 'a' or 'b'):rep(i % 100)
+          mgr.LockedTimeStep = i
+          mgr.maxDeltaFrameCount = i
+          mgr.luaEnv = nil
+        end)");
+    done = true;
+    granter.join();
+    FightThreadMgr::StopFight();
+    m->DisposeFight();
+    EXPECT_FALSE(m->HasError()) << m->errorMsg().value_or("");
+    EXPECT_GT(Int(*fightEnv, "steps"), 0);
+    EXPECT_EQ(Int(*fightEnv, "bad"), 0);
+    EXPECT_EQ(m->luaEnv.load(), nullptr);
+    EXPECT_EQ(m->LockedTimeStep.load(), 3000);
 }
 
 }  // namespace

@@ -34,18 +34,12 @@ class FightTickTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::PlatformLog::SetMainThread();
-        Engine::Loop::ResetForTests();
-        Engine::Tasks::MainThreadDispatcher::ResetForTests();
         clock = std::make_shared<TestClock>();
         Engine::Tasks::ThreadClock::Set(clock);
         Engine::Lua::Require(env, &RegisterCoreBindings);
         Engine::Lua::Require(env, &RegisterFightBindings);
         env.DoString(kScript);
-        std::lock_guard lock(env.mutex());
-        auto r = env.DoString("return tick");
-        r.at(0).Push(env.L());
-        tick = Engine::Lua::Stack<std::shared_ptr<FightTick>>::Get(env.L(), -1);
-        lua_pop(env.L(), 1);
+        tick = LuaTest::Value<std::shared_ptr<FightTick>>(env, "return tick");
         auto t = tick;
         auto c = clock;
         Engine::Lua::Function(env, "Test.Frame", [t] { return t->frameCount.load(); });
@@ -57,7 +51,6 @@ protected:
             EXPECT_TRUE(WaitFor([&] { return !tick->IsRunning(); }));
         }
         Engine::Loop::RunFrame(0.02f);
-        Engine::Loop::ResetForTests();
         Engine::Tasks::ThreadClock::Set(nullptr);
     }
 
@@ -115,7 +108,6 @@ TEST_F(FightTickTest, SleepsTheRestOfTheFramePeriod) {
 }
 
 TEST_F(FightTickTest, PauseHoldsUpdatesAndStopRunsDestroyOnTheWorker) {
-    Engine::Tasks::JavaVM::ResetForTests();
     env.DoString("tick:AddClientFrameCount() tick:AddClientFrameCount() tick:Pause() tick:Run()");
     int waits = clock->Count(10);
     ASSERT_TRUE(WaitFor([&] { return clock->Count(10) >= waits + 3; }));

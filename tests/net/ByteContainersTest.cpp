@@ -11,6 +11,7 @@
 #include "net/Converter.h"
 #include "net/LuaByteBuffer.h"
 #include "platform/engine/PlatformLog.h"
+#include "support/ErrorText.h"
 
 using namespace Pelorin;
 using Tavrel::AssertThat;
@@ -18,15 +19,6 @@ using Tavrel::CircularBuffer;
 using Tavrel::State;
 
 namespace {
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
 Bytes Seq(int n, int from = 0) {
     Bytes b(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) b[static_cast<size_t>(i)] = static_cast<uint8_t>(from + i);
@@ -188,11 +180,11 @@ TEST(ByteBufferTest, GoldenBytesBothWays) {
          [](ByteBuffer& b) { return b.ReadString() == "\xE4\xBD\xA0"; }},
         {"bytes", [](ByteBuffer& b) { b.WriteBytes(Bytes{9, 8}); }, {2, 0, 0, 0, 9, 8},
          [](ByteBuffer& b) { return b.ReadBytes() == Bytes{9, 8}; }},
-        {"buffer writes Length bytes only", [](ByteBuffer& b) { b.WriteBuffer(LuaByteBuffer(Bytes{5, 6, 7}, 2)); },
-         {2, 0, 0, 0, 5, 6},
+        {"buffer writes its whole array", [](ByteBuffer& b) { b.WriteBuffer(LuaByteBuffer(Bytes{5, 6, 7}, 2)); },
+         {3, 0, 0, 0, 5, 6, 7},
          [](ByteBuffer& b) {
              auto v = b.ReadBuffer();
-             return v.Length == 2 && v.buffer == Bytes{5, 6};
+             return v.Length == 3 && v.buffer == Bytes{5, 6, 7};
          }},
     };
     Engine::LogCapture log;
@@ -257,10 +249,17 @@ TEST(LuaByteBufferTest, Constructors) {
     EXPECT_EQ(a.buffer, (Bytes{1, 2, 3}));
     EXPECT_EQ(LuaByteBuffer(Bytes{4, 5}).Length, 2);
     EXPECT_THROW(LuaByteBuffer(Bytes{4, 5}, 3), Tavrel::ArgumentOutOfRangeError);
-    LuaByteBuffer b(Bytes{1});
-    b.Length = 5;  // scripts may replace the buffer; a Length beyond it is caught on use
-    ByteBuffer w;
-    EXPECT_THROW(w.WriteBuffer(b), Tavrel::ArgumentOutOfRangeError);
+    // The scripts may replace the buffer: what is written is the buffer as it is, never cut to
+    // Length nor refused for it.
+    LuaByteBuffer b(Bytes{1, 2}, 1);
+    for (const Bytes& replaced : {Bytes{7}, Bytes{7, 8, 9, 10}, Bytes{}}) {
+        b.buffer = replaced;
+        ByteBuffer w;
+        w.WriteBuffer(b);
+        Bytes expected{static_cast<uint8_t>(replaced.size()), 0, 0, 0};
+        expected.insert(expected.end(), replaced.begin(), replaced.end());
+        EXPECT_EQ(w.ToBytes(), expected);
+    }
 }
 
 TEST(ConverterTest, ByteOrders) {

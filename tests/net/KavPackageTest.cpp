@@ -131,6 +131,25 @@ TEST(KavPackageTest, CommandFrameGolden) {
     EXPECT_EQ(got, (Bytes{0, 0, 0, 0x10, 0, 0x64, 0, 1, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
+TEST(KavPackageTest, AFailedCommandPackLeavesTheQueueAsItWas) {
+    KavPackage p;
+    struct Case {
+        int32_t headerSize;
+        Bytes before;  // what the queue holds already
+    } cases[] = {{17, {}}, {33, {}}, {40, {1, 2, 3}}, {1000, {9}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.headerSize);
+        KavPackage::HEADER_SIZE = c.headerSize;
+        ByteArray source;
+        source.Write(c.before);
+        int calls = 0;
+        EXPECT_THROW(p.Pack2(7, Bytes{0xAB}, source, [&](const Bytes&) { ++calls; }), Tavrel::Error);
+        EXPECT_EQ(calls, 0);
+        EXPECT_EQ(source.Read(source.Length()), c.before);
+    }
+    KavPackage::HEADER_SIZE = 16;
+}
+
 TEST(KavPackageTest, CommandFrameUnpack) {
     KavPackage p;
     ByteArray source;

@@ -3,58 +3,26 @@
 #include <gtest/gtest.h>
 
 #include "NetTestSupport.h"
-#include "core/AppConfig.h"
-#include "core/Main.h"
-#include "core/log/LogUtil.h"
 #include "net/SocketManager.h"
-#include "platform/engine/Application.h"
-#include "platform/engine/SceneObject.h"
-#include "platform/engine/Loop.h"
-#include "platform/engine/Time.h"
-#include "support/TempDir.h"
+#include "support/AppFixture.h"
 
 using namespace nettest;
 
 namespace {
 
-class MainConnectionsTest : public ::testing::Test {
+class MainConnectionsTest : public AppFixture {
 protected:
-    void SetUp() override {
-        Engine::Loop::ResetForTests();
-        Engine::Application::ResetForTests();
-        Engine::Application::SetPersistentFolder(downloaded.str());
-        Engine::Application::SetPackagedFolder(packaged.str());
-        Engine::Time::SetClock(std::make_shared<Engine::ManualClock>());
-        LogUtil::ResetForTests();
-        AppConfig::Instance().init();
-    }
     void TearDown() override {
-        if (!Engine::Loop::hasQuit()) Engine::Loop::Quit();
-        Engine::Loop::ResetForTests();
-        LogUtil::SetTracebackTarget(nullptr);
-        LogUtil::ResetForTests();
-        Engine::Application::ResetForTests();
+        AppFixture::TearDown();
         Pelorin::SocketManager::Instance()->Close();
     }
-    std::string Eval(Main& m, const std::string& code) {
-        auto r = m.RunLua(code);
-        lua_State* L = m.luaEnv->L();
-        Engine::Lua::StateLock lock(m.luaEnv->core().get());
-        r.at(0).Push(L);
-        std::string s = luaL_tolstring(L, -1, nullptr);
-        lua_pop(L, 2);
-        return s;
-    }
-
-    TempDir downloaded, packaged;
-    Engine::LogCapture capture;
 };
 
 }  // namespace
 
 TEST_F(MainConnectionsTest, MessagesArriveBeforeTheFrameHookAndQuitClosesTheManager) {
     Listener l;
-    packaged.Write("Src/Main.lua", R"(
+    auto main = Start(R"(
         order = {}
         local mgr = Pelorin.SocketManager.Instance
         mgr.OnReceive:Add(function(body) order[#order + 1] = 'receive ' .. body end)
@@ -62,9 +30,7 @@ TEST_F(MainConnectionsTest, MessagesArriveBeforeTheFrameHookAndQuitClosesTheMana
         conn.OnConnected:Add(function() connected = true end)
         conn:Connect('127.0.0.1', )" + std::to_string(l.Port()) + R"()
         function __G__UPDATE__(dt) order[#order + 1] = 'update' end
-    )");
-    auto main = Engine::SceneObject::New("Main")->AddComponent<Main>();
-    Engine::Loop::RunFrame(0.016f);
+    )", 0.016f);
     Fd peer = l.Accept();
     ASSERT_TRUE(peer);
     ASSERT_TRUE(WaitFor([&] { return Eval(*main, "return connected") == "true"; }, std::chrono::seconds(5),

@@ -9,10 +9,9 @@
 #include "net/SocketManager.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/lua/Binder.h"
+#include "support/LuaScripts.h"
 
 using namespace nettest;
-using Engine::Lua::LuaEnv;
-using Engine::Lua::LuaException;
 
 namespace {
 
@@ -21,21 +20,14 @@ constexpr const char* kPrelude = R"(
 function hex(s)
     return (s:gsub('.', function(c) return string.format('%02X ', c:byte()) end):gsub(' $', ''))
 end
-function eq(got, want, what)
-    if got ~= want then error((what or 'value') .. ': got ' .. tostring(got) .. ', want ' .. tostring(want), 2) end
-end
-function fails(f, text)
-    local ok, err = pcall(f)
-    if ok then error('no error, want ' .. text, 2) end
-    if not tostring(err):find(text, 1, true) then error('error "' .. tostring(err) .. '", want ' .. text, 2) end
-end
 )";
 
-class NetBindingsTest : public ::testing::Test {
+class NetBindingsTest : public LuaTest::Scripts<> {
 protected:
     void SetUp() override {
         Engine::Lua::Require(env, &RegisterCoreBindings);
         Engine::Lua::Require(env, &RegisterNetBindings);
+        LuaTest::DefineChecks(env);
         env.DoString(kPrelude);
     }
     void TearDown() override {
@@ -44,26 +36,6 @@ protected:
         Pelorin::KavPackage::CHECK_SUM = 100;
         Pelorin::SocketManager::Instance()->Close();
     }
-    // Runs a snippet; a failed check inside it fails the test with the script's message.
-    void Run(const std::string& code) {
-        try {
-            env.DoString(code);
-        } catch (const LuaException& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
-    std::string Eval(const std::string& code) {
-        auto r = env.DoString(code);
-        if (r.empty()) return "";
-        lua_State* L = env.L();
-        Engine::Lua::StateLock lock(env.core().get());
-        r[0].Push(L);
-        size_t n = 0;
-        const char* s = luaL_tolstring(L, -1, &n);
-        std::string out(s, n);
-        lua_pop(L, 2);
-        return out;
-    }
     // Frames until the script's condition holds, each running the manager's hand-over first.
     bool Frames(const std::string& condition) {
         return WaitFor([&] { return Eval("return " + condition) == "true"; }, std::chrono::seconds(5),
@@ -71,7 +43,6 @@ protected:
     }
 
     Engine::LogCapture log;
-    LuaEnv env;
 };
 
 }  // namespace
@@ -136,9 +107,9 @@ TEST_F(NetBindingsTest, LuaByteBufferCarriesExactlyItsLength) {
         eq(part.Length, 2)
         local w = Pelorin.ByteBuffer()
         w:WriteBuffer(part)
-        eq(hex(w:ToBytes()), '02 00 00 00 61 62')
+        eq(hex(w:ToBytes()), '04 00 00 00 61 62 63 64')
         local back = Pelorin.ByteBuffer(w:ToBytes()):ReadBuffer()
-        eq(back.buffer, 'ab') eq(back.Length, 2)
+        eq(back.buffer, 'abcd') eq(back.Length, 4)
         -- Over a writing buffer: everything written so far.
         local s = Pelorin.ByteBuffer()
         s:WriteInt(7)
@@ -146,6 +117,13 @@ TEST_F(NetBindingsTest, LuaByteBufferCarriesExactlyItsLength) {
         -- The scripts may replace the bytes; Length is theirs to read only.
         part.buffer = 'xyz'
         eq(part.buffer, 'xyz') eq(part.Length, 2)
+        -- WriteBuffer writes the buffer as replaced, longer or shorter, never cut to Length.
+        for _, replaced in ipairs({'wxyz', 'w', ''}) do
+            part.buffer = replaced
+            local out = Pelorin.ByteBuffer()
+            out:WriteBuffer(part)
+            eq(out:ToBytes(), string.pack('<i4', #replaced) .. replaced)
+        end
         fails(function() part.Length = 3 end, "cannot set 'Length'")
         fails(function() Pelorin.LuaByteBuffer('ab', 3) end, 'does not fit')
     )");
@@ -206,6 +184,11 @@ TEST_F(NetBindingsTest, KavPackageFramesFromTheScripts) {
         q:Write('\128\0')
         fails(function() pkg:Unpack(q, keep) end, 'frame length out of range')
         fails(function() pkg:Pack(string.rep('x', 32768), Pelorin.ByteArray(), keep) end, 'message too long')
+        K.HEADER_SIZE = 17
+        local empty = Pelorin.ByteArray()
+        fails(function() pkg:Pack2(7, '\171', empty, keep) end, 'command frame length 18 is more than the 17 bytes built')
+        eq(empty.Length, 0)
+        K.HEADER_SIZE = 16
         fails(function() pkg:Pack('a', Pelorin.ByteArray(), nil) end, 'args is null[handler is null]')
         -- A handler's error reaches the caller; the frames after it stay queued.
         q:Clear()

@@ -170,6 +170,43 @@ TEST_F(SocketManagerTest, CloseAndOtherCallsInsideOnConnected) {
     EXPECT_TRUE(created->IsDisposed());
 }
 
+TEST_F(SocketManagerTest, MessagesSentAfterTheConnectionEndedNeverReachTheNextOne) {
+    Listener l;
+    auto c = mgr->CreateTcpConnection(package, 65536);
+    int connects = 0;
+    c->OnConnected.Add([&] {
+        ++connects;
+        if (c->IsConnected()) c->Send(Bytes{'h', 'i', static_cast<uint8_t>('0' + connects)});
+    });
+    struct Case {
+        const char* label;
+        bool serverDrops;  // else the scripts call DisConnect
+    } cases[] = {{"after DisConnect", false}, {"after the server dropped the connection", true}};
+    Fd peer;
+    c->Connect("127.0.0.1", l.Port());
+    peer = l.Accept();
+    ASSERT_TRUE(Pump([&] { return connects == 1; }));
+    EXPECT_EQ(RecvExactly(peer.get(), 5), Frame({'h', 'i', '1'}));
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.label);
+        if (k.serverDrops) {
+            peer.reset();
+            ASSERT_TRUE(Pump([&] { return !c->IsConnected(); }));
+        } else {
+            c->DisConnect();
+        }
+        for (int i = 0; i < 3; ++i) c->Send(Bytes{'o', 'l', 'd'});
+        EXPECT_EQ(c->PendingMessageCount(), 0);
+        const int before = connects;
+        c->Connect("127.0.0.1", l.Port());
+        peer = l.Accept();
+        ASSERT_TRUE(Pump([&] { return connects == before + 1; }));
+        // The first bytes of the new connection are what OnConnected sent.
+        EXPECT_EQ(RecvExactly(peer.get(), 5), Frame({'h', 'i', static_cast<uint8_t>('0' + connects)}));
+        EXPECT_TRUE(RecvExactly(peer.get(), 1, std::chrono::milliseconds(100)).empty());
+    }
+}
+
 TEST_F(SocketManagerTest, ConnectionEventsArriveOnTheMainThread) {
     Listener l;
     auto c = mgr->CreateTcpConnection(package, 65536);

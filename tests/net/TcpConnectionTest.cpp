@@ -6,6 +6,7 @@
 #include "net/StatisticalPlugin.h"
 #include "net/TcpConnection.h"
 #include "platform/engine/PlatformLog.h"
+#include "support/ErrorText.h"
 
 using namespace Pelorin;
 using namespace nettest;
@@ -39,15 +40,6 @@ protected:
     std::vector<Bytes> received;
 };
 
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
 
 }  // namespace
 
@@ -105,6 +97,26 @@ TEST_F(TcpConnectionTest, MessagesQueuedBeforeTheConnectionAreHeldThenSent) {
     conn->StartSend();
     EXPECT_EQ(RecvExactly(peer.get(), 6), (Bytes{0, 1, 0x42, 0, 1, 0x43}));
     EXPECT_EQ(conn->PendingMessageCount(), 0);
+}
+
+TEST_F(TcpConnectionTest, MessagesQueuedWhenTheConnectionEndsAreDiscarded) {
+    ConnectPeer();
+    conn->Send(Bytes{1});
+    conn->Send(Bytes{2});  // queued, not yet framed
+    conn->DisConnect();
+    EXPECT_EQ(conn->PendingMessageCount(), 0);
+    conn->Send(Bytes{3});
+    EXPECT_EQ(conn->PendingMessageCount(), 0);
+
+    // An attempt that fails keeps what waits for it: the connection has not ended.
+    conn->Connect("127.0.0.1", ClosedPort());
+    conn->Send(Bytes{4});
+    ASSERT_TRUE(WaitFor([&] { return conn->emitConnectedEvent.load(); }));
+    EXPECT_EQ(conn->PendingMessageCount(), 1);
+    ConnectPeer();
+    conn->Send(Bytes{5});
+    conn->StartSend();
+    EXPECT_EQ(RecvExactly(peer.get(), 6), (Bytes{0, 1, 4, 0, 1, 5}));
 }
 
 TEST_F(TcpConnectionTest, QueueAndSizeLimits) {

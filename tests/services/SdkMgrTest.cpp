@@ -11,7 +11,10 @@
 #include "platform/java/AndroidUtil.h"
 #include "platform/java/JavaBridge.h"
 #include "platform/java/DeviceInfo.h"
+#include "platform/sdks/AdService.h"
+#include "services/PellumSDK.h"
 #include "services/SdkMgr.h"
+#include "services/ULOSDK.h"
 
 namespace {
 
@@ -26,21 +29,7 @@ using Engine::Java::JavaBridge;
 
 class SdkMgrTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Engine::PlatformLog::SetMainThread();
-        Loop::ResetForTests();
-        Application::ResetForTests();
-        JavaBridge::ResetForTests();
-        Engine::DeviceInfo::ResetForTests();
-        SdkMgr::ResetForTests();
-    }
-    void TearDown() override {
-        Loop::ResetForTests();
-        SdkMgr::ResetForTests();
-        JavaBridge::ResetForTests();
-        Application::ResetForTests();
-        Engine::DeviceInfo::ResetForTests();
-    }
+    void SetUp() override { Engine::PlatformLog::SetMainThread(); }
     std::shared_ptr<SdkMgr> AddFacade(const std::string& objectName = "Main") {
         auto go = SceneObject::New(objectName);
         return go->AddComponent<SdkMgr>();
@@ -156,18 +145,23 @@ TEST_F(SdkMgrTest, CanDeletAccountAsksTheCurrentAuthOnly) {
     EXPECT_TRUE(SdkMgr::CanDeletAccount());
 }
 
-TEST_F(SdkMgrTest, EditionCreatorsFailClearlyWhileTheEditionsAreMissing) {
-    auto sdk = MakeCurrent("a");
-    try {
-        SdkMgr::CreateULOSdk();
-        FAIL() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "SdkMgr.CreateULOSdk: the publisher edition is not part of this build");
-    }
-    EXPECT_THROW(SdkMgr::CreateFBSDK(), std::runtime_error);
-    EXPECT_THROW(SdkMgr::CreateGoogleAdsSDK(), std::runtime_error);
-    EXPECT_EQ(SdkMgr::current, sdk);
-    EXPECT_EQ(SdkMgr::googleAdsSDK, nullptr);
+TEST_F(SdkMgrTest, EditionCreatorsMakeTheEditionsCurrent) {
+    auto publisher = SdkMgr::CreateULOSdk();
+    EXPECT_NE(std::dynamic_pointer_cast<ULOSDK>(publisher), nullptr);
+    EXPECT_EQ(SdkMgr::current, publisher);
+    EXPECT_FALSE(SdkMgr::CanDeletAccount());
+    auto maker = SdkMgr::CreateFBSDK();
+    EXPECT_NE(std::dynamic_pointer_cast<PellumSDK>(maker), nullptr);
+    EXPECT_EQ(SdkMgr::current, maker);
+    maker->Initialize();
+    EXPECT_FALSE(SdkMgr::CanDeletAccount());
+
+    int starts = Engine::Sdks::AdService::starts();
+    auto ads = SdkMgr::CreateGoogleAdsSDK();
+    EXPECT_EQ(SdkMgr::googleAdsSDK, ads);
+    EXPECT_EQ(SdkMgr::current, maker);
+    EXPECT_EQ(Engine::Sdks::AdService::starts(), starts + 1);
+    Engine::Sdks::VendorThread::WaitUntilIdle();
 }
 
 TEST_F(SdkMgrTest, FlagsAndDestroy) {

@@ -12,8 +12,11 @@
 #include "platform/java/DeviceInfo.h"
 #include "platform/lua/Binder.h"
 #include "platform/lua/LuaEnv.h"
+#include "services/GoogleAdsSDK.h"
+#include "platform/sdks/Outcome.h"
 #include "services/SdkMgr.h"
 #include "services/ServicesBindings.h"
+#include "support/LuaScripts.h"
 
 namespace {
 
@@ -27,43 +30,20 @@ using Engine::Lua::LuaException;
 
 constexpr const char* kPrelude = R"(
 Sdk = Vantor.Sdk
-function eq(got, want, what)
-    if got ~= want then error((what or 'value') .. ': got ' .. tostring(got) .. ', want ' .. tostring(want), 2) end
-end
-function fails(f, text)
-    local ok, err = pcall(f)
-    if ok then error('no error, want ' .. text, 2) end
-    if not tostring(err):find(text, 1, true) then error('error "' .. tostring(err) .. '", want ' .. text, 2) end
-end
 results = {}
 function record(tag) return function(ok, text) results[#results + 1] = tag .. ':' .. tostring(ok) .. ':' .. tostring(text) end end
 )";
 
-class ServicesBindingsTest : public ::testing::Test {
+class ServicesBindingsTest : public LuaTest::Scripts<> {
 protected:
     void SetUp() override {
         Engine::PlatformLog::SetMainThread();
-        Loop::ResetForTests();
-        Application::ResetForTests();
-        JavaBridge::ResetForTests();
-        Engine::DeviceInfo::ResetForTests();
-        SdkMgr::ResetForTests();
         Engine::Lua::Require(env, &RegisterServicesBindings);
+        LuaTest::DefineChecks(env);
         env.DoString(kPrelude);
     }
     void TearDown() override {
-        Loop::ResetForTests();
-        SdkMgr::ResetForTests();
-        JavaBridge::ResetForTests();
-        Application::ResetForTests();
-        Engine::DeviceInfo::ResetForTests();
-    }
-    void Run(const std::string& code) {
-        try {
-            env.DoString(code);
-        } catch (const LuaException& e) {
-            ADD_FAILURE() << e.what();
-        }
+        Engine::Sdks::VendorThread::WaitUntilIdle();  // the ads adapter's start-up answer
     }
     std::shared_ptr<RecordingSdk> MakeCurrent(const std::string& tag) {
         auto sdk = std::make_shared<RecordingSdk>(journal, tag);
@@ -76,7 +56,6 @@ protected:
 
     std::shared_ptr<Journal> journal = std::make_shared<Journal>();
     Engine::LogCapture log;
-    LuaEnv env;
 };
 
 TEST_F(ServicesBindingsTest, FacadeStaticsAndTypes) {
@@ -104,9 +83,14 @@ TEST_F(ServicesBindingsTest, FacadeStaticsAndTypes) {
         eq(u.DisplayName, 'Ann') eq(u.UserId, 'u1') eq(u.PhotoUrl, 'http://p') eq(u.IsAnonymous, true)
         fails(function() u.UserId = 'x' end, "cannot set 'UserId' on Vantor.Sdk.UserInfo")
 
-        fails(function() M.CreateULOSdk() end, 'SdkMgr.CreateULOSdk: the publisher edition is not part of this build')
-        fails(function() M.CreateFBSDK() end, 'the maker edition is not part of this build')
-        fails(function() M.CreateGoogleAdsSDK() end, 'the rewarded-ad adapter is not part of this build')
+        local publisher = M.CreateULOSdk()
+        assert(rawequal(M.current, publisher), 'the publisher edition is current')
+        local maker = M.CreateFBSDK()
+        assert(rawequal(M.current, maker), 'the maker edition replaces it')
+        local ads = M.CreateGoogleAdsSDK()
+        assert(rawequal(M.googleAdsSDK, ads), 'the ads adapter is kept')
+        M.current = nil
+        M.googleAdsSDK = nil
     )");
     EXPECT_TRUE(SdkMgr::fireBaseIsOver);
     EXPECT_FALSE(SdkMgr::hasGooglePlay);
@@ -123,6 +107,25 @@ TEST_F(ServicesBindingsTest, FacadeStaticsAndTypes) {
         eq(Sdk.SdkMgr.inst, nil)
         fails(function() inst:OnInitComplete('x') end, 'has been destroyed')
     )");
+}
+
+TEST_F(ServicesBindingsTest, TheAdAdapterFieldReadsAndWritesWhatTheFacadeHolds) {
+    SdkMgr::googleAdsSDK = std::make_shared<GoogleAdsSDK>();
+    struct Reset {
+        ~Reset() { SdkMgr::googleAdsSDK.reset(); }
+    } reset;
+    Run(R"(
+        local M = Sdk.SdkMgr
+        local ads = M.googleAdsSDK
+        assert(ads ~= nil, 'the adapter the facade holds')
+        eq(ads, M.googleAdsSDK, 'the same object each time')
+        eq(tostring(ads):match('^Vantor.Sdk.GoogleAdsSDK'), 'Vantor.Sdk.GoogleAdsSDK')
+        M.googleAdsSDK = nil
+        eq(M.googleAdsSDK, nil, 'scripts can clear it')
+    )");
+    EXPECT_EQ(SdkMgr::googleAdsSDK, nullptr);
+    SdkMgr::googleAdsSDK.reset();
+    Run("eq(Sdk.SdkMgr.googleAdsSDK, nil, 'none held')");
 }
 
 TEST_F(ServicesBindingsTest, DeviceQueriesFromScripts) {

@@ -97,6 +97,7 @@ class RecordingAnalytics : public IAnalytics {
 public:
     explicit RecordingAnalytics(std::shared_ptr<Journal> j, std::string tag) : _j(std::move(j)), _tag(std::move(tag)) {}
     void Initialize() override { Note("analytics.Initialize"); }
+    void Start() override { Note("analytics.Start"); }
     void OnDestroy() override { Note("analytics.OnDestroy"); }
     void SetUserId(const std::string& id) override { Note("analytics.SetUserId(" + id + ")"); }
     void LogEvent(const std::string& name) override { Note("analytics.LogEvent(" + name + ")"); }

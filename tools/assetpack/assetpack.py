@@ -8,7 +8,23 @@
   assetpack.py manifest OUT VERSION ASSET=BUNDLE[,BUNDLE...] ...
       The manifest: UTF-8 JSON {"version", "nameWithBundles"} as one LZ4 frame, using the
       lz4 command. Asset paths get "Assets/" in front when they lack it.
+  assetpack.py hotupdate OUT NAME=FILE ...
+      A hot-update package: the MD5 digest of the rest of the file (16 bytes), then a ZIP
+      archive whose entry NAME holds FILE ("/"-separated names relative to the target).
+
+  assetpack.py bakeresults OUT VERSION [MATERIAL=PNG ...] [--entry MATERIAL=X,Y,W,H[,SRC] ...]
+               [--result COMBINED=SOURCE[,SOURCE...] ...]
+      Texture-bake results (the data of a BakeResultsAsset bundle entry): source materials
+      with their PNG textures, their atlas rectangles (UV units) and the combined materials.
+
+Entry kinds a bundle can hold: TextFile (bytes), SpriteAtlas (data: the tag),
+BakeResultsAsset (JSON, see bakeresults), ObjectTemplate (lines "name N", "position X Y Z", "rotation QX QY QZ QW", "scale X Y Z",
+"child N [X Y Z]").
 """
+import base64
+import hashlib
+import io
+import zipfile
 import json
 import struct
 import subprocess
@@ -59,9 +75,55 @@ def manifest(out, version, args):
         f.write(frame)
 
 
+def hotupdate(out, args):
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+        for a in args:
+            name, _, path = a.partition("=")
+            if not name or not path or name.startswith("/") or "\\" in name or ".." in name.split("/"):
+                sys.exit("bad entry (NAME=FILE, a relative name): " + a)
+            with open(path, "rb") as f:
+                z.writestr(name, f.read())
+    data = buf.getvalue()
+    with open(out, "wb") as f:
+        f.write(hashlib.md5(data).digest() + data)
+
+
+def bakeresults(out, version, args):
+    materials, entries, results = [], [], []
+    mode = None
+    for a in args:
+        if a in ("--entry", "--result"):
+            mode = a
+            continue
+        key, _, value = a.partition("=")
+        if not key or not value:
+            sys.exit("bad argument: " + a)
+        if mode == "--entry":
+            parts = value.split(",")
+            if len(parts) not in (4, 5):
+                sys.exit("bad entry (MATERIAL=X,Y,W,H[,SRC]): " + a)
+            entries.append({"material": key, "atlasRect": [float(v) for v in parts[:4]],
+                            "srcObjName": parts[4] if len(parts) == 5 else key})
+            mode = None
+        elif mode == "--result":
+            results.append({"combinedMaterial": key, "sourceMaterials": value.split(",")})
+            mode = None
+        else:
+            with open(value, "rb") as f:
+                materials.append({"name": key, "texture": base64.b64encode(f.read()).decode("ascii")})
+    with open(out, "w") as f:
+        json.dump({"resVersion": int(version), "materials": materials, "materialsAndUVRects": entries,
+                   "resultMaterials": results}, f)
+
+
 def main(argv):
     if len(argv) >= 3 and argv[1] == "bundle":
         bundle(argv[2], argv[3:])
+    elif len(argv) >= 4 and argv[1] == "bakeresults":
+        bakeresults(argv[2], argv[3], argv[4:])
+    elif len(argv) >= 3 and argv[1] == "hotupdate":
+        hotupdate(argv[2], argv[3:])
     elif len(argv) >= 4 and argv[1] == "manifest":
         manifest(argv[2], argv[3], argv[4:])
     else:

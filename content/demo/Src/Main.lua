@@ -1,18 +1,26 @@
 -- The demo's main module: defines the host hooks, shows a few frames, makes a round trip to
--- a loopback echo peer, runs a fight on its own thread (a shell fired over a terrain that it
--- cuts a crater into), and quits.
+-- a loopback echo peer, runs a fight of 75 steps on its own thread (a shell fired over a
+-- terrain that it cuts a crater into), switches a character between two states, signs in,
+-- logs an event and watches a rewarded ad, and quits. It runs alike at frame pace and unpaced.
 -- print's first argument is the colour ("" for a plain line).
 local Greeting = require("Demo.Greeting")
 local Echo = require("Demo.Echo")
 local FightDemo = require("Demo.FightDemo")
+local AssetsDemo = require("Demo.AssetsDemo")
+local Services = require("Demo.Services")
+local Character = require("Demo.Character")
 
 local frames, fixedSteps = 0, 0
 local echoDone = false
-local fightFrames = 75
+local fightSteps = 75      -- the fight ends after this many steps of the fight thread
+local fightDone, reported = false, 0
 
 print("", Greeting.Text(Utility.GetPlatformName()))
 Echo.Start(function() echoDone = true end)
-FightDemo.Start()
+FightDemo.Start(fightSteps)
+AssetsDemo.Run()
+Services.Start()
+Character.Start()
 
 function __G__UPDATE__(dt)
     frames = frames + 1
@@ -24,23 +32,28 @@ function __G__UPDATE__(dt)
         print("", "RunLua returned " .. tostring(results[1]) .. " " .. tostring(results[2]))
         print("", "main state uses " .. Main.Instance:GetLuaMemory() .. " KB")
         LogUtil.Info("LogUtil.Info formats its arguments: {0} + {1} = {2}", 2, 3, 5)
-        LogUtil.Error("a logged error goes to the log file and to __G__TRACKBACK__")
+        LogUtil.Warning("LogUtil.Warning logs a warning; errors also reach the log file and __G__TRACKBACK__")
     end
     Echo.Update()
-    if frames <= fightFrames then
-        local step, sum, shell = FightDemo.Update(frames)
-        if frames % 15 == 0 then
-            print("", string.format("frame %d: the fight thread has run %d steps; the inputs it received add up to %d",
-                frames, step, sum))
+    if frames == 10 or frames == 30 or frames == 50 then Character.Report() end
+    if frames == 20 then Character.Command(true) end
+    if frames == 40 then Character.Command(false) end
+    AssetsDemo.Update(frames)
+    if not fightDone then
+        local step, sum, shell, failed = FightDemo.Update()
+        if step >= reported + 15 then
+            reported = step - step % 15
+            print("", string.format("the fight thread has run %d steps; the inputs it received add up to %d", step, sum))
             if shell then
                 print("", string.format("  the shell is at (%.2f, %.2f)", shell.x, shell.y))
             end
         end
-        if frames == fightFrames then
+        if step >= fightSteps or failed then
             FightDemo.Stop()
+            fightDone = true
         end
     end
-    if frames >= fightFrames and echoDone then
+    if fightDone and echoDone and Services.Finished() then
         Engine.Application.Quit()
     end
 end
@@ -57,6 +70,7 @@ function __G__TRACKBACK__(text)
 end
 
 function __G__QUIT__()
+    Services.Report()
     print("", string.format("quitting after %d frames and %d fixed steps", frames, fixedSteps))
     print("", "errors were written to " .. LogUtil.GetLogPath(""))
 end

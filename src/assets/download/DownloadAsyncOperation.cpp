@@ -29,7 +29,8 @@ void DownloadAsyncOperation::Schedule() {
 }
 
 bool DownloadAsyncOperation::Measure() {
-    int64_t total = 0, current = 0;
+    // The scripts may set any sizes: the sums are taken wide enough never to overflow.
+    __int128 total = 0, current = 0;
     for (auto& h : *m_DownloadHandles) {
         auto info = h->info();
         if (!info) continue;

@@ -51,7 +51,7 @@ void RegisterHandlers(LuaEnv& env) {
 
 void RegisterOperation(LuaEnv& env) {
     Class<Op>(env, "Velmont.Download.DownloadAsyncOperation")
-        .Static("Start", &Op::Start)
+        .Static("Start", [](const Op::Files& files, int32_t parallelCount) { return Op::Start(files, parallelCount); })
         .Static("StartSingle",
                 [](std::shared_ptr<DownloadInfo> file) {
                     if (!file) throw std::invalid_argument("DownloadAsyncOperation.StartSingle: file is null");

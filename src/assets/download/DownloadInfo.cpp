@@ -1,5 +1,6 @@
 #include "assets/download/DownloadInfo.h"
 
+#include <charconv>
 #include <filesystem>
 
 #include "platform/engine/Application.h"
@@ -9,6 +10,18 @@ namespace Velmont::Download {
 std::string DownloadRangeHeader(int64_t currentSize, int64_t totalSize) {
     if (currentSize == 0) return "bytes=0-";
     return "bytes=" + std::to_string(currentSize) + "-" + std::to_string(totalSize);
+}
+
+std::optional<int64_t> ContentRangeStart(std::string_view value) {
+    if (value.rfind("bytes ", 0) != 0) return std::nullopt;
+    value.remove_prefix(6);
+    int64_t first = 0, last = 0;
+    auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), first);
+    if (ec != std::errc() || first < 0 || p == value.data() + value.size() || *p != '-') return std::nullopt;
+    const char* q = p + 1;
+    auto [r, ec2] = std::from_chars(q, value.data() + value.size(), last);
+    if (ec2 != std::errc() || r == q || r == value.data() + value.size() || *r != '/' || last < first) return std::nullopt;
+    return first;
 }
 
 bool IsAllowedTargetPath(const std::string& path) {

@@ -2,7 +2,9 @@
 // One file to download, as the scripts describe it, and the states of its download.
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace Velmont::Download {
 
@@ -21,6 +23,10 @@ enum class DownloadState : int32_t { none = 0, downloading = 1, error = 2, done 
 
 // The value of the "Range" request header for a download resumed at currentSize.
 std::string DownloadRangeHeader(int64_t currentSize, int64_t totalSize);
+
+// The first byte position of a "Content-Range" value ("bytes 1000-4999/5000"); none when the
+// value is not a byte range of that form.
+std::optional<int64_t> ContentRangeStart(std::string_view value);
 
 // Whether a target path may be written: it has no ".." segment and lies inside the persistent
 // (downloaded) folder.

@@ -26,7 +26,7 @@ bool FileDownloadHandler::Open() {
         return false;
     }
     int64_t cur = _info->currentSize.load();
-    if (cur < 0) cur = 0;
+    if (cur < 0 || cur > _info->totalSize.load()) cur = 0;  // more than the file: start again
     if (st.st_size < cur) cur = st.st_size;
     if (::ftruncate(_fd, cur) != 0 || ::lseek(_fd, cur, SEEK_SET) != cur) {
         Close();
@@ -47,8 +47,16 @@ bool FileDownloadHandler::Restart() {
     return true;
 }
 
-void FileDownloadHandler::ReceiveResponseCode(long code) {
-    if (code == 206) return;
+void FileDownloadHandler::ReceiveResponse(long code, const Engine::Web::ResponseHeaders& headers) {
+    if (code == 206) {
+        auto it = headers.find("content-range");
+        auto start = it == headers.end() ? std::nullopt : ContentRangeStart(it->second);
+        if (start && *start == _info->currentSize.load()) return;
+        // Not the part asked for: a part from 0 restarts the file, any other is refused and the
+        // file starts again at 0 on the next request.
+        if (!Restart() || !start || *start != 0) _refused = true;
+        return;
+    }
     if (code == 200 || code == 0) {
         if (_info->currentSize.load() > 0 && !Restart()) _refused = true;
         return;
@@ -58,6 +66,12 @@ void FileDownloadHandler::ReceiveResponseCode(long code) {
 
 bool FileDownloadHandler::ReceiveData(const uint8_t* data, size_t length) {
     if (length == 0 || _cancel || _fd < 0 || _refused) return false;
+    if (static_cast<int64_t>(length) > _info->totalSize.load() - _info->currentSize.load()) {
+        // A body longer than the file is not the file described: none of it is kept.
+        Restart();
+        _refused = true;
+        return false;
+    }
     while (length > 0) {
         ssize_t n = ::write(_fd, data, length);
         if (n < 0 && errno == EINTR) continue;

@@ -80,12 +80,23 @@ void HttpWebRequestHandler::Download() {
     auto request = Engine::Web::HttpWebRequest::Create(info.url);
     request->connectionLimit = INT_MAX;
     int64_t cur = std::clamp<int64_t>(info.currentSize, 0, st.st_size);
+    if (cur > info.totalSize) cur = 0;  // more than the file: start again
     info.currentSize = cur;
     PlaceAt(file.fd, cur);
     if (cur > 0) request->AddRange(cur);
 
     auto response = request->GetResponse();
-    if (cur > 0 && response->statusCode() != 206) {
+    const int status = response->statusCode();
+    if (status != 200 && status != 206) throw std::runtime_error("HTTP status " + std::to_string(status));
+    if (status == 206) {
+        auto start = ContentRangeStart(response->HeaderValue("Content-Range"));
+        if (!start || *start != cur) {
+            // Not the part asked for: one from 0 restarts the file, any other is refused.
+            PlaceAt(file.fd, 0);
+            info.currentSize = 0;
+            if (!start || *start != 0) throw std::runtime_error("not the range asked for");
+        }
+    } else if (cur > 0) {
         // The whole file instead of the rest: start it again.
         PlaceAt(file.fd, 0);
         info.currentSize = 0;
@@ -99,6 +110,15 @@ void HttpWebRequestHandler::Download() {
         WriteAll(file.fd, _buffer.data(), n);
         info.currentSize += static_cast<int64_t>(n);
         Engine::Tasks::Sleep(kReadPauseMs, never);
+    }
+    if (info.currentSize >= info.totalSize) {
+        // The body must end with the file: a longer one is not the file described.
+        uint8_t extra = 0;
+        if (response->Read(&extra, 1) > 0) {
+            PlaceAt(file.fd, 0);
+            info.currentSize = 0;
+            throw std::runtime_error("the body is longer than the file");
+        }
     }
     response->Close();
     _state = info.currentSize >= info.totalSize ? DownloadState::done : DownloadState::error;

@@ -5,10 +5,18 @@
 #include <string_view>
 #include <system_error>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "assets/JorvaneAndroidPlugin.h"
+#include "assets/jorvane/AbstractResourceLoader.h"
 #include "core/AppConfig.h"
 #include "core/log/LogUtil.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
 
 namespace Jorvane {
 namespace {
@@ -108,7 +116,7 @@ void JResourceModule::InitResourcePath() {
     const std::string protocol = windows ? "file:///" : "file://";
     AppConfig& config = AppConfig::Instance();
 
-    BundlesPathRelative = config.streamingBundlesFolderName + "/" + BuildPlatformName() + "/";
+    BundlesPathRelative = config.streamingBundlesFolderName.load() + "/" + BuildPlatformName() + "/";
 
     std::string appDataPath;
     if (platform == PlatformKind::WindowsEditor) {
@@ -124,7 +132,7 @@ void JResourceModule::InitResourcePath() {
         case PlatformKind::WindowsEditor:
         case PlatformKind::MacEditor:
         case PlatformKind::Windows: {
-            const std::string product = FullPath(config.assetsExportPath);
+            const std::string product = FullPath(config.assetsExportPath.load());
             ApplicationPath = protocol + product;
             ProductPathWithProtocol = protocol + product + "/";
             ProductPathWithoutFileProtocol = product + "/";
@@ -185,6 +193,91 @@ void JResourceModule::Awake() {
         LogUtil::Info("ResourceManager DocumentResourcesPath: {0}", {DocumentResourcesPath});
         LogUtil::Info(std::string(80, '='));
     }
+}
+
+namespace {
+std::string WithoutProtocol(const std::string& url) {
+    if (url.rfind("file:///", 0) == 0 && url.size() > 8 && url[8] == '/') return url.substr(8);
+    if (url.rfind("file://", 0) == 0) return url.substr(7);
+    return url;
+}
+
+bool FileOrFolder(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+bool OnAndroidDevice() { return Application::platform() == PlatformKind::Android; }
+}  // namespace
+
+void JResourceModule::Update() { AbstractResourceLoader::CheckGcCollect(); }
+
+bool JResourceModule::IsDocumentResourcesExists(const std::string& url) {
+    return FileOrFolder(WithoutProtocol(DocumentResourcesPath) + url);
+}
+
+bool JResourceModule::IsProductResourceExists(const std::string& url) {
+    if (OnAndroidDevice()) return JorvaneAndroidPlugin::IsAssetExists(url);
+    const std::string path = ProductPathWithoutFileProtocol + url;
+    if (FileOrFolder(path)) return true;
+    if (Application::isEditor()) {
+        // A name that differs only in letter case works on desktops, not on phones.
+        std::error_code ec;
+        const std::filesystem::path p(path);
+        for (const auto& e : std::filesystem::directory_iterator(p.parent_path(), ec)) {
+            const std::string a = e.path().filename().string(), b = p.filename().string();
+            if (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+                }))
+                LogUtil::Error(
+                    "[大小写敏感]发现一个资源 {0}，大小写出现问题，在Windows可以读取，手机不行，请改表修改！", {url});
+        }
+    }
+    return false;
+}
+
+GetResourceFullPathType JResourceModule::GetResourceFullPath(const std::string& url, bool withFileProtocol,
+                                                             std::string& fullPath, bool isLog) {
+    fullPath.clear();
+    if (url.empty()) LogUtil::Error("尝试获取一个空的资源路径！");
+    if (ResourcePathPriorityType == JResourcePathPriorityType::PersistentFolderPriority &&
+        IsDocumentResourcesExists(url)) {
+        fullPath = (withFileProtocol ? DocumentResourcesPath : WithoutProtocol(DocumentResourcesPath)) + url;
+        if (Application::isEditor()) LogUtil::Warning("[Use PersistentDataPath] {0}", {fullPath});
+        return GetResourceFullPathType::InDocument;
+    }
+    if (IsProductResourceExists(url)) {
+        fullPath = (withFileProtocol ? ProductPathWithProtocol : ProductPathWithoutFileProtocol) + url;
+        return GetResourceFullPathType::InApp;
+    }
+    if (isLog) LogUtil::Error("[Not Found] StreamingAssetsPath Url Resource: {0}", {url});
+    return GetResourceFullPathType::Invalid;
+}
+
+std::string JResourceModule::LoadSyncFromStreamingAssets(const std::string& url) {
+    if (!IsProductResourceExists(url)) throw std::runtime_error("Not exist StreamingAssets path: " + url);
+    if (OnAndroidDevice()) {
+        auto bytes = JorvaneAndroidPlugin::GetAssetBytes(url);
+        if (!bytes) throw std::runtime_error("Not exist StreamingAssets path: " + url);
+        return *bytes;
+    }
+    return ReadAllBytes(Application::packagedFolder() + "/" + url);
+}
+
+std::string JResourceModule::ReadAllBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::runtime_error("cannot read " + path);
+    return bytes;
+}
+
+void JResourceModule::LogRequest(const std::string& type, const std::string& url) {
+    if (LogLevel >= 2) LogUtil::Info("[Request] {0}, {1}", {type, url});
+}
+
+void JResourceModule::LogLoadTime(const std::string& type, const std::string& path, float begin) {
+    if (LogLevel >= 1) LogUtil::Info("[Load] {0}, {1}, {2}s", {type, path, Engine::Time::realTime() - begin});
 }
 
 }  // namespace Jorvane

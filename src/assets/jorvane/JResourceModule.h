@@ -12,6 +12,8 @@ namespace Jorvane {
 enum class JResourceQuality { Sd = 2, Hd = 1, Ld = 4 };
 const char* JResourceQualityName(JResourceQuality q);  // "Sd", "Hd", "Ld"
 
+enum class GetResourceFullPathType { Invalid = 0, InApp = 1, InDocument = 2 };
+
 enum class JResourcePathPriorityType { Invalid = 0, InAppPathPriority = 1, PersistentFolderPriority = 2 };
 
 class JResourceModule : public Engine::Behaviour {
@@ -45,6 +47,22 @@ public:
 
     // Checks that no other module is known; in a debug build logs the paths.
     void Awake() override;
+    // The framework loaders' collection check.
+    void Update() override;
+
+    // The document copy when it exists and the writable folder comes first, else the
+    // in-package copy, else Invalid (an error line when isLog). fullPath is a URL when
+    // withFileProtocol, a file path otherwise; empty for Invalid.
+    static GetResourceFullPathType GetResourceFullPath(const std::string& url, bool withFileProtocol,
+                                                       std::string& fullPath, bool isLog = true);
+    static bool IsDocumentResourcesExists(const std::string& url);
+    static bool IsProductResourceExists(const std::string& url);
+    // The in-package file's bytes; throws "Not exist StreamingAssets path: " + url.
+    static std::string LoadSyncFromStreamingAssets(const std::string& url);
+    // The whole file; throws when it cannot be read.
+    static std::string ReadAllBytes(const std::string& path);
+    static void LogRequest(const std::string& type, const std::string& url);
+    static void LogLoadTime(const std::string& type, const std::string& path, float begin);
 };
 
 }  // namespace Jorvane

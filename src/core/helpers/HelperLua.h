@@ -1,6 +1,6 @@
 #pragma once
 // The helpers' value types as they cross into scripts (copied in and out).
-#include "core/helpers/DateTime.h"
+#include "platform/engine/DateTime.h"
 #include "platform/lua/Stack.h"
 
 template <>

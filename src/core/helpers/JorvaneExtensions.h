@@ -15,6 +15,12 @@
 #include "platform/engine/StringFormat.h"
 #include "platform/engine/Transform.h"
 
+namespace Engine {
+class LegacyAnimation;
+class SceneObject;
+class UiRectangle;
+}  // namespace Engine
+
 class JorvaneExtensions {
 public:
     // The number in the text (see ObjectConversion.h); an empty text or any failure gives 0.
@@ -67,4 +73,13 @@ public:
     static float GetLocalPositionZ(const Engine::Transform& t) { return t.localPosition().z; }
     static void SetLocalScale(Engine::Transform& t, Engine::Vector3 s) { t.SetLocalScale(s); }
     static void SetLocalScaleZero(Engine::Transform& t) { t.SetLocalScale(Engine::Vector3::zero()); }
+
+    // x / y of the rectangle's size delta, the other kept.
+    static void SetWidth(Engine::UiRectangle& r, float width);
+    static void SetHeight(Engine::UiRectangle& r, float height);
+    // Whether the object carries a rigid body / a legacy animation component.
+    static bool HasRigidbody(const Engine::SceneObject& go);
+    static bool HasAnimation(const Engine::SceneObject& go);
+    // Playback speed of the animation's default clip; invalid_argument when it has none.
+    static void SetSpeed(Engine::LegacyAnimation& animation, float speed);
 };

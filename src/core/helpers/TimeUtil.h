@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/helpers/DateTime.h"
+#include "platform/engine/DateTime.h"
 
 class TimeUtil {
 public:

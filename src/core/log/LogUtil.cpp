@@ -11,6 +11,7 @@
 
 #include "core/AppConfig.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/ResetRegistry.h"
 
 namespace fs = std::filesystem;
 
@@ -110,6 +111,11 @@ void LogUtil::ResetForTests() {
     g_initialized = false;
 }
 
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("LogUtil", Engine::ResetRegistry::Stage::System,
+                                             &LogUtil::ResetForTests);
+}  // namespace
+
 std::string LogUtil::TimeStamp() {
     std::chrono::system_clock::time_point now;
     {
@@ -158,7 +164,7 @@ std::string LogUtil::GetLogPath(std::string_view filename) {
     EnsureInitialized();
     std::string name = filename.empty() ? username() : std::string(filename);
     std::string file = "log_" + SafeFileComponent(name) + ".log";
-    if (UsesExportLogFolder()) return AppConfig::Instance().assetsExportPath + "/Logs/" + file;
+    if (UsesExportLogFolder()) return AppConfig::Instance().assetsExportPath.load() + "/Logs/" + file;
     std::string root = Engine::Application::persistentFolder();
     if (!root.empty() && root.back() != '/') root += '/';
     return root + "Logs/" + file;

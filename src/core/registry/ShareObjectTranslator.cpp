@@ -1,8 +1,8 @@
 #include "core/registry/ShareObjectTranslator.h"
 
-std::atomic<std::shared_ptr<ShareObjectTranslator>>& ShareObjectTranslator::Slot() {
+Engine::SharedSlot<ShareObjectTranslator>& ShareObjectTranslator::Slot() {
     // Never destroyed: the fight thread may use the registry during exit.
-    static auto* inst = new std::atomic<std::shared_ptr<ShareObjectTranslator>>(std::make_shared<ShareObjectTranslator>());
+    static auto* inst = new Engine::SharedSlot<ShareObjectTranslator>(std::make_shared<ShareObjectTranslator>());
     return *inst;
 }
 

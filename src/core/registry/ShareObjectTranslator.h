@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/SharedSlot.h"
 #include "platform/lua/Stack.h"
 
 class ShareObjectTranslator {
@@ -43,5 +44,5 @@ private:
     std::vector<Object> objects;
     std::unordered_map<const void*, int32_t> reverseMap;
 
-    static std::atomic<std::shared_ptr<ShareObjectTranslator>>& Slot();
+    static Engine::SharedSlot<ShareObjectTranslator>& Slot();
 };

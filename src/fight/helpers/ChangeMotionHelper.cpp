@@ -6,8 +6,7 @@ using Quendal::FP;
 using Quendal::QnMath;
 using Quendal::QnVector2;
 
-std::atomic<std::shared_ptr<Quendal::QnRandom>>& ChangeMotionHelper::random =
-    *new std::atomic<std::shared_ptr<Quendal::QnRandom>>();
+Engine::SharedSlot<Quendal::QnRandom>& ChangeMotionHelper::random = *new Engine::SharedSlot<Quendal::QnRandom>();
 
 void ChangeMotionHelper::Init(std::shared_ptr<Quendal::QnRandom> tsRandom) { random.store(std::move(tsRandom)); }
 

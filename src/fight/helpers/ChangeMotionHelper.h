@@ -7,6 +7,7 @@
 #include "fight/quendal/FP.h"
 #include "fight/quendal/QnRandom.h"
 #include "fight/quendal/QnVector2.h"
+#include "platform/engine/SharedSlot.h"
 
 class ChangeMotionHelper {
 public:
@@ -15,7 +16,7 @@ public:
 
     // Set by Init, cleared by Clear; the formulas do not draw from it. Never destroyed (a
     // detached fight thread may still use it at exit); safe to use from both script threads.
-    static std::atomic<std::shared_ptr<Quendal::QnRandom>>& random;
+    static Engine::SharedSlot<Quendal::QnRandom>& random;
 
     static void Init(std::shared_ptr<Quendal::QnRandom> tsRandom);
     static void Clear();

@@ -7,9 +7,17 @@
 
 #include "core/sharedarray/LuaArrAccess.h"
 #include "core/sharedarray/LuaArrAccessExtension.h"
+#include "fight/quendal/QnVector2.h"
 
 struct FightDistanceQuery {
     static constexpr int32_t NoBody = 2147483647;
+
+    // The distance as float arithmetic gives it: the scalar's operators, without the clamp of
+    // the squared distance at FP.MaxValue (which would cut distances above about 46290).
+    static float Distance(const Quendal::QnVector2& a, const Quendal::QnVector2& b) {
+        float dx = a.x._floatValue - b.x._floatValue, dy = a.y._floatValue - b.y._floatValue;
+        return std::sqrt(dx * dx + dy * dy);
+    }
 
     // floor(value * 10000) as an int32: saturating, NaN as 0.
     static int32_t ToUnits(float value) {

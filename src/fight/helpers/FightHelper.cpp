@@ -26,12 +26,11 @@ int64_t AngleItem(const Body& body, int64_t requested) {
 
 }  // namespace
 
-Body* FightHelper::FindBody(int32_t entityId) {
-    Quendal::Physics2DWorldManager* m = Quendal::Physics2DWorldManager::instance.get();
+std::shared_ptr<Body> FightHelper::FindBody(int32_t entityId) {
+    auto m = Quendal::Physics2DWorldManager::instance.load();
     if (!m) return nullptr;
     auto it = m->bodyMap.find(entityId);
-    if (it == m->bodyMap.end() || !it->second || it->second->IsDisposed()) return nullptr;
-    return it->second.get();
+    return it == m->bodyMap.end() ? nullptr : it->second;
 }
 
 namespace {
@@ -42,7 +41,7 @@ void ForEachRequested(const char* query, LuaArrAccess& input, Write write) {
     int32_t count = FightTransformRequest::ReadCount(input);
     for (int32_t i = 0; i < count; ++i) {
         FightTransformRequest::Entry e = FightTransformRequest::ReadEntry(input);
-        Body* body = FightHelper::FindBody(e.entityId);
+        auto body = FightHelper::FindBody(e.entityId);
         if (!body) ThrowNoBody(query, e.entityId);
         write(e, *body);
     }
@@ -80,13 +79,13 @@ void FightHelper::GetAllTransformAndVelocityData(LuaArrAccess& input, LuaArrAcce
 }
 
 bool FightHelper::GetDistance(int32_t entityId, LuaArrAccess& input, LuaArrAccess& output) {
-    Body* source = FindBody(entityId);
+    auto source = FindBody(entityId);
     if (!source) return false;
     QnVector2 from = source->Position();
     int32_t count = FightDistanceQuery::ReadCount(input);
     for (int32_t i = 0; i < count; ++i) {
-        Body* target = FindBody(FightDistanceQuery::ReadId(input));
-        int32_t units = target ? FightDistanceQuery::ToUnits(QnVector2::Distance(from, target->Position()).AsFloat())
+        auto target = FindBody(FightDistanceQuery::ReadId(input));
+        int32_t units = target ? FightDistanceQuery::ToUnits(FightDistanceQuery::Distance(from, target->Position()))
                                : FightDistanceQuery::NoBody;
         FightDistanceQuery::WriteDistance(output, units);
     }

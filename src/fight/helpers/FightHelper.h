@@ -1,9 +1,11 @@
 #pragma once
 // Batch queries of the fight scripts: many bodies of the fight's world read in one call and
 // written as fixed records into a ring, and several modifier totals turned into numbers.
-// Bodies are looked up by entity id in Physics2DWorldManager::instance; a removed (disposed)
-// body counts as no body. Runs on the thread that steps the world.
+// Bodies are looked up by entity id in the bodyMap of Physics2DWorldManager::instance, which
+// keeps a removed entity's body until the id is registered again: such a body reports its last
+// pose. Runs on the thread that steps the world.
 #include <cstdint>
+#include <memory>
 
 #include "core/sharedarray/LuaArrAccess.h"
 #include "fight/modifiers/Modifier.h"
@@ -14,17 +16,20 @@ public:
     using FP = Quendal::FP;
 
     // Reads one FightTransformRequest from input and writes one FightTransformRecord per entry to
-    // output. An entity without a body throws std::invalid_argument, the records before it kept.
+    // output. An entity id without a bodyMap entry throws std::invalid_argument, the records
+    // before it kept.
     // Ring errors (a request running past its data, an output without room) are the ring's.
     static void GetAllTransformData(LuaArrAccess& input, LuaArrAccess& output);
     // The same request, one FightMotionRecord per entry.
     static void GetAllTransformAndVelocityData(LuaArrAccess& input, LuaArrAccess& output);
     // FightDistanceQuery from the body of entityId. False, with input left unread, when that id
-    // has no body; else true (a count below 1 writes nothing).
+    // has no body; else true (a count below 1 writes nothing). Distances are exact up to the
+    // int32 saturation of the units (214748.3647 world units).
     static bool GetDistance(int32_t entityId, LuaArrAccess& input, LuaArrAccess& output);
 
-    // The body registered for an entity id, or null (also for a disposed body).
-    static Quendal::Body* FindBody(int32_t entityId);
+    // The body of an entity id in the current manager's bodyMap (a removed one included), or
+    // null when the id has no entry.
+    static std::shared_ptr<Quendal::Body> FindBody(int32_t entityId);
 
     // Totals as floats.
     static void GetPropertyValue(const GameModifier& gm1, const GameModifier& gm2, float& v1, float& v2);

@@ -111,7 +111,7 @@ void RegisterFightHelper(LuaEnv& env) {
 void RegisterChangeMotionHelper(LuaEnv& env) {
     using H = ChangeMotionHelper;
     Class<H>(env, "ChangeMotionHelper")
-        .StaticGetter("random", &H::random)
+        .StaticGetter("random", []() { return H::random.load(); })
         .Static("Init", [](std::shared_ptr<Quendal::QnRandom> tsRandom) { H::Init(std::move(tsRandom)); })
         .Static("Clear", &H::Clear)
         .Static("ChangeVelocity", &H::ChangeVelocity)

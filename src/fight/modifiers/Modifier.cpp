@@ -67,19 +67,32 @@ Dict RawList(const std::optional<std::vector<FP>>& list) {
     return a;
 }
 
-void SortDescending(std::vector<FP>& v) {
-    std::sort(v.begin(), v.end(), [](FP a, FP b) { return a.RawValue() > b.RawValue(); });
-}
-void SortAscending(std::vector<FP>& v) {
-    std::sort(v.begin(), v.end(), [](FP a, FP b) { return a.RawValue() < b.RawValue(); });
+// The lists are kept in order of their serialised values: descending (boosts) or ascending
+// (reductions). A list read from a dictionary may come in any order; it is sorted before its
+// next change, which is then an insertion (or removal) in order.
+struct Order {
+    bool descending;
+    bool operator()(FP a, FP b) const { return descending ? a.RawValue() > b.RawValue() : a.RawValue() < b.RawValue(); }
+};
+
+void EnsureSorted(std::vector<FP>& v, bool& sorted, Order order) {
+    if (sorted) return;
+    std::sort(v.begin(), v.end(), order);
+    sorted = true;
 }
 
-// Removes the first entry equal to `m`, then re-sorts.
-void RemoveFirst(std::optional<std::vector<FP>>& list, FP m, void (*sort)(std::vector<FP>&)) {
+void InsertInOrder(std::vector<FP>& v, bool& sorted, FP m, Order order) {
+    EnsureSorted(v, sorted, order);
+    v.insert(std::upper_bound(v.begin(), v.end(), m, order), m);
+}
+
+// Removes one entry equal to `m` (equal entries lie together in the sorted list).
+void RemoveFirst(std::optional<std::vector<FP>>& list, bool& sorted, FP m, Order order) {
     if (!list) return;
-    auto it = std::find(list->begin(), list->end(), m);
-    if (it != list->end()) list->erase(it);
-    sort(*list);
+    EnsureSorted(*list, sorted, order);
+    auto [first, last] = std::equal_range(list->begin(), list->end(), m, order);
+    auto it = std::find(first, last, m);
+    if (it != last) list->erase(it);
 }
 
 bool SameBuff(const Engine::Lua::LuaTable& a, const Engine::Lua::LuaTable& b) {
@@ -119,8 +132,7 @@ void Modifier::ModifierAddModifier(FP modifier, bool additive) {
         return;
     }
     if (!_modifiers) _modifiers.emplace();
-    _modifiers->push_back(modifier);
-    SortDescending(*_modifiers);
+    InsertInOrder(*_modifiers, _modifiersSorted, modifier, Order{true});
     Refresh();
 }
 
@@ -130,7 +142,7 @@ void Modifier::ModifierRemoveModifier(FP modifier, bool additive) {
         return;
     }
     if (!_modifiers) return;
-    RemoveFirst(_modifiers, modifier, &SortDescending);
+    RemoveFirst(_modifiers, _modifiersSorted, modifier, Order{true});
     Refresh();
 }
 
@@ -199,6 +211,7 @@ void Modifier::ModifierParse(const Dict& d) {
     RequireObject(d);
     _baseValue = ReadFP(d, "baseValue");
     ReadList(d, "modifiers", _modifiers);
+    _modifiersSorted = false;
     _modifier = ReadFP(d, "modifier");
     _bonus = ReadFP(d, "bonus");
     _hasMaxValue = ReadBool(d, "hasMaxValue");
@@ -257,8 +270,7 @@ void FactorModifier::AddModifier(FP modifier, bool additive) {
         return;
     }
     if (!_minusModifiers) _minusModifiers.emplace();
-    _minusModifiers->push_back(modifier);
-    SortAscending(*_minusModifiers);
+    InsertInOrder(*_minusModifiers, _minusModifiersSorted, modifier, Order{false});
     Refresh();
 }
 
@@ -274,7 +286,7 @@ void FactorModifier::RemoveModifier(FP modifier, bool additive) {
         return;
     }
     if (!_minusModifiers) return;
-    RemoveFirst(_minusModifiers, modifier, &SortAscending);
+    RemoveFirst(_minusModifiers, _minusModifiersSorted, modifier, Order{false});
     Refresh();
 }
 
@@ -318,6 +330,7 @@ void FactorModifier::ParseFactor(const Dict& d) {
     _fullReductions = 0;
     _minusModifier = ReadFP(d, "minusModifier");
     ReadList(d, "minusModifiers", _minusModifiers);
+    _minusModifiersSorted = false;
 }
 
 void FactorModifier::ParseFromObject(const Dict& propertiesAndValues) {

@@ -81,6 +81,8 @@ protected:
     void ModifierClear();
     void ModifierConvert(Dict& d) const;
     void ModifierParse(const Dict& d);
+
+    bool _modifiersSorted = true;  // false after a list was read from a dictionary
 };
 
 class FactorModifier : public Modifier {
@@ -106,6 +108,9 @@ public:
     int _fullReductions = 0;
 
     void ParseFactor(const Dict& d);
+
+private:
+    bool _minusModifiersSorted = true;
 };
 
 class GameModifier : public Modifier {
@@ -127,13 +132,25 @@ private:
     FactorModifier& Factor() const;
 };
 
-// Operators on the totals; the second operand is a modifier of the same class or an FP.
+// Operators on the totals; the other operand is a modifier of the same class or an FP, on
+// either side. Modifiers of two classes meet through the operators of Modifier.
 #define VANTOR_MODIFIER_OPERATORS(T)                                                    \
     inline Quendal::FP operator+(const T& x, const T& y) { return x.Total() + y.Total(); } \
     VANTOR_MODIFIER_OPERATORS_NO_ADD(T)
 
 #define VANTOR_MODIFIER_OPERATORS_NO_ADD(T)                                                   \
     inline Quendal::FP operator+(const T& x, Quendal::FP y) { return x.Total() + y; }         \
+    inline Quendal::FP operator+(Quendal::FP x, const T& y) { return x + y.Total(); }         \
+    inline Quendal::FP operator-(Quendal::FP x, const T& y) { return x - y.Total(); }         \
+    inline Quendal::FP operator*(Quendal::FP x, const T& y) { return x * y.Total(); }         \
+    inline Quendal::FP operator/(Quendal::FP x, const T& y) { return x / y.Total(); }         \
+    inline Quendal::FP operator%(Quendal::FP x, const T& y) { return x % y.Total(); }         \
+    inline bool operator==(Quendal::FP x, const T& y) { return x == y.Total(); }              \
+    inline bool operator!=(Quendal::FP x, const T& y) { return x != y.Total(); }              \
+    inline bool operator>(Quendal::FP x, const T& y) { return x > y.Total(); }                \
+    inline bool operator<(Quendal::FP x, const T& y) { return x < y.Total(); }                \
+    inline bool operator>=(Quendal::FP x, const T& y) { return x >= y.Total(); }              \
+    inline bool operator<=(Quendal::FP x, const T& y) { return x <= y.Total(); }              \
     inline Quendal::FP operator-(const T& x, const T& y) { return x.Total() - y.Total(); }    \
     inline Quendal::FP operator-(const T& x, Quendal::FP y) { return x.Total() - y; }         \
     inline Quendal::FP operator*(const T& x, const T& y) { return x.Total() * y.Total(); }    \

@@ -126,29 +126,72 @@ Pushed ParseFromObject(Modifier& self, lua_State* L) {
     return {0};
 }
 
-// ---- operators, per class: the other operand is a modifier of the class or an FP
+// ---- operators, per class: the other operand is a modifier or an FP (or a number), on either
+// side; two modifiers of different classes meet as plain modifiers (their totals), except that
+// FactorModifier has no addition of two factor modifiers.
 
 template <class C>
 void BindOperators(Class<C>& c) {
-    // FactorModifier has no addition of two factor modifiers.
+    using M = Modifier;
     if constexpr (requires(const C& x) { x + x; })
-        c.Meta("__add", [](const C& x, const C& y) { return x + y; }, [](const C& x, FP y) { return x + y; });
+        c.Meta("__add", [](const C& x, const M& y) { return x.Total() + y.Total(); },
+               [](const C& x, FP y) { return x + y; }, [](FP x, const C& y) { return x + y; });
     else
-        c.Meta("__add", [](const C& x, FP y) { return x + y; });
-    c.Meta("__sub", [](const C& x, const C& y) { return x - y; }, [](const C& x, FP y) { return x - y; })
-        .Meta("__mul", [](const C& x, const C& y) { return x * y; }, [](const C& x, FP y) { return x * y; })
-        .Meta("__div", [](const C& x, const C& y) { return x / y; }, [](const C& x, FP y) { return x / y; })
-        .Meta("__mod", [](const C& x, const C& y) { return x % y; }, [](const C& x, FP y) { return x % y; })
+        c.Meta("__add",
+               [](const C& x, const M& y) {
+                   if (dynamic_cast<const C*>(&y))
+                       throw std::invalid_argument("invalid arguments to FactorModifier.__add (two factor modifiers)");
+                   return x.Total() + y.Total();
+               },
+               [](const C& x, FP y) { return x + y; }, [](FP x, const C& y) { return x + y; });
+    c.Meta("__sub", [](const C& x, const M& y) { return x.Total() - y.Total(); }, [](const C& x, FP y) { return x - y; },
+           [](FP x, const C& y) { return x - y; })
+        .Meta("__mul", [](const C& x, const M& y) { return x.Total() * y.Total(); },
+              [](const C& x, FP y) { return x * y; }, [](FP x, const C& y) { return x * y; })
+        .Meta("__div", [](const C& x, const M& y) { return x.Total() / y.Total(); },
+              [](const C& x, FP y) { return x / y; }, [](FP x, const C& y) { return x / y; })
+        .Meta("__mod", [](const C& x, const M& y) { return x.Total() % y.Total(); },
+              [](const C& x, FP y) { return x % y; }, [](FP x, const C& y) { return x % y; })
         .Meta("__unm", [](const C& x) { return -x; })
         // Lua calls __eq between any two userdata: other values are not equal.
-        .Meta("__eq", [](const C& x, const C& y) { return x == y; }, [](const C& x, FP y) { return x == y; },
-              [](FP x, const C& y) { return y == x; }, OtherTypeNotEqual)
+        .Meta("__eq", [](const C& x, const M& y) { return x.Total() == y.Total(); },
+              [](const C& x, FP y) { return x == y; }, [](FP x, const C& y) { return x == y; }, OtherTypeNotEqual)
         // Lua turns a > b into b < a: the modifier may be either operand.
-        .Meta("__lt", [](const C& x, const C& y) { return x < y; }, [](const C& x, FP y) { return x < y; },
-              [](FP x, const C& y) { return y > x; })
-        .Meta("__le", [](const C& x, const C& y) { return x <= y; }, [](const C& x, FP y) { return x <= y; },
-              [](FP x, const C& y) { return y >= x; })
+        .Meta("__lt", [](const C& x, const M& y) { return x.Total() < y.Total(); },
+              [](const C& x, FP y) { return x < y; }, [](FP x, const C& y) { return x < y; })
+        .Meta("__le", [](const C& x, const M& y) { return x.Total() <= y.Total(); },
+              [](const C& x, FP y) { return x <= y; }, [](FP x, const C& y) { return x <= y; })
         .Meta("__tostring", [](const C& x) { return x.ToString(); });
+}
+
+// FP's operators hand a modifier second operand to the modifier's own metamethod.
+int FPOperator(lua_State* L) {
+    // upvalues: FP's own metamethod, the event name
+    Box* b = ToBox(L, 2);
+    bool modifier = b && DerivesFrom(b->cls, ClassOf<Modifier>());
+    if (!modifier || luaL_getmetafield(L, 2, lua_tostring(L, lua_upvalueindex(2))) == LUA_TNIL)
+        lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_call(L, 2, 1);
+    return 1;
+}
+
+void WrapFPOperators(LuaEnv& env) {
+    StateLock lock(env.core().get());
+    lua_State* L = env.L();
+    GetClassPart(L, ClassOf<FP>(), "meta");
+    for (const char* name : {"__add", "__sub", "__mul", "__div", "__mod", "__eq", "__lt", "__le"}) {
+        lua_getfield(L, -1, name);
+        if (lua_tocfunction(L, -1) == &FPOperator) {  // already wrapped in this state
+            lua_pop(L, 1);
+            continue;
+        }
+        lua_pushstring(L, name);
+        lua_pushcclosure(L, &FPOperator, 2);
+        lua_setfield(L, -2, name);
+    }
+    lua_pop(L, 1);
 }
 
 }  // namespace
@@ -209,10 +252,5 @@ void RegisterModifierBindings(LuaEnv& env) {
         .Field("factor", &GameModifier::factor);
     BindOperators(game);
 
-    // FP's comparisons take a modifier as the second operand.
-    Class<FP>(env, "Quendal.FP")
-        .Extending()
-        .Meta("__eq", [](FP x, const Modifier& y) { return y == x; })
-        .Meta("__lt", [](FP x, const Modifier& y) { return y > x; })
-        .Meta("__le", [](FP x, const Modifier& y) { return y >= x; });
+    WrapFPOperators(env);
 }

@@ -1,6 +1,8 @@
 #include "fight/quendal/Body.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <stdexcept>
 
 #include "fight/quendal/B2Convert.h"
@@ -15,6 +17,59 @@ namespace Quendal {
 using detail::FromB2;
 using detail::RequireFinite;
 using detail::ToB2;
+
+namespace {
+
+// A solver piece about to be created: its mass data and density.
+struct MassPiece {
+    b2MassData data;
+    float density = 0.0f;
+};
+
+// b2Body::ResetMassData computed aside, before the solver runs it: whether every value stays
+// finite and a rotating dynamic body keeps a positive inertia about its mass centre (the solver
+// asserts that). `added` are new pieces, in creation order; `removed` pieces are left out.
+bool MassResetHolds(const b2Body* b, b2BodyType type, bool fixedRotation, const std::vector<MassPiece>& added,
+                    const std::vector<b2Fixture*>* removed) {
+    if (type != b2_dynamicBody) return true;
+    // As b2Body::ResetMassData sums: new pieces first (the solver links them in front, the
+    // latest first), pieces of density 0 left out.
+    float mass = 0.0f, inertia = 0.0f;
+    b2Vec2 center = b2Vec2_zero;
+    auto add = [&](const b2MassData& m) {
+        mass += m.mass;
+        center += m.mass * m.center;
+        inertia += m.I;
+    };
+    for (auto it = added.rbegin(); it != added.rend(); ++it)
+        if (it->density != 0.0f) add(it->data);
+    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+        if (f->GetDensity() == 0.0f) continue;
+        if (removed && std::find(removed->begin(), removed->end(), f) != removed->end()) continue;
+        b2MassData m;
+        f->GetMassData(&m);
+        add(m);
+    }
+    if (mass > 0.0f) center *= 1.0f / mass;
+    if (!std::isfinite(mass) || !std::isfinite(inertia) || !center.IsValid()) return false;
+    if (inertia > 0.0f && !fixedRotation) {
+        inertia -= mass * b2Dot(center, center);
+        return inertia > 0.0f;
+    }
+    return true;
+}
+
+// Throws std::invalid_argument naming `what` when the reset would not hold.
+void RequireMassReset(const b2Body* b, const char* what, b2BodyType type, bool fixedRotation,
+                      const std::vector<MassPiece>& added, const std::vector<b2Fixture*>* removed) {
+    if (!MassResetHolds(b, type, fixedRotation, added, removed))
+        throw std::invalid_argument(std::string(what) +
+                                    ": the body's mass would be out of range or have no positive rotational inertia "
+                                    "about its centre (a fixture too large, too dense, or too small for its distance "
+                                    "from the body origin)");
+}
+
+}  // namespace
 
 Body::~Body() = default;
 
@@ -195,7 +250,10 @@ void Body::ResyncBroadPhase() {
         return;
     }
     _b->SetTransform(_b->GetPosition(), _b->GetAngle());
-    if (UseAutoMass && _b->GetType() == b2_dynamicBody) _b->ResetMassData();
+    if (UseAutoMass && _b->GetType() == b2_dynamicBody) {
+        RequireMassReset(_b, "UseAutoMass", _b->GetType(), _b->IsFixedRotation(), {}, nullptr);
+        _b->ResetMassData();
+    }
 }
 
 void Body::SynchronizeFixture() {
@@ -235,6 +293,8 @@ void Body::BodyType(Quendal::BodyType type) {
         Defer([type](Body& b) { b.BodyType(type); });
         return;
     }
+    if (static_cast<b2BodyType>(t) != _b->GetType())
+        RequireMassReset(_b, "BodyType", static_cast<b2BodyType>(t), _b->IsFixedRotation(), {}, nullptr);
     _b->SetType(static_cast<b2BodyType>(t));
     ApplySolverParameters();
 }
@@ -358,6 +418,7 @@ void Body::ResetMassData() {
         Defer([](Body& b) { b.ResetMassData(); });
         return;
     }
+    RequireMassReset(_b, "ResetMassData", _b->GetType(), _b->IsFixedRotation(), {}, nullptr);
     _b->ResetMassData();
 }
 
@@ -457,6 +518,7 @@ void Body::IsFixedRotation(bool value) {
         Defer([value](Body& b) { b.IsFixedRotation(value); });
         return;
     }
+    if (value != _b->IsFixedRotation()) RequireMassReset(_b, "IsFixedRotation", _b->GetType(), value, {}, nullptr);
     _b->SetFixedRotation(value);
 }
 
@@ -544,54 +606,66 @@ std::shared_ptr<Fixture> Body::CreateFixture(const FixtureDef& def) {
     fd.isSensor = def.IsSensor;
     fd.userData.pointer = reinterpret_cast<uintptr_t>(f.get());
 
-    f->_fixtureId = _world->_nextFixtureId();
+    // The solver pieces first, so that the mass reset each of them causes is checked before
+    // any reaches the solver.
+    std::vector<std::unique_ptr<b2Shape>> pieces;
     Quendal::Shape& shape = *f->_shape;
     switch (shape.ShapeType()) {
         case Quendal::ShapeType::Circle: {
             auto& c = static_cast<CircleShape&>(shape);
-            b2CircleShape s;
-            s.m_p = ToB2(c.Position);
-            s.m_radius = c.Radius()._floatValue;
-            fd.shape = &s;
-            f->_parts.push_back(_b->CreateFixture(&fd));
+            auto s = std::make_unique<b2CircleShape>();
+            s->m_p = ToB2(c.Position);
+            s->m_radius = c.Radius()._floatValue;
+            pieces.push_back(std::move(s));
             break;
         }
         case Quendal::ShapeType::Polygon: {
             auto& p = static_cast<PolygonShape&>(shape);
             for (auto& piece : PolygonShape::SplitPieces(p.Vertices)) {
-                b2PolygonShape s;
-                detail::WritePolygon(s, piece);
-                fd.shape = &s;
-                f->_parts.push_back(_b->CreateFixture(&fd));
+                auto s = std::make_unique<b2PolygonShape>();
+                detail::WritePolygon(*s, piece);
+                pieces.push_back(std::move(s));
             }
             break;
         }
         case Quendal::ShapeType::Edge: {
             auto& e = static_cast<EdgeShape&>(shape);
-            b2EdgeShape s;
+            auto s = std::make_unique<b2EdgeShape>();
             if (e.HasVertex0 && e.HasVertex3)
-                s.SetOneSided(ToB2(e.Vertex0), ToB2(e.Vertex1), ToB2(e.Vertex2), ToB2(e.Vertex3));
+                s->SetOneSided(ToB2(e.Vertex0), ToB2(e.Vertex1), ToB2(e.Vertex2), ToB2(e.Vertex3));
             else
-                s.SetTwoSided(ToB2(e.Vertex1), ToB2(e.Vertex2));
-            fd.shape = &s;
-            f->_parts.push_back(_b->CreateFixture(&fd));
+                s->SetTwoSided(ToB2(e.Vertex1), ToB2(e.Vertex2));
+            pieces.push_back(std::move(s));
             break;
         }
         case Quendal::ShapeType::Chain: {
             auto& c = static_cast<ChainShape&>(shape);
             std::vector<b2Vec2> v;
             for (auto& p : c.Vertices) v.push_back(ToB2(p));
-            b2ChainShape s;
-            if (c.IsLoop) s.CreateLoop(v.data(), static_cast<int32>(v.size()));
+            auto s = std::make_unique<b2ChainShape>();
+            if (c.IsLoop) s->CreateLoop(v.data(), static_cast<int32>(v.size()));
             else
-                s.CreateChain(v.data(), static_cast<int32>(v.size()), ToB2(c.SolverPrevVertex()),
-                              ToB2(c.SolverNextVertex()));
-            fd.shape = &s;
-            f->_parts.push_back(_b->CreateFixture(&fd));
+                s->CreateChain(v.data(), static_cast<int32>(v.size()), ToB2(c.SolverPrevVertex()),
+                               ToB2(c.SolverNextVertex()));
+            pieces.push_back(std::move(s));
             break;
         }
         default:
             throw std::invalid_argument("CreateFixture: unknown shape type");
+    }
+    std::vector<MassPiece> added;
+    for (auto& piece : pieces) {
+        MassPiece m;
+        m.density = fd.density;
+        piece->ComputeMass(&m.data, fd.density);
+        added.push_back(m);
+        if (fd.density > 0.0f) RequireMassReset(_b, "CreateFixture", _b->GetType(), _b->IsFixedRotation(), added, nullptr);
+    }
+
+    f->_fixtureId = _world->_nextFixtureId();
+    for (auto& piece : pieces) {
+        fd.shape = piece.get();
+        f->_parts.push_back(_b->CreateFixture(&fd));
     }
     _fixtures.push_back(f);
     return f;
@@ -605,7 +679,15 @@ void Body::DestroyFixture(const std::shared_ptr<Fixture>& fixture) {
         Defer([fixture](Body& b) { b.DestroyFixture(fixture); });
         return;
     }
+    // The solver resets the mass after each piece it destroys.
+    std::vector<b2Fixture*> gone;
+    for (b2Fixture* p : fixture->_parts) {
+        gone.push_back(p);
+        RequireMassReset(_b, "DestroyFixture", _b->GetType(), _b->IsFixedRotation(), {}, &gone);
+    }
     Quendal::World* world = _world;
+    auto keepWorld = world->KeepAlive();  // the ended contacts run scripts
+    auto keepBody = shared_from_this();
     world->_deferDepth++;
     for (b2Fixture* p : fixture->_parts) world->_guard([&] { _b->DestroyFixture(p); });
     world->_deferDepth--;

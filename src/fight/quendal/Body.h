@@ -165,6 +165,7 @@ private:
 
     void ApplySolverParameters();
     void RequireLive(const char* what) const;
+
     bool Locked() const;
     void Defer(std::function<void(Body&)> op);
     void Snapshot();

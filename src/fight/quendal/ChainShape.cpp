@@ -44,6 +44,18 @@ void ChainShape::CreateLoop(const std::vector<QnVector2>& vertices) {
     HasPrevVertex = HasNextVertex = false;
 }
 
+void ChainShape::Set(const std::vector<QnVector2>& vertices) {
+    std::string error = ChainError(vertices, IsLoop);
+    if (!error.empty()) throw std::invalid_argument(error);
+    Vertices = OriginVertices = vertices;
+}
+
+void ChainShape::SetOrigin(const std::vector<QnVector2>& vertices) {
+    std::string error = ChainError(vertices, IsLoop);
+    if (!error.empty()) throw std::invalid_argument(error);
+    OriginVertices = vertices;
+}
+
 void ChainShape::Clear() {
     Vertices.clear();
     OriginVertices.clear();

@@ -22,6 +22,10 @@ public:
     int Count() const { return static_cast<int>(Vertices.size()); }
     void CreateChain(const std::vector<QnVector2>& vertices);
     void CreateLoop(const std::vector<QnVector2>& vertices);
+    // The working vertices and the template; the loop and the ghost vertices stay as they are.
+    void Set(const std::vector<QnVector2>& vertices);
+    // The template only (a fixture rebuilds the working vertices from it).
+    void SetOrigin(const std::vector<QnVector2>& vertices);
     void Clear();
     void SetPrevVertex(const QnVector2& v) { PrevVertex = v; HasPrevVertex = true; }
     void SetNextVertex(const QnVector2& v) { NextVertex = v; HasNextVertex = true; }

@@ -189,18 +189,17 @@ void Fixture::GetAABB(AABB& aabb, int childIndex) const {
         aabb = FromB2(_parts[0]->GetAABB(childIndex));
         return;
     }
-    if (_parts.empty()) {
-        auto body = _body.lock();
-        _shape->ComputeAABB(aabb, body ? body->GetTransform() : Quendal::Transform(), childIndex);
-        return;
-    }
     aabb = FromB2(_parts[0]->GetAABB(0));
     for (size_t i = 1; i < _parts.size(); ++i) aabb.Combine(FromB2(_parts[i]->GetAABB(0)));
 }
 
 void Fixture::GetMassData(MassData& massData) const { _shape->ComputeMass(massData, _density); }
 
-int Fixture::ProxyCount() const { return _shape->GetChildCount(); }
+int Fixture::ProxyCount() const {
+    // The solver keeps broad-phase proxies only for a fixture of an active body in a world.
+    if (_parts.empty() || !_parts[0]->GetBody()->IsEnabled()) return 0;
+    return _shape->GetChildCount();
+}
 
 std::vector<AABB> Fixture::Proxies() const {
     std::vector<AABB> out;

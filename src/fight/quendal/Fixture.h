@@ -85,6 +85,8 @@ public:
 
     bool TestPoint(const QnVector2& point) const;
     bool RayCast(RayCastOutput& output, const RayCastInput& input, int childIndex = 0) const;
+    // The broad-phase boxes: none for a fixture of an inactive or removed body (GetAABB then
+    // throws std::out_of_range, as for any child index beyond ProxyCount).
     void GetAABB(AABB& aabb, int childIndex = 0) const;
     void GetMassData(MassData& massData) const;
     int ProxyCount() const;

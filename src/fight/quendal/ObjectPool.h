@@ -1,7 +1,9 @@
 #pragma once
 // A thread-safe pool of shared objects. Get hands out a kept object or makes one; Return resets
-// it through destroy and keeps it while fewer than maximumRetained are kept. An object already
-// kept is not kept a second time, so two callers never share one object by mistake.
+// it through destroy and keeps it while fewer than maximumRetained are kept. Two callers never
+// share one object by mistake: an object already kept is not kept a second time, and a kept
+// object is handed out again only once nobody else holds it (a caller that returned it and
+// still keeps it cannot return it again while it serves someone else).
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -29,9 +31,10 @@ public:
     std::shared_ptr<T> Get() {
         {
             std::lock_guard<std::mutex> lock(_mutex);
-            if (!_objects.empty()) {
-                std::shared_ptr<T> item = std::move(_objects.back());
-                _objects.pop_back();
+            for (auto it = _objects.rbegin(); it != _objects.rend(); ++it) {
+                if (it->use_count() != 1) continue;  // still held by whoever returned it
+                std::shared_ptr<T> item = std::move(*it);
+                _objects.erase(std::next(it).base());
                 _kept.erase(item.get());
                 return item;
             }

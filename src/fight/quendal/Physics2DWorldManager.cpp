@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 
+#include "platform/engine/SharedSlot.h"
+#include "platform/lua/LuaEnv.h"
+
 namespace Quendal {
 
 namespace {
@@ -17,26 +20,57 @@ const std::string& Name(const char* name) {
 }
 }  // namespace
 
-std::shared_ptr<Physics2DWorldManager> Physics2DWorldManager::instance;
+const Physics2DWorldManager::InstanceSlot Physics2DWorldManager::instance;
+
+namespace {
+const char kInstanceKey = 0;
+// Never destroyed: a detached fight thread may read it at exit.
+Engine::SharedSlot<Physics2DWorldManager>& ProcessInstance() {
+    static auto* slot = new Engine::SharedSlot<Physics2DWorldManager>();
+    return *slot;
+}
+}  // namespace
+
+std::shared_ptr<Physics2DWorldManager> Physics2DWorldManager::InstanceSlot::load() const {
+    if (auto* core = Engine::Lua::CurrentState())
+        return std::static_pointer_cast<Physics2DWorldManager>(Engine::Lua::GetStateValue(core, &kInstanceKey));
+    return ProcessInstance().load();
+}
+
+void Physics2DWorldManager::InstanceSlot::store(std::shared_ptr<Physics2DWorldManager> manager) const {
+    if (auto* core = Engine::Lua::CurrentState()) Engine::Lua::SetStateValue(core, &kInstanceKey, std::move(manager));
+    else ProcessInstance().store(std::move(manager));
+}
 
 Physics2DWorldManager::Physics2DWorldManager() = default;
 
-Physics2DWorldManager::~Physics2DWorldManager() {
-    if (world) {
-        if (world->ContactListener() == this) world->SetContactListener(nullptr);
-        world->BodyRemoved.Remove(_removedHandler);
-    }
+Physics2DWorldManager::~Physics2DWorldManager() { Unhook(); }
+
+void Physics2DWorldManager::Unhook() {
+    auto hooked = _hooked.lock();
+    if (!hooked) return;
+    if (hooked->ContactListener() == this) hooked->SetContactListener(nullptr);
+    hooked->BodyRemoved.Remove(_removedHandler);
+    _hooked.reset();
 }
 
 void Physics2DWorldManager::Init() {
+    for (const auto& w : {world, _hooked.lock()})
+        if (w && w->_deferring()) throw std::logic_error("Physics2DWorldManager.Init: the world is stepping; call Init outside the step");
+    auto created = std::make_shared<Quendal::World>(_gravity);
     Settings::ContinuousPhysics = _continuousPhysics;
-    if (world) {
-        if (world->ContactListener() == this) world->SetContactListener(nullptr);
-        world->BodyRemoved.Remove(_removedHandler);
-    }
-    world = std::make_shared<Quendal::World>(_gravity);
-    world->SetContactListener(this);
-    _removedHandler = world->BodyRemoved.Add([this](const std::shared_ptr<Body>& body) { OnRemovedRigidBody(body); });
+    Unhook();
+    world = created;
+    _hooked = created;
+    created->SetContactListener(this);
+    // A handler may drop the manager while the world reports a removal: the hook holds it weakly
+    // (a manager that no shared pointer owns is called directly).
+    std::weak_ptr<Physics2DWorldManager> weak = weak_from_this();
+    bool shared = !weak.expired();
+    _removedHandler = created->BodyRemoved.Add([this, weak, shared](const std::shared_ptr<Body>& body) {
+        if (!shared) OnRemovedRigidBody(body);
+        else if (auto self = weak.lock()) self->OnRemovedRigidBody(body);
+    });
 
     concactDictionary.clear();
     for (const char* name : {OnSyncedCollisionEnter, OnSyncedCollisionStay, OnSyncedCollisionExit,
@@ -55,14 +89,14 @@ void Physics2DWorldManager::Init() {
     StepCount = 0;
 
     using Physics2D::Common::ObjectPool;
-    _collisionPool = std::make_unique<ObjectPool<QnCollision2D>>(
+    _collisionPool = std::make_shared<ObjectPool<QnCollision2D>>(
         [] { return std::make_shared<QnCollision2D>(); },
         [](const std::shared_ptr<QnCollision2D>& r) {
             r->Reset();
             return true;
         },
         1024);
-    raycastHitPool = std::make_unique<ObjectPool<QnRaycastHit2D>>(
+    raycastHitPool = std::make_shared<ObjectPool<QnRaycastHit2D>>(
         [] { return std::make_shared<QnRaycastHit2D>(); },
         [](const std::shared_ptr<QnRaycastHit2D>& r) {
             r->Reset();
@@ -73,14 +107,17 @@ void Physics2DWorldManager::Init() {
 
 void Physics2DWorldManager::UpdateStep() {
     if (!world) throw std::logic_error("Physics2DWorldManager.UpdateStep: Init has not been called");
+    // The handlers of the step may drop the manager or replace its world.
+    auto self = weak_from_this().lock();
+    auto stepped = world;
     for (auto& [name, reported] : concactDictionary) reported.Clear();
     try {
-        world->Step(_lockedTimeStep, Settings::VelocityIterations, Settings::PositionIterations);
+        stepped->Step(_lockedTimeStep, Settings::VelocityIterations, Settings::PositionIterations);
     } catch (...) {
-        StepCount += 1;  // the step completed; a handler failed in it
+        CountStep();  // the step completed; a handler failed in it
         throw;
     }
-    StepCount += 1;
+    CountStep();
 }
 
 void Physics2DWorldManager::AddBody(const std::shared_ptr<Body>& body, int entityId) {
@@ -229,6 +266,7 @@ std::shared_ptr<QnCollision2D> Physics2DWorldManager::Record(const std::shared_p
 void Physics2DWorldManager::RaiseEvent(const std::string& name, Contact* contact, const std::shared_ptr<Fixture>& f1,
                                        const std::shared_ptr<Fixture>& f2, bool enter) {
     if (!OnCollisionDetected) return;
+    auto self = weak_from_this().lock();  // a handler may drop the manager
     const int* p1 = entityMap.Find(f1->Body());
     const int* p2 = entityMap.Find(f2->Body());
     if (!p1 || !p2) return;
@@ -236,8 +274,10 @@ void Physics2DWorldManager::RaiseEvent(const std::string& name, Contact* contact
     bool s1 = f1->IsSensor(), s2 = f2->IsSensor();
     if (s1 && s2) return;
     // Each event runs protected: a failing handler does not keep the others from their events.
+    auto w = _hooked.lock();  // the world raising the event (the scripts may replace `world`)
     auto raise = [&](int a, int b, const std::shared_ptr<QnCollision2D>& rec) {
-        world->_guard([&] { OnCollisionDetected.Invoke(name, a, b, rec); });
+        if (w) w->_guard([&] { OnCollisionDetected.Invoke(name, a, b, rec); });
+        else OnCollisionDetected.Invoke(name, a, b, rec);
     };
     if (s1) {
         raise(id1, id2, Record(f1, f2, contact, enter));

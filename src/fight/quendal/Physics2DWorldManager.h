@@ -1,6 +1,7 @@
 #pragma once
 // The script-facing owner of the fight's world: entity maps, the fixed step, contact events
 // routed by name and the record pools.
+#include <climits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,7 +26,14 @@ public:
     using CollisionDetectedDelegate =
         Engine::Event<const std::string&, int, int, const std::shared_ptr<QnCollision2D>&>;
 
-    static std::shared_ptr<Physics2DWorldManager> instance;
+    // The current manager. Each Lua state has its own (the fight scripts set the fight's): a
+    // thread holding a state's lock reads and writes that state's; outside every state, a
+    // process-wide one.
+    struct InstanceSlot {
+        std::shared_ptr<Physics2DWorldManager> load() const;
+        void store(std::shared_ptr<Physics2DWorldManager> manager) const;
+    };
+    static const InstanceSlot instance;
 
     Physics2DWorldManager();
     ~Physics2DWorldManager() override;
@@ -42,8 +50,9 @@ public:
     std::map<std::string, OrderedMap<std::shared_ptr<Fixture>, std::shared_ptr<Fixture>>> concactDictionary;
     std::map<int, int> sensorStayMap;
     std::map<int, int> collisionStayMap;
-    std::unique_ptr<Physics2D::Common::ObjectPool<QnCollision2D>> _collisionPool;
-    std::unique_ptr<Physics2D::Common::ObjectPool<QnRaycastHit2D>> raycastHitPool;
+    // Shared: a pool the scripts hold outlives the Init that replaces it.
+    std::shared_ptr<Physics2D::Common::ObjectPool<QnCollision2D>> _collisionPool;
+    std::shared_ptr<Physics2D::Common::ObjectPool<QnRaycastHit2D>> raycastHitPool;
     int StepCount = 0;
     std::vector<std::shared_ptr<QnRaycastHit2D>> _result;
 
@@ -57,6 +66,7 @@ public:
     CollisionDetectedDelegate OnCollisionDetected;
     std::function<bool(int, int)> CheckCollisionEnabled;
 
+    // Refused (std::logic_error) while the world is stepping or reporting a removal.
     void Init();
     void UpdateStep();
     std::shared_ptr<Quendal::World> GetWorld() const { return world; }
@@ -104,9 +114,16 @@ private:
     bool HasStay(const std::map<int, int>& stays, const std::shared_ptr<Fixture>& a,
                  const std::shared_ptr<Fixture>& b) const;
 
+    void Unhook();
+    void CountStep() {
+        if (StepCount < INT_MAX) StepCount += 1;  // the scripts may set it: it saturates
+    }
+
     QnVector2 _gravity;
     bool _continuousPhysics = false;
     FP _lockedTimeStep = FP(0.04f);
+    // The world Init made and hooked (the scripts may replace `world`).
+    std::weak_ptr<Quendal::World> _hooked;
     int _removedHandler = 0;
 };
 

@@ -25,6 +25,8 @@ public:
 
     // The convex hull of 3 to 32 points, counter-clockwise, into the working and template arrays.
     void Set(const std::vector<QnVector2>& vertices);
+    // Stores nothing: Set fills the template.
+    void SetOrigin(const std::vector<QnVector2>&) {}
     void SetAsBox(FP hx, FP hy);
     void SetAsBox(FP hx, FP hy, const QnVector2& center, FP angle);
     // Replaces the working vertices (kept in their order) and recomputes normals and centroid.

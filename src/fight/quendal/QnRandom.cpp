@@ -7,23 +7,32 @@
 
 namespace Quendal {
 
-std::shared_ptr<QnRandom> QnRandom::instance;
+Engine::SharedSlot<QnRandom>& QnRandom::instance = *new Engine::SharedSlot<QnRandom>();
 
 QnRandom::QnRandom() { Initialize(); }
 QnRandom::QnRandom(int seed) { Initialize(seed); }
 QnRandom::QnRandom(const std::vector<int>& init) { Initialize(init); }
+QnRandom::QnRandom(const QnRandom& other) {
+    std::lock_guard lock(other._lock);
+    std::copy(other.mt, other.mt + N, mt);
+    mti = other.mti;
+}
 
 std::shared_ptr<QnRandom> QnRandom::New(int seed) { return std::make_shared<QnRandom>(seed); }
 
-void QnRandom::Init() { instance = New(1); }
+void QnRandom::Init() { instance.store(New(1)); }
 
 void QnRandom::Initialize() {
     auto now = std::chrono::system_clock::now().time_since_epoch();
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000;
+    std::lock_guard lock(_lock);
     InitGenrand(static_cast<uint32_t>(ms));
 }
 
-void QnRandom::Initialize(int seed) { InitGenrand(static_cast<uint32_t>(seed)); }
+void QnRandom::Initialize(int seed) {
+    std::lock_guard lock(_lock);
+    InitGenrand(static_cast<uint32_t>(seed));
+}
 
 void QnRandom::Initialize(const std::vector<int>& init) {
     std::vector<uint32_t> key(init.begin(), init.end());
@@ -31,7 +40,30 @@ void QnRandom::Initialize(const std::vector<int>& init) {
         // The published array seeding needs one word at least; an empty key seeds like one zero word.
         key.push_back(0u);
     }
+    std::lock_guard lock(_lock);
     InitByArray(key.data(), key.size());
+}
+
+std::vector<uint32_t> QnRandom::GetMt() const {
+    std::lock_guard lock(_lock);
+    return std::vector<uint32_t>(mt, mt + N);
+}
+
+void QnRandom::SetMt(const std::vector<uint32_t>& words) {
+    if (words.size() != static_cast<size_t>(N)) throw std::invalid_argument("QnRandom.mt needs exactly 624 words");
+    std::lock_guard lock(_lock);
+    std::copy(words.begin(), words.end(), mt);
+}
+
+int QnRandom::GetMti() const {
+    std::lock_guard lock(_lock);
+    return mti;
+}
+
+void QnRandom::SetMti(int value) {
+    if (value < 0 || value > N + 1) throw std::invalid_argument("QnRandom.mti must be from 0 to 625");
+    std::lock_guard lock(_lock);
+    mti = value;
 }
 
 void QnRandom::InitGenrand(uint32_t s) {
@@ -68,6 +100,11 @@ void QnRandom::InitByArray(const uint32_t* key, size_t length) {
 }
 
 uint32_t QnRandom::GenRandInt32() {
+    std::lock_guard lock(_lock);
+    return Draw();
+}
+
+uint32_t QnRandom::Draw() {
     uint32_t y;
     if (mti >= N) {
         if (mti == N + 1) InitGenrand(5489u);
@@ -92,7 +129,10 @@ uint32_t QnRandom::GenRandInt32() {
     return y;
 }
 
-int QnRandom::Next() { return static_cast<int>(GenRandInt32() >> 1); }
+int QnRandom::Next() {
+    std::lock_guard lock(_lock);
+    return DrawNext();
+}
 
 int QnRandom::Next(int minValue, int maxValue) {
     if (minValue == maxValue) return minValue;
@@ -107,27 +147,35 @@ int QnRandom::Next(int minValue, int maxValue) {
         hi = maxPlusOne;
     }
     if (hi == lo) return minValue;  // minValue == maxValue + 1: an empty range
-    int64_t r = lo + static_cast<int64_t>(Next()) % (hi - lo);
+    std::lock_guard lock(_lock);
+    int64_t r = lo + static_cast<int64_t>(DrawNext()) % (hi - lo);
     return static_cast<int>(r);
 }
 
-FP QnRandom::NextFP() { return FP(Next()) / FP(2147483647); }
+FP QnRandom::DrawFP() { return FP(DrawNext()) / FP(2147483647); }
+
+FP QnRandom::NextFP() {
+    std::lock_guard lock(_lock);
+    return DrawFP();
+}
 
 namespace {
-// Truncates toward zero, saturating at the int limits.
+// v times 1000 as a single-precision product, truncated toward zero, saturating at the int
+// limits (0.7f * 1000 is 700: a double product would give 699.99998 and truncate to 699).
 int64_t ScaledToInt(float v) {
-    double d = static_cast<double>(v) * 1000.0;
-    if (d != d) return 0;
-    if (d >= 2147483647.0) return 2147483647;
-    if (d <= -2147483648.0) return -2147483648LL;
-    return static_cast<int64_t>(d);
+    float p = v * 1000.0f;
+    if (p != p) return 0;
+    if (p >= 2147483647.0f) return 2147483647;
+    if (p <= -2147483648.0f) return -2147483648LL;
+    return static_cast<int64_t>(p);
 }
 }  // namespace
 
 FP QnRandom::Next(float minValue, float maxValue) {
     int64_t a = ScaledToInt(minValue), b = ScaledToInt(maxValue);
     int64_t lo = a < b ? a : b, hi = a < b ? b : a;
-    FP r = FP::Floor(FP(hi - lo + 1) * NextFP() + FP(lo));
+    FP draw = NextFP();
+    FP r = FP::Floor(FP(hi - lo + 1) * draw + FP(lo));
     return r / FP(1000);
 }
 
@@ -135,24 +183,28 @@ double QnRandom::GenRandReal1() { return GenRandInt32() * (1.0 / 4294967295.0); 
 double QnRandom::GenRandReal2() { return GenRandInt32() * (1.0 / 4294967296.0); }
 double QnRandom::GenRandReal3() { return (static_cast<double>(GenRandInt32()) + 0.5) * (1.0 / 4294967296.0); }
 double QnRandom::GenRandRes53() {
-    uint32_t a = GenRandInt32() >> 5, b = GenRandInt32() >> 6;
+    std::lock_guard lock(_lock);
+    uint32_t a = Draw() >> 5, b = Draw() >> 6;
     return (a * 67108864.0 + b) * (1.0 / 9007199254740992.0);
 }
 
-QnRandom& QnRandom::Shared() {
-    if (!instance) throw std::logic_error("QnRandom.instance is not set");
-    return *instance;
+std::shared_ptr<QnRandom> QnRandom::Shared() {
+    auto r = instance.load();  // kept for the call: the scripts may replace instance meanwhile
+    if (!r) throw std::logic_error("QnRandom.instance is not set");
+    return r;
 }
 
-int QnRandom::CallNext() { return Shared().Next(); }
-int QnRandom::Range(int minValue, int maxValue) { return Shared().Next(minValue, maxValue); }
-FP QnRandom::Range(float minValue, float maxValue) { return Shared().Next(minValue, maxValue); }
-FP QnRandom::value() { return Shared().NextFP(); }
+int QnRandom::CallNext() { return Shared()->Next(); }
+int QnRandom::Range(int minValue, int maxValue) { return Shared()->Next(minValue, maxValue); }
+FP QnRandom::Range(float minValue, float maxValue) { return Shared()->Next(minValue, maxValue); }
+FP QnRandom::value() { return Shared()->NextFP(); }
 
 QnVector QnRandom::insideUnitSphere() {
-    FP x = value();
-    FP y = value();
-    FP z = value();
+    auto r = Shared();
+    std::lock_guard lock(r->_lock);  // three successive draws of one generator
+    FP x = r->DrawFP();
+    FP y = r->DrawFP();
+    FP z = r->DrawFP();
     return QnVector(x, y, z);
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 // Seeded MT19937 generator of the physics package: a given seed gives the published sequence.
+// A generator may be shared by both script threads (the static `instance` and the helpers'
+// generators are reachable from either state): every operation takes the generator's lock.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "fight/quendal/FP.h"
+#include "platform/engine/SharedSlot.h"
 
 namespace Quendal {
 
@@ -23,12 +27,15 @@ public:
     int mti = N + 1;
     uint32_t mag01[2] = {0u, MATRIX_A};
 
-    // The shared generator of the static operations; the scripts assign it.
-    static std::shared_ptr<QnRandom> instance;
+    // The shared generator of the static operations; the scripts assign it. Never destroyed:
+    // a detached fight thread may use it at exit.
+    static Engine::SharedSlot<QnRandom>& instance;
 
     QnRandom();  // seeded with the current wall-clock millisecond
     explicit QnRandom(int seed);
     explicit QnRandom(const std::vector<int>& init);
+    QnRandom(const QnRandom& other);  // the same state, taken under the other's lock
+    QnRandom& operator=(const QnRandom&) = delete;
 
     static std::shared_ptr<QnRandom> New(int seed);
     static void Init();  // instance = New(1)
@@ -38,6 +45,12 @@ public:
     void Initialize(const std::vector<int>& init);
 
     static int MaxRandomInt() { return MAX_RAND_INT; }
+
+    // The state words and the index, read and written under the lock.
+    std::vector<uint32_t> GetMt() const;
+    void SetMt(const std::vector<uint32_t>& words);  // exactly N words
+    int GetMti() const;
+    void SetMti(int value);                          // 0 to N + 1
 
     // The raw 32-bit output of the generator.
     uint32_t GenRandInt32();
@@ -62,7 +75,12 @@ public:
 private:
     void InitGenrand(uint32_t s);
     void InitByArray(const uint32_t* key, size_t length);
-    static QnRandom& Shared();
+    uint32_t Draw();  // GenRandInt32 with the lock held
+    int DrawNext() { return static_cast<int>(Draw() >> 1); }
+    FP DrawFP();
+    static std::shared_ptr<QnRandom> Shared();
+
+    mutable std::mutex _lock;
 };
 
 }  // namespace Quendal

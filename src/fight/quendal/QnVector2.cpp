@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "fight/quendal/MathUtils.h"
 #include "fight/quendal/QnMath.h"
 #include "platform/engine/StringFormat.h"
 
@@ -93,14 +94,7 @@ FP QnVector2::Angle(const QnVector2& a) { return FP::Atan2(a.y, a.x) * FP::Rad2D
 
 void QnVector2::Angle(const QnVector2& a, FP& result) { result = Truncated(Angle(a)); }
 
-FP QnVector2::Angle(const QnVector2& p1, const QnVector2& p2) {
-    FP theta1 = FP::Atan2(p1.y, p1.x);
-    FP theta2 = FP::Atan2(p2.y, p2.x);
-    FP dtheta = theta2 - theta1;
-    while (dtheta > FP::Pi) dtheta = dtheta - FP::PiTimes2;
-    while (dtheta < -FP::Pi) dtheta = dtheta + FP::PiTimes2;
-    return dtheta * FP::Rad2Deg;
-}
+FP QnVector2::Angle(const QnVector2& p1, const QnVector2& p2) { return MathUtils::VectorAngle(p1, p2) * FP::Rad2Deg; }
 
 void QnVector2::Angle(const QnVector2& p1, const QnVector2& p2, FP& result) { result = Truncated(Angle(p1, p2)); }
 

@@ -14,42 +14,54 @@ using namespace Quendal;
 
 namespace {
 
+// A getter of a value fixed when the bindings are made.
+template <class V>
+auto Constant(V v) {
+    return [v]() { return v; };
+}
+
 void RegisterSettings(LuaEnv& env) {
     using S = Settings;
     Class<S>(env, "Quendal.Settings")
-        .StaticField("VelocityIterations", &S::VelocityIterations)
-        .StaticField("PositionIterations", &S::PositionIterations)
-        .StaticField("ContinuousPhysics", &S::ContinuousPhysics)
-        .StaticGetter("MaxFloat", &S::MaxFloat)
-        .StaticGetter("MaxFP", &S::MaxFP)
-        .StaticGetter("Epsilon", &S::Epsilon)
-        .StaticGetter("EpsilonSqr", &S::EpsilonSqr)
-        .StaticGetter("Pi", &S::Pi)
-        .StaticGetter("UseFPECollisionCategories", &S::UseFPECollisionCategories)
-        .StaticGetter("DefaultFixtureCollisionCategories", &S::DefaultFixtureCollisionCategories)
-        .StaticGetter("DefaultFixtureCollidesWith", &S::DefaultFixtureCollidesWith)
-        .StaticGetter("MaxManifoldPoints", &S::MaxManifoldPoints)
-        .StaticGetter("MaxPolygonVertices", &S::MaxPolygonVertices)
-        .StaticGetter("MaxSubSteps", &S::MaxSubSteps)
-        .StaticGetter("MaxToiContacts", &S::MaxToiContacts)
-        .StaticGetter("AABBExtension", &S::AABBExtension)
-        .StaticGetter("AABBMultiplier", &S::AABBMultiplier)
-        .StaticGetter("LinearSlop", &S::LinearSlop)
-        .StaticGetter("AngularSlop", &S::AngularSlop)
-        .StaticGetter("PolygonRadius", &S::PolygonRadius)
-        .StaticGetter("VelocityThreshold", &S::VelocityThreshold)
-        .StaticGetter("MaxLinearCorrection", &S::MaxLinearCorrection)
-        .StaticGetter("MaxAngularCorrection", &S::MaxAngularCorrection)
-        .StaticGetter("MaxTranslation", &S::MaxTranslation)
-        .StaticGetter("MaxTranslationSquared", &S::MaxTranslationSquared)
-        .StaticGetter("MaxRotation", &S::MaxRotation)
-        .StaticGetter("MaxRotationSquared", &S::MaxRotationSquared)
-        .StaticGetter("Baumgarte", &S::Baumgarte)
-        .StaticGetter("ToiBaugarte", &S::ToiBaugarte)
-        .StaticGetter("TimeToSleep", &S::TimeToSleep)
-        .StaticGetter("LinearSleepTolerance", &S::LinearSleepTolerance)
-        .StaticGetter("AngularSleepTolerance", &S::AngularSleepTolerance)
-        .StaticGetter("SkipSanityChecks", &S::SkipSanityChecks);
+        .StaticProperty(
+            "VelocityIterations", [] { return S::VelocityIterations.load(); },
+            [](int v) { S::VelocityIterations = v; })
+        .StaticProperty(
+            "PositionIterations", [] { return S::PositionIterations.load(); },
+            [](int v) { S::PositionIterations = v; })
+        .StaticProperty(
+            "ContinuousPhysics", [] { return S::ContinuousPhysics.load(); },
+            [](bool v) { S::ContinuousPhysics = v; })
+        .StaticGetter("MaxFloat", Constant(S::MaxFloat))
+        .StaticGetter("MaxFP", Constant(S::MaxFP))
+        .StaticGetter("Epsilon", Constant(S::Epsilon))
+        .StaticGetter("EpsilonSqr", Constant(S::EpsilonSqr))
+        .StaticGetter("Pi", Constant(S::Pi))
+        .StaticGetter("UseFPECollisionCategories", []() { return S::UseFPECollisionCategories; })
+        .StaticGetter("DefaultFixtureCollisionCategories", Constant(S::DefaultFixtureCollisionCategories))
+        .StaticGetter("DefaultFixtureCollidesWith", Constant(S::DefaultFixtureCollidesWith))
+        .StaticGetter("MaxManifoldPoints", Constant(S::MaxManifoldPoints))
+        .StaticGetter("MaxPolygonVertices", Constant(S::MaxPolygonVertices))
+        .StaticGetter("MaxSubSteps", Constant(S::MaxSubSteps))
+        .StaticGetter("MaxToiContacts", Constant(S::MaxToiContacts))
+        .StaticGetter("AABBExtension", Constant(S::AABBExtension))
+        .StaticGetter("AABBMultiplier", Constant(S::AABBMultiplier))
+        .StaticGetter("LinearSlop", Constant(S::LinearSlop))
+        .StaticGetter("AngularSlop", Constant(S::AngularSlop))
+        .StaticGetter("PolygonRadius", Constant(S::PolygonRadius))
+        .StaticGetter("VelocityThreshold", Constant(S::VelocityThreshold))
+        .StaticGetter("MaxLinearCorrection", Constant(S::MaxLinearCorrection))
+        .StaticGetter("MaxAngularCorrection", Constant(S::MaxAngularCorrection))
+        .StaticGetter("MaxTranslation", Constant(S::MaxTranslation))
+        .StaticGetter("MaxTranslationSquared", Constant(S::MaxTranslationSquared))
+        .StaticGetter("MaxRotation", Constant(S::MaxRotation))
+        .StaticGetter("MaxRotationSquared", Constant(S::MaxRotationSquared))
+        .StaticGetter("Baumgarte", Constant(S::Baumgarte))
+        .StaticGetter("ToiBaugarte", Constant(S::ToiBaugarte))
+        .StaticGetter("TimeToSleep", Constant(S::TimeToSleep))
+        .StaticGetter("LinearSleepTolerance", Constant(S::LinearSleepTolerance))
+        .StaticGetter("AngularSleepTolerance", Constant(S::AngularSleepTolerance))
+        .StaticGetter("SkipSanityChecks", []() { return S::SkipSanityChecks; });
 }
 
 void RegisterBodies(LuaEnv& env) {

@@ -172,6 +172,7 @@ void RegisterShapes(LuaEnv& env) {
         .Getter("Count", &PolygonShape::Count)
         .Method("GetVertices", &PolygonShape::GetVertices)
         .Method("Set", &PolygonShape::Set)
+        .Method("SetOrigin", &PolygonShape::SetOrigin)
         .Method("SetAsBox", [](PolygonShape& p, FP hx, FP hy) { p.SetAsBox(hx, hy); },
                 [](PolygonShape& p, FP hx, FP hy, const QnVector2& center, FP angle) {
                     p.SetAsBox(hx, hy, center, angle);
@@ -213,6 +214,8 @@ void RegisterShapes(LuaEnv& env) {
         .Field("HasNextVertex", &ChainShape::HasNextVertex)
         .Method("CreateChain", &ChainShape::CreateChain)
         .Method("CreateLoop", &ChainShape::CreateLoop)
+        .Method("Set", &ChainShape::Set)
+        .Method("SetOrigin", &ChainShape::SetOrigin)
         .Method("Clear", &ChainShape::Clear)
         .Method("SetPrevVertex", &ChainShape::SetPrevVertex)
         .Method("SetNextVertex", &ChainShape::SetNextVertex)

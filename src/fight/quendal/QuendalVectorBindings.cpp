@@ -189,7 +189,8 @@ void RegisterQnRandom(LuaEnv& env) {
         .StaticGetter("LOWER_MASK", &R::LOWER_MASK)
         .StaticGetter("MAX_RAND_INT", &R::MAX_RAND_INT)
         .StaticGetter("MaxRandomInt", &R::MaxRandomInt)
-        .StaticField("instance", &R::instance)
+        .StaticProperty(
+            "instance", []() { return R::instance.load(); }, [](std::shared_ptr<R> r) { R::instance.store(std::move(r)); })
         .Static("New", &R::New)
         .Static("Init", &R::Init)
         .Static("CallNext", &R::CallNext)
@@ -206,17 +207,8 @@ void RegisterQnRandom(LuaEnv& env) {
         .Method("GenRandReal2", &R::GenRandReal2)
         .Method("GenRandReal3", &R::GenRandReal3)
         .Method("GenRandRes53", &R::GenRandRes53)
-        .Property("mt", [](R& r) { return std::vector<uint32_t>(r.mt, r.mt + R::N); },
-            [](R& r, const std::vector<uint32_t>& words) {
-                if (words.size() != static_cast<size_t>(R::N))
-                    throw std::invalid_argument("QnRandom.mt needs exactly 624 words");
-                std::copy(words.begin(), words.end(), r.mt);
-            })
-        .Property("mti", [](R& r) { return r.mti; },
-            [](R& r, int v) {
-                if (v < 0 || v > R::N + 1) throw std::invalid_argument("QnRandom.mti must be from 0 to 625");
-                r.mti = v;
-            })
+        .Property("mt", &R::GetMt, &R::SetMt)
+        .Property("mti", &R::GetMti, &R::SetMti)
         .Getter("mag01", [](R& r) { return std::vector<uint32_t>{r.mag01[0], r.mag01[1]}; });
 }
 

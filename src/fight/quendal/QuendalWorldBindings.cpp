@@ -48,18 +48,14 @@ void RegisterManager(LuaEnv& env) {
     using W = Physics2DWorldManager;
     Class<W>(env, "Quendal.Physics2DWorldManager")
         .Constructor([]() { return std::make_shared<W>(); })
-        .StaticField("instance", &W::instance)
+        .StaticProperty(
+            "instance", []() { return W::instance.load(); }, [](std::shared_ptr<W> m) { W::instance.store(std::move(m)); })
         .Field("world", &W::world)
         .Property("Gravity", &W::Gravity, &W::Gravity)
         .Property("ContinuousPhysics", &W::ContinuousPhysics, &W::ContinuousPhysics)
         .Property("LockedTimeStep", &W::LockedTimeStep, &W::LockedTimeStep)
         .Field("StepCount", &W::StepCount)
-        .Getter("raycastHitPool",
-                [](W& m) -> std::shared_ptr<HitPool> {
-                    if (!m.raycastHitPool) return nullptr;
-                    // Shares the manager's ownership: the pool lives as long as the scripts hold it.
-                    return std::shared_ptr<HitPool>(m.shared_from_this(), m.raycastHitPool.get());
-                })
+        .Getter("raycastHitPool", [](W& m) { return m.raycastHitPool; })
         .Field("nearActtackExceptList", &W::nearActtackExceptList)
         .Event("OnCollisionDetected", &W::OnCollisionDetected)
         .Field("CheckCollisionEnabled", &W::CheckCollisionEnabled)

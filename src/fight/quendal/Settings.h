@@ -1,15 +1,18 @@
 #pragma once
 // Constants of the rigid-body core. The solver is Box2D's; where its compiled limits differ
 // (translation per step, vertices per polygon) the world and the shapes make up the difference.
+#include <atomic>
+
 #include "fight/quendal/FP.h"
 
 namespace Quendal {
 
 class Settings {
 public:
-    static inline int VelocityIterations = 8;
-    static inline int PositionIterations = 3;
-    static inline bool ContinuousPhysics = false;
+    // Settable by the scripts of either state, read by every world's step.
+    static inline std::atomic<int> VelocityIterations{8};
+    static inline std::atomic<int> PositionIterations{3};
+    static inline std::atomic<bool> ContinuousPhysics{false};
     static constexpr FP MaxFloat = FP::MaxValue;
     static constexpr FP MaxFP = FP::MaxValue;
     static constexpr FP Epsilon = FP(1.1920929e-07f);
@@ -25,7 +28,10 @@ public:
     static constexpr int MaxSubSteps = 8;
     static constexpr int MaxToiContacts = 32;
     static constexpr FP AABBExtension = FP(0.1f);
+    // The figure of the package's own settings; the solver predicts the broad-phase boxes with
+    // its compiled multiplier (4), which scripts cannot change.
     static constexpr FP AABBMultiplier = FP(2.0f);
+    static constexpr float SolverAABBMultiplier = 4.0f;
     static constexpr FP LinearSlop = FP(0.005f);
     static constexpr FP AngularSlop = FP(2.0f / 180.0f * 3.14159274f);
     static constexpr FP PolygonRadius = FP(2.0f * 0.005f);

@@ -8,6 +8,9 @@
 
 namespace Quendal {
 
+static_assert(Settings::SolverAABBMultiplier == b2_aabbMultiplier, "the solver's compiled box multiplier");
+static_assert(Settings::SolverMaxTranslation == b2_maxTranslation, "the solver's compiled translation limit");
+
 using detail::FromB2;
 using detail::RequireFinite;
 using detail::ToB2;
@@ -103,8 +106,15 @@ bool World::HasBody(const std::shared_ptr<Body>& body) const {
     return body && body->_world == this && body->_b != nullptr;
 }
 
+void World::RefuseForeignThread() const {
+    std::thread::id stepper = _steppingThread.load();
+    if (stepper != std::thread::id() && stepper != std::this_thread::get_id())
+        throw std::logic_error("the world is being stepped on another thread");
+}
+
 void World::RemoveBody(const std::shared_ptr<Body>& body) {
     if (!HasBody(body)) return;
+    auto keep = KeepAlive();
     if (_deferring()) {
         _deferred.push_back([this, body] {
             if (HasBody(body)) DestroyNow(body);
@@ -124,6 +134,7 @@ void World::DestroyNow(const std::shared_ptr<Body>& body) {
     _b2->DestroyBody(b);
     _deferDepth--;
     body->_b = nullptr;
+    body->_world = nullptr;  // a disposed body outlives its world
     for (auto& f : body->_fixtures) f->Detach();
     auto it = std::find(_bodies.begin(), _bodies.end(), body);
     if (it != _bodies.end()) _bodies.erase(it);
@@ -196,11 +207,22 @@ void World::SnapshotSensorStays() {
 void World::DispatchSensorStays() {
     if (_sensorStays.empty() || !_listener) return;
     std::vector<b2Contact*> copy = _sensorStays;
+    _staysReported.clear();
     for (b2Contact* c : copy) {
         // Skip contacts that ended meanwhile (their entry is gone).
         if (std::find(_sensorStays.begin(), _sensorStays.end(), c) == _sensorStays.end()) continue;
+        // A fixture made of several solver pieces touches through several contacts: one stay
+        // per fixture pair.
+        Fixture* fa = Fixture::_fromSolver(c->GetFixtureA());
+        Fixture* fb = Fixture::_fromSolver(c->GetFixtureB());
+        if (fa && fb && (fa->_parts.size() > 1 || fb->_parts.size() > 1)) {
+            std::pair<int, int> key(std::min(fa->_fixtureId, fb->_fixtureId), std::max(fa->_fixtureId, fb->_fixtureId));
+            if (std::find(_staysReported.begin(), _staysReported.end(), key) != _staysReported.end()) continue;
+            _staysReported.push_back(key);
+        }
         Contact contact(c);
         _guard([&] { _listener->StayContact(contact); });
+        if (!_listener) break;
     }
     _sensorStays.clear();
 }
@@ -232,14 +254,24 @@ void World::RunConstraints() {
 void World::Step(FP dt, int velocityIterations, int positionIterations) {
     float h = dt._floatValue;
     if (!std::isfinite(h) || h < 0.0f) throw std::invalid_argument("the time step must be a finite number >= 0");
-    if (velocityIterations < 1 || positionIterations < 0) throw std::invalid_argument("bad iteration counts");
-    if (_deferring()) throw std::logic_error("Step: the world is already stepping");
-    _b2->SetContinuousPhysics(Settings::ContinuousPhysics);
-
-    struct Unlock {
+    if (velocityIterations < 1 || velocityIterations > MaxIterations || positionIterations < 0 ||
+        positionIterations > MaxIterations)
+        throw std::invalid_argument("bad iteration counts: velocity 1 to 256, position 0 to 256");
+    std::thread::id none, me = std::this_thread::get_id();
+    if (!_steppingThread.compare_exchange_strong(none, me)) {
+        if (none == me) throw std::logic_error("Step: the world is already stepping");
+        throw std::logic_error("Step: the world is being stepped on another thread");
+    }
+    auto keep = KeepAlive();  // the handlers may drop the world
+    struct Release {
         World& w;
-        ~Unlock() { w._locked = false; }
-    } unlock{*this};
+        ~Release() {
+            w._locked = false;
+            w._steppingThread = std::thread::id();
+        }
+    } release{*this};
+    if (_deferDepth > 0) throw std::logic_error("Step: the world is already stepping");
+    _b2->SetContinuousPhysics(Settings::ContinuousPhysics);
     _locked = true;
     SnapshotSensorStays();
     int n = ComputeSubSteps(h);
@@ -257,6 +289,7 @@ void World::Step(FP dt, int velocityIterations, int positionIterations) {
     RunDeferred();
     RunConstraints();
     RunDeferred();
+    _steppingThread = std::thread::id();
     _rethrowPending();
 }
 
@@ -342,6 +375,8 @@ void World::RayCast(const RayCastCallback& callback, const QnVector2& point1, co
     RequireFinite(point2, "ray end");
     if (!callback) return;
     if (!(b2DistanceSquared(ToB2(point1), ToB2(point2)) > 0.0f)) return;
+    RefuseForeignThread();
+    auto keep = KeepAlive();
     RayCastAdapter adapter(*this, callback);
     _deferDepth++;
     _b2->RayCast(&adapter, ToB2(point1), ToB2(point2));
@@ -354,6 +389,8 @@ void World::QueryAABB(const std::function<bool(const std::shared_ptr<Fixture>&)>
     RequireFinite(aabb.LowerBound, "box lower bound");
     RequireFinite(aabb.UpperBound, "box upper bound");
     if (!callback) return;
+    RefuseForeignThread();
+    auto keep = KeepAlive();
     QueryAdapter adapter(*this, callback);
     b2AABB box;
     box.lowerBound = ToB2(aabb.LowerBound);

@@ -3,9 +3,11 @@
 // sub-stepping up to MaxTranslation per step, deferred structural changes and body constraints.
 // An exception thrown by a listener or handler during a step is kept (the first one), the step
 // completes, and the exception is then rethrown from Step.
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "fight/quendal/Body.h"
@@ -39,9 +41,13 @@ public:
     const std::vector<std::shared_ptr<Body>>& BodyList() const { return _bodies; }
     int BodyCount() const { return static_cast<int>(_bodies.size()); }
 
+    // Iterations: 1 to MaxIterations velocity, 0 to MaxIterations position. One thread steps a
+    // world at a time: a Step (or a change of the world) from another thread meanwhile throws
+    // std::logic_error.
     void Step(FP dt, int velocityIterations = Settings::VelocityIterations,
               int positionIterations = Settings::PositionIterations);
-    bool IsLocked() const { return _locked; }
+    static constexpr int MaxIterations = 256;
+    bool IsLocked() const { return _locked.load(); }
     // How many solver steps the last Step took (1 unless something moved fast).
     int LastSubStepCount() const { return _lastSubSteps; }
 
@@ -74,8 +80,11 @@ public:
     }
     void _rethrowPending();
     // Structural changes wait while this holds: during a step and while a removal reports
-    // its ended contacts.
-    bool _deferring() const { return _locked || _deferDepth > 0; }
+    // its ended contacts. Throws std::logic_error on a thread other than the one stepping.
+    bool _deferring() const {
+        RefuseForeignThread();
+        return _locked.load() || _deferDepth > 0;
+    }
     void _runDeferredIfIdle();
 
 private:
@@ -84,6 +93,9 @@ private:
     friend class Body;
 
     void DestroyNow(const std::shared_ptr<Body>& body);
+    void RefuseForeignThread() const;
+    // Keeps the world alive while its callbacks run scripts (which may drop it).
+    std::shared_ptr<World> KeepAlive() { return weak_from_this().lock(); }
     int ComputeSubSteps(float dt) const;
     void HandGameForces();
     void SnapshotSensorStays();
@@ -99,13 +111,15 @@ private:
     QnVector2 _gravity;
     std::vector<std::shared_ptr<Body>> _bodies;
     IContactListener* _listener = nullptr;
-    bool _locked = false;
+    std::atomic<bool> _locked{false};
+    std::atomic<std::thread::id> _steppingThread{};
     int _deferDepth = 0;
     int _lastSubSteps = 1;
     int _fixtureCounter = 0;
     std::vector<std::function<void()>> _deferred;
     std::vector<std::shared_ptr<Body>> _pendingRemovals;
     std::vector<b2Contact*> _sensorStays;
+    std::vector<std::pair<int, int>> _staysReported;  // fixture id pairs, this step
     struct PairCount {
         int a, b, count;
     };

@@ -1,5 +1,7 @@
 #include "platform/engine/Application.h"
 
+#include "platform/engine/ResetRegistry.h"
+
 #include <mutex>
 
 namespace Engine {
@@ -80,5 +82,10 @@ void Application::ResetForTests() {
     }
     g_quit = false;
 }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Engine::Application", Engine::ResetRegistry::Stage::Platform,
+                                             &Application::ResetForTests);
+}  // namespace
 
 }  // namespace Engine

@@ -1,6 +1,7 @@
 #include "platform/engine/AssetBundle.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include <system_error>
 
 #include "platform/engine/PlatformLog.h"
+#include "platform/engine/ResetRegistry.h"
+#include "platform/engine/ObjectTemplate.h"
 #include "platform/engine/SpriteAtlasRequests.h"
 #include "platform/engine/Time.h"
 
@@ -41,6 +44,20 @@ std::unordered_map<std::string, Kind> BuiltInKinds() {
                                 return std::make_shared<SpriteAtlas>(data.empty() ? StemOf(name) : data);
                             },
                             {}};
+    kinds["AssetBundleManifest"] = {[](const std::string& name, const std::string& data) -> std::shared_ptr<Object> {
+                                        return AssetBundleManifest::Parse(StemOf(name), data);
+                                    },
+                                    {}};
+    kinds["ObjectTemplate"] = {[](const std::string& name, const std::string& data) -> std::shared_ptr<Object> {
+                                   // A damaged template loads as none.
+                                   try {
+                                       return ObjectTemplate::Parse(StemOf(name), data);
+                                   } catch (const std::invalid_argument& e) {
+                                       PlatformLog::Error(name + ": " + e.what());
+                                       return nullptr;
+                                   }
+                               },
+                               {}};
     return kinds;
 }
 
@@ -158,6 +175,31 @@ uint32_t AssetBundle::Crc32(const std::string& bytes) {
     return c ^ 0xFFFFFFFFu;
 }
 
+std::shared_ptr<AssetBundle> AssetBundle::OpenMemory(const std::string& bytes, const std::string& name) {
+    const std::string path = "memory:" + name;
+    for (const auto& b : Open()) {
+        if (b->_path == path) {
+            PlatformLog::Error("The asset bundle '" + name + "' is already loaded.");
+            return nullptr;
+        }
+    }
+    auto parsed = Parse(bytes);
+    if (!parsed) return nullptr;
+    std::unordered_map<std::string, Entry> entries;
+    std::vector<std::string> order;
+    for (auto& [n, e] : *parsed) {
+        order.push_back(n);
+        entries.emplace(n, std::move(e));
+    }
+    auto bundle = std::make_shared<AssetBundle>(Key{}, path, 0, std::move(entries), std::move(order));
+    Open().push_back(bundle);
+    return bundle;
+}
+
+std::shared_ptr<AssetBundleOpenRequest> AssetBundle::OpenMemoryAsync(const std::string& bytes, const std::string& name) {
+    return std::make_shared<AssetBundleOpenRequest>(OpenMemory(bytes, name), Time::frameCount() + 1);
+}
+
 std::shared_ptr<AssetBundle> AssetBundle::OpenFile(const std::string& path, uint32_t crc, uint64_t offset) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
@@ -249,6 +291,61 @@ void AssetBundle::RegisterKind(const std::string& kind, Factory factory, std::ve
 void AssetBundle::ResetForTests() {
     Open().clear();
     Kinds() = BuiltInKinds();
+}
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Engine::AssetBundle", Engine::ResetRegistry::Stage::Platform,
+                                             &AssetBundle::ResetForTests);
+}  // namespace
+
+}  // namespace Engine
+
+namespace Engine {
+
+std::shared_ptr<AssetBundleManifest> AssetBundleManifest::Parse(const std::string& name, const std::string& text) {
+    auto m = std::make_shared<AssetBundleManifest>(name);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        std::vector<std::string> words;
+        size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+            size_t j = i;
+            while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j]))) ++j;
+            if (j > i) words.push_back(line.substr(i, j - i));
+            i = j;
+        }
+        if (words.empty()) continue;
+        auto& deps = m->_dependencies[words[0]];
+        deps.assign(words.begin() + 1, words.end());
+    }
+    return m;
+}
+
+std::vector<std::string> AssetBundleManifest::GetAllAssetBundles() const {
+    std::vector<std::string> names;
+    for (const auto& [n, d] : _dependencies) names.push_back(n);
+    return names;
+}
+
+std::vector<std::string> AssetBundleManifest::GetAllDependencies(const std::string& bundle) const {
+    std::vector<std::string> out;
+    std::vector<std::string> todo{bundle};
+    while (!todo.empty()) {
+        auto it = _dependencies.find(todo.back());
+        todo.pop_back();
+        if (it == _dependencies.end()) continue;
+        for (const auto& d : it->second) {
+            if (d == bundle || std::find(out.begin(), out.end(), d) != out.end()) continue;
+            out.push_back(d);
+            todo.push_back(d);
+        }
+    }
+    return out;
 }
 
 }  // namespace Engine

@@ -13,6 +13,7 @@
 // lengths running past its end, a duplicate name or bytes after the last entry is no bundle.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,20 @@ private:
 };
 
 class AssetBundle;
+
+// The dependencies of the bundles of a build. Its entry kind is "AssetBundleManifest"; the
+// data is one line per bundle: the name, then the names of the bundles it needs.
+class AssetBundleManifest final : public Object {
+public:
+    explicit AssetBundleManifest(std::string name) : Object(std::move(name)) {}
+    static std::shared_ptr<AssetBundleManifest> Parse(const std::string& name, const std::string& text);
+    std::vector<std::string> GetAllAssetBundles() const;
+    // The bundles it needs, directly or through others, each once.
+    std::vector<std::string> GetAllDependencies(const std::string& bundle) const;
+
+private:
+    std::map<std::string, std::vector<std::string>> _dependencies;
+};
 
 // A bundle opening that finishes in a later frame.
 class AssetBundleOpenRequest final : public AsyncOperation {
@@ -93,7 +108,12 @@ public:
     static std::shared_ptr<AssetBundleOpenRequest> OpenFileAsync(const std::string& path, uint32_t crc = 0,
                                                                       uint64_t offset = 0);
 
-    // The file the bundle was opened from.
+    // A bundle from bytes (from the magic on), known by name: none when they are no bundle or
+    // a bundle of that name is open (an error line).
+    static std::shared_ptr<AssetBundle> OpenMemory(const std::string& bytes, const std::string& name);
+    static std::shared_ptr<AssetBundleOpenRequest> OpenMemoryAsync(const std::string& bytes, const std::string& name);
+
+    // The file the bundle was opened from ("memory:" + name for one opened from bytes).
     const std::string& filePath() const { return _path; }
     bool Contains(const std::string& name) const;
     std::vector<std::string> AssetNames() const;  // in file order

@@ -5,6 +5,7 @@
 
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
+#include "platform/engine/ResetRegistry.h"
 
 namespace Engine {
 namespace {
@@ -59,5 +60,10 @@ bool BuildScenes::LoadScene(int buildIndex) {
 }
 
 void BuildScenes::ResetForTests() { Build().clear(); }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Engine::BuildScenes", Engine::ResetRegistry::Stage::Platform,
+                                             &BuildScenes::ResetForTests);
+}  // namespace
 
 }  // namespace Engine

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/EngineInternal.h"
+#include "platform/engine/RenderOps.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Texture.h"
 
@@ -27,6 +28,13 @@ Camera::RenderFunction& RenderFn() {
 void Camera::Render() {
     CheckAlive();
     ++_renderCount;
+    RenderRecord r;
+    r.kind = RenderRecord::Kind::CameraRender;
+    r.target = _targetTexture;
+    r.cullingMask = _cullingMask;
+    r.background = _clearFlags == CameraClear::Solid ? _background : Color::clear();
+    r.cameraName = name();
+    RenderLog::Add(std::move(r));
     if (auto fn = RenderFn()) fn(*this, _targetTexture.get());
 }
 

@@ -13,6 +13,9 @@ namespace Engine {
 
 class RenderTexture;
 
+// What a camera clears its target to before it renders.
+enum class CameraClear { Sky = 1, Solid = 2, DepthOnly = 3, Keep = 4 };
+
 class Camera final : public Behaviour {
 public:
     Camera() = default;
@@ -83,7 +86,34 @@ public:
         CheckAlive();
         _targetTexture = std::move(target);
     }
-    // Renders the camera once: counts the call and runs the render function, if one is set,
+    // The layers it renders (bit per layer; every layer by default).
+    int cullingMask() const {
+        CheckAlive();
+        return _cullingMask;
+    }
+    void SetCullingMask(int mask) {
+        CheckAlive();
+        _cullingMask = mask;
+    }
+    CameraClear clearFlags() const {
+        CheckAlive();
+        return _clearFlags;
+    }
+    void SetClearFlags(CameraClear flags) {
+        CheckAlive();
+        _clearFlags = flags;
+    }
+    Color backgroundColor() const {
+        CheckAlive();
+        return _background;
+    }
+    void SetBackgroundColor(Color c) {
+        CheckAlive();
+        _background = c;
+    }
+
+    // Renders the camera once (recorded in RenderLog with its mask, target and clear colour):
+    // counts the call and runs the render function, if one is set,
     // with the camera and its target (null: the screen).
     void Render();
     int renderCount() const { return _renderCount; }
@@ -108,6 +138,9 @@ private:
     float _far = 1000;
     std::shared_ptr<RenderTexture> _targetTexture;
     int _renderCount = 0;
+    int _cullingMask = -1;
+    CameraClear _clearFlags = CameraClear::Sky;
+    Color _background{0.19f, 0.30f, 0.47f, 0};
 };
 
 }  // namespace Engine

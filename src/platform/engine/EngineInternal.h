@@ -45,6 +45,7 @@ struct TimeState {
     double fixedStepTime = 0;
     double fixedStep = 0.02;
     double accumulator = 0;
+    double fixedCatchUp = 1.0 / 3.0;  // the most scaled time one frame's fixed steps cover
     float timeScale = 1;
     int frameCount = 0;
     bool inFixedStep = false;

@@ -8,7 +8,12 @@
 #include "platform/engine/EngineInternal.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Layers.h"
+#include "platform/engine/Material.h"
+#include "platform/engine/Particles.h"
 #include "platform/engine/RenderGlobals.h"
+#include "platform/engine/ResetRegistry.h"
+#include "platform/engine/RenderOps.h"
+#include "platform/engine/SceneFog.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Shader.h"
@@ -337,6 +342,8 @@ void World::RunPendingStarts() {
 void World::RunFixedSteps() {
     auto& t = Times();
     t.accumulator += t.deltaTime;
+    // A frame catches up on a bounded time: beyond it, the time is dropped, not stepped.
+    t.accumulator = std::min(t.accumulator, std::max(t.fixedCatchUp, t.fixedStep));
     while (t.accumulator + kTimeEpsilon >= t.fixedStep) {
         t.accumulator -= t.fixedStep;
         t.fixedStepTime += t.fixedStep;
@@ -451,6 +458,7 @@ void Loop::RunFrame(float dt) {
     w.ForEachReady([](Behaviour& m) { m.LateUpdate(); });
     w.RunHooks(LoopHook::Render);
     w.RunHooks(LoopHook::Gui);
+    FramePresenter::RunGuiPasses();
     w.ProcessDestroyQueue();
     if (Application::quitRequested() && !w.hasQuit) Quit();
 }
@@ -555,6 +563,8 @@ void Loop::LoadScene(const std::function<void()>& build) {
     }
 }
 
+bool Loop::firstSceneLoaded() { return World::Get().firstSceneLoaded; }
+
 void Loop::ResetForTests() {
     auto& w = World::Get();
     if (w.inFrame) throw std::logic_error("Loop::ResetForTests called from inside a frame");
@@ -571,6 +581,17 @@ void Loop::ResetForTests() {
     Input::ResetForTests();
     RenderGlobals::ResetForTests();
     RenderTexture::ResetForTests();
+    RenderLog::Clear();
+    GlobalTextures::Clear();
+    RenderTargetPool::ResetForTests();
+    ShaderProgram::ResetForTests();
+    SceneFog::ResetForTests();
+    AnimatorReplay::ResetForTests();
 }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Engine::Loop", Engine::ResetRegistry::Stage::Loop,
+                                             &Loop::ResetForTests);
+}  // namespace
 
 }  // namespace Engine

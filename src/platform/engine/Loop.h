@@ -9,7 +9,7 @@
 //    6. delayed calls that are due (CallLater);
 //    7. functions posted from other threads (Post);
 //    8. LateUpdate;
-//    9. the Render hooks, then the Gui hooks;
+//    9. the Render hooks, then the Gui hooks and the GUI behaviours' DrawGui;
 //   10. end-of-frame destroys (disable, then destroy, children too);
 //   11. the quit moment, when Application::Quit was requested.
 // Within a phase components are called by execution order: the per-type priority (lower
@@ -77,6 +77,8 @@ public:
     // Destroys every root object not kept by SurviveSceneLoads, now, then runs build (the
     // new scene's objects). The AfterFirstSceneLoad hooks run after the first load.
     static void LoadScene(const std::function<void()>& build = {});
+    // Whether the first LoadScene has built its scene (its AfterFirstSceneLoad hooks have run).
+    static bool firstSceneLoaded();
 
     // Destroys every object at once without calling them, stops every routine, and clears
     // delayed and posted calls, hooks, time, shader globals, atlas handlers and counters, and

@@ -73,6 +73,25 @@ Quaternion Quaternion::Normalize(Quaternion q) {
     return {q.x / m, q.y / m, q.z / m, q.w / m};
 }
 
+Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    a = Normalize(a);
+    b = Normalize(b);
+    float d = Dot(a, b);
+    if (d < 0) {
+        b = {-b.x, -b.y, -b.z, -b.w};
+        d = -d;
+    }
+    float wa = 1 - t, wb = t;
+    if (d < 0.9995f) {
+        float theta = std::acos(std::min(d, 1.0f));
+        float s = std::sin(theta);
+        wa = std::sin((1 - t) * theta) / s;
+        wb = std::sin(t * theta) / s;
+    }
+    return Normalize({a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb});
+}
+
 namespace {
 // The rotation with the orthonormal columns right, up and forward.
 Quaternion FromBasis(Vector3 r, Vector3 u, Vector3 f) {

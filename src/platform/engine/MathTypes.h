@@ -110,6 +110,8 @@ struct Quaternion {
     // The shortest rotation that turns direction `from` onto direction `to`.
     static Quaternion FromToRotation(Vector3 from, Vector3 to);
     static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+    // Spherical interpolation along the shorter arc, t clamped to [0, 1]; the result normalised.
+    static Quaternion Slerp(Quaternion a, Quaternion b, float t);
 
     // Degrees, each in [0, 360).
     Vector3 eulerAngles() const;

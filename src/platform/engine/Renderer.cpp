@@ -52,3 +52,16 @@ Vector3 TrailRenderer::GetPosition(int index) const {
 }
 
 }  // namespace Engine
+
+namespace Engine {
+
+std::shared_ptr<Material> Renderer::ownMaterial() {
+    CheckAlive();
+    if (!_ownMaterial && _baseMaterial) {
+        _ownMaterial = std::make_shared<Material>(*_baseMaterial, 0);
+        _baseMaterial = _ownMaterial;
+    }
+    return _ownMaterial;
+}
+
+}  // namespace Engine

@@ -7,6 +7,7 @@
 
 #include "platform/engine/Bounds.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Material.h"
 #include "platform/engine/MathTypes.h"
 
 namespace Engine {
@@ -42,10 +43,41 @@ public:
     // while the renderer is disabled or its object inactive.
     Bounds bounds() const;
 
+    // The material shared with other renderers (null: none).
+    const std::shared_ptr<Material>& baseMaterial() const {
+        CheckAlive();
+        return _baseMaterial;
+    }
+    void SetBaseMaterial(std::shared_ptr<Material> m) {
+        CheckAlive();
+        _baseMaterial = std::move(m);
+        _ownMaterial.reset();
+    }
+    // The renderer's own copy of the shared material, made on first use (and then used in
+    // its place); null without a shared material.
+    std::shared_ptr<Material> ownMaterial();
+    // Replaces the block's contents with this renderer's block.
+    void ReadPropertyBlock(PropertyBlock& block) const {
+        CheckAlive();
+        block.AssignValues(_block);
+    }
+    // Replaces this renderer's block (counted).
+    void WritePropertyBlock(const PropertyBlock& block) {
+        CheckAlive();
+        _block.AssignValues(block);
+        ++_blockSets;
+    }
+    const PropertyBlock& propertyBlock() const { return _block; }
+    int propertyBlockWrites() const { return _blockSets; }
+
 protected:
     Renderer() = default;
 
 private:
+    std::shared_ptr<Material> _baseMaterial;
+    std::shared_ptr<Material> _ownMaterial;
+    PropertyBlock _block;
+    int _blockSets = 0;
     std::string _sortingLayerName = "Default";
     int _sortingOrder = 0;
     Bounds _localBounds;

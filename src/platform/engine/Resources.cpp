@@ -35,7 +35,28 @@ void Resources::SetUnloadUnusedAssetsFrames(int frames) {
 
 int Resources::unloadUnusedAssetsCount() { return g_unloadCount; }
 
+namespace {
+std::map<std::string, std::shared_ptr<Object>>& Folder() {
+    static auto* folder = new std::map<std::string, std::shared_ptr<Object>>;
+    return *folder;
+}
+}  // namespace
+
+void Resources::Add(const std::string& path, std::shared_ptr<Object> object) { Folder()[path] = std::move(object); }
+
+std::shared_ptr<Object> Resources::Load(const std::string& path) {
+    auto it = Folder().find(path);
+    return it == Folder().end() || !it->second->IsAlive() ? nullptr : it->second;
+}
+
+void Resources::UnloadAsset(const std::shared_ptr<Object>& object) {
+    if (!object) return;
+    std::erase_if(Folder(), [&](const auto& kv) { return kv.second == object; });
+    Object::DestroyNow(object);
+}
+
 void Resources::ResetForTests() {
+    Folder().clear();
     g_unloadFrames = 1;
     g_unloadCount = 0;
 }

@@ -1,6 +1,10 @@
 #pragma once
 // Asset memory, the host's collection and haptics: no-ops with counters the tests read.
+#include <map>
 #include <memory>
+#include <string>
+
+#include "platform/engine/Object.h"
 
 #include "platform/engine/AsyncOperation.h"
 
@@ -13,6 +17,12 @@ public:
     static std::shared_ptr<AsyncOperation> UnloadUnusedAssets();
     static void SetUnloadUnusedAssetsFrames(int frames);  // default 1; must be >= 0
     static int unloadUnusedAssetsCount();
+
+    // The built-in resources folder: objects by path without extension.
+    static void Add(const std::string& path, std::shared_ptr<Object> object);
+    static std::shared_ptr<Object> Load(const std::string& path);
+    // Destroys the object and takes it out of the folder.
+    static void UnloadAsset(const std::shared_ptr<Object>& object);
     static void ResetForTests();
 };
 

@@ -98,6 +98,12 @@ void Time::SetFixedStep(float seconds) {
         throw std::invalid_argument("Time::SetFixedStep: the step must be finite and at least 0.0001 s");
     Times().fixedStep = seconds;
 }
+float Time::fixedCatchUpLimit() { return static_cast<float>(Times().fixedCatchUp); }
+void Time::SetFixedCatchUpLimit(float seconds) {
+    if (!(seconds > 0) || !std::isfinite(seconds))
+        throw std::invalid_argument("Time::SetFixedCatchUpLimit: the limit must be finite and above 0 s");
+    Times().fixedCatchUp = seconds;
+}
 float Time::time() { return static_cast<float>(timeAsDouble()); }
 double Time::timeAsDouble() {
     auto& t = Times();

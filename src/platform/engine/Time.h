@@ -71,6 +71,11 @@ public:
     static constexpr float kMinFixedStep = 0.0001f;
     static float fixedStep();
     static void SetFixedStep(float seconds);
+    // The most scaled time the fixed steps of one frame catch up on (default 1/3 s): a longer
+    // frame (a huge frame time or time scale) runs that many steps and drops the rest, so
+    // one frame runs at most max(1, limit / fixedStep) fixed steps. Finite and above 0.
+    static float fixedCatchUpLimit();
+    static void SetFixedCatchUpLimit(float seconds);
     // Scaled time at the start of this frame; inside a fixed step, that step's time.
     static float time();
     static double timeAsDouble();
@@ -92,7 +97,7 @@ public:
     static void SetClock(std::shared_ptr<Clock> clock);
     static std::shared_ptr<Clock> clock();
 
-    // Zero time, scale 1, fixed step 0.02, a fresh manual clock.
+    // Zero time, scale 1, fixed step 0.02, catch-up limit 1/3 s, a fresh manual clock.
     static void ResetForTests();
 };
 

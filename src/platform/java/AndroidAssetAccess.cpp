@@ -29,10 +29,14 @@ bool IsFile(const std::string& relativePath) {
 
 std::optional<std::string> ReadFile(const std::string& relativePath) {
     if (!IsFile(relativePath)) return std::nullopt;
-    std::ifstream in(*AndroidAssetAccess::ResolvePath(relativePath), std::ios::binary);
+    std::ifstream in(*AndroidAssetAccess::ResolvePath(relativePath), std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    // One read of the whole file.
+    const std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    std::string data(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(data.data(), size)) return std::nullopt;
     return data;
 }
 

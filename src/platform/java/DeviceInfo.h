@@ -1,6 +1,7 @@
 #pragma once
 // The device as the engine reports it: a unique device identifier, the graphics device's
-// name and the processor's. Settings of the stand-in; tests set them per case.
+// name, the processor's, and the current region (a two-letter ISO 3166 code, "US" by
+// default). Settings of the stand-in; tests set them per case.
 #include <string>
 
 namespace Engine {
@@ -13,6 +14,8 @@ public:
     static void SetGpuName(std::string name);
     static std::string cpuName();
     static void SetCpuName(std::string name);
+    static std::string region();
+    static void SetRegion(std::string code);
 
     // Restores the defaults (tests).
     static void ResetForTests();

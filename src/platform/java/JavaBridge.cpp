@@ -4,12 +4,14 @@
 #include <deque>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/ResetRegistry.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/java/AndroidAssetAccess.h"
 #include "platform/java/AndroidPlayer.h"
 #include "platform/java/AndroidUtil.h"
+#include "platform/java/PublisherSdk.h"
 
 namespace Engine::Java {
 namespace {
@@ -31,6 +33,7 @@ std::atomic<std::uint64_t> g_session{1};
 void InstallDefaults(Registry& r) {
     for (auto cls : {AndroidAssetAccess::MakeClass(), AndroidPlayer::MakeClass(), AndroidUtil::MakeClass()})
         r.classes[cls->name()] = cls;
+    for (auto& cls : PublisherSdk::MakeClasses()) r.classes[cls->name()] = cls;
 }
 
 // Never destroyed: threads still running at exit may make calls.
@@ -201,9 +204,15 @@ void JavaBridge::ResetForTests() {
         r.messages.clear();
         InstallDefaults(r);
     }
+    PublisherSdk::ResetForTests();
     g_unavailable = false;
     ++g_session;
 }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Engine::Java::JavaBridge", Engine::ResetRegistry::Stage::Platform,
+                                             &JavaBridge::ResetForTests);
+}  // namespace
 
 void JavaBridge::NoteHandleCreated(const std::string& className) {
     auto& r = R();

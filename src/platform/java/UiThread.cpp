@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/engine/PlatformLog.h"
+#include "platform/engine/ResetRegistry.h"
 #include "platform/engine/TracedError.h"
 
 namespace Engine::Java {
@@ -108,5 +109,10 @@ void UiThread::ResetForTests() {
     std::lock_guard lock(s.mutex);
     s.failures = 0;
 }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Engine::Java::UiThread", Engine::ResetRegistry::Stage::Threads,
+                                             &UiThread::ResetForTests);
+}  // namespace
 
 }  // namespace Engine::Java

@@ -769,6 +769,7 @@ private:
         return Put<true>("getters", name, 1, [access, add](const std::shared_ptr<T>& self, lua_State* L) -> Pushed {
             Engine::Event<A...>* event = &access(*self);
             if constexpr (std::is_null_pointer_v<Add>) {
+                (void)add;  // no adder of its own: the event's Add
                 PushEventProxy(L, MakeEventProxy<A...>(self, event));
             } else {
                 T* object = self.get();

@@ -82,8 +82,10 @@ ClassInfo* ComponentClassAt(lua_State* L, int idx) {
 }
 
 std::shared_ptr<Component> FindComponent(const SceneObject& go, ClassInfo* cls) {
-    for (auto& c : go.FindComponents<Component>())
-        if (DerivesFrom(FindClass(typeid(*c)), cls)) return c;
+    for (auto& c : go.FindComponents<Component>()) {
+        const Component& component = *c;
+        if (DerivesFrom(FindClass(typeid(component)), cls)) return c;
+    }
     return nullptr;
 }
 

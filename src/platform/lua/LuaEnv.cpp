@@ -64,6 +64,53 @@ int Searcher(lua_State* L) {
 
 StateCore* CoreOf(lua_State* L) { return *static_cast<StateCore**>(lua_getextraspace(L)); }
 
+const char* const kStateBusyMessage =
+    "refused: the Lua state is in use on another thread, and a thread inside another state does not wait for it";
+
+namespace {
+// The state locks the thread holds, in the order taken.
+thread_local std::vector<StateCore*> tHeld;
+
+bool MayWaitFor(const StateCore* core) {
+    int rank = core->rank.load();
+    for (StateCore* h : tHeld)
+        if (h == core || h->rank.load() >= rank) return false;
+    return true;
+}
+}  // namespace
+
+StateLock::StateLock(StateCore* core, Entry entry) : _core(core) {
+    bool held = std::find(tHeld.begin(), tHeld.end(), core) != tHeld.end();
+    if (held || tHeld.empty() || (entry == ByDesign && MayWaitFor(core))) {
+        core->mutex.lock();
+    } else if (!core->mutex.try_lock()) {
+        throw LuaException(kStateBusyMessage, "");
+    }
+    tHeld.push_back(core);
+}
+
+StateLock::~StateLock() {
+    auto it = std::find(tHeld.rbegin(), tHeld.rend(), _core);
+    if (it != tHeld.rend()) tHeld.erase(std::next(it).base());
+    _core->mutex.unlock();
+}
+
+StateCore* CurrentState() { return tHeld.empty() ? nullptr : tHeld.back(); }
+
+std::shared_ptr<void> GetStateValue(StateCore* core, const void* key) {
+    std::lock_guard lock(core->valuesMutex);
+    auto it = core->values.find(key);
+    return it == core->values.end() ? nullptr : it->second;
+}
+
+void SetStateValue(StateCore* core, const void* key, std::shared_ptr<void> value) {
+    std::shared_ptr<void> old;  // released after the lock
+    std::lock_guard lock(core->valuesMutex);
+    auto& slot = core->values[key];
+    old = std::move(slot);
+    slot = std::move(value);
+}
+
 void DrainPendingReleases(StateCore* core) {
     std::vector<int> refs;
     {
@@ -189,12 +236,19 @@ void PushMessage(lua_State* L, const std::string& text) noexcept {
 namespace {
 // Closes the state; references still held see it as closed.
 void CloseState(StateCore* core) {
-    StateLock lock(core);
-    lua_close(core->L);
-    core->L = nullptr;
-    core->env = nullptr;
-    std::lock_guard rl(core->releaseMutex);
-    core->pendingRelease.clear();
+    {
+        std::lock_guard lock(core->mutex);
+        lua_close(core->L);
+        core->L = nullptr;
+        core->env = nullptr;
+        std::lock_guard rl(core->releaseMutex);
+        core->pendingRelease.clear();
+    }
+    std::map<const void*, std::shared_ptr<void>> values;
+    {
+        std::lock_guard lock(core->valuesMutex);
+        values.swap(core->values);
+    }
 }
 }  // namespace
 

@@ -6,7 +6,9 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,8 +41,13 @@ struct StateCore {
     lua_State* L = nullptr;
     LuaEnv* env = nullptr;
     std::recursive_mutex mutex;
+    // The lock order between states: a thread inside one state waits for another state's lock
+    // only when that one ranks higher (the main state 0, the fight state 1).
+    std::atomic<int> rank{0};
     std::mutex releaseMutex;
     std::vector<int> pendingRelease;  // references dropped while another thread held the lock
+    std::mutex valuesMutex;
+    std::map<const void*, std::shared_ptr<void>> values;  // see GetStateValue
 };
 
 // The state core of a lua_State (stored in the state's extra space).
@@ -69,17 +76,33 @@ private:
     std::shared_ptr<Holder> _h;
 };
 
-// The whole-state lock taken by every entry from the host.
+// The whole-state lock taken by every entry from the host. A thread that holds no other
+// state's lock waits for it, and so does one that holds only lower-ranked states' locks when it
+// enters by design (the main thread starting or ending a fight). Otherwise (a call of a script
+// function from inside another state, or a wait against the rank order) the lock is taken only
+// when it is free at once; else LuaException (kStateBusyMessage). Two threads never wait for
+// each other's state.
 class StateLock {
 public:
-    explicit StateLock(StateCore* core) : _core(core) { _core->mutex.lock(); }
-    ~StateLock() { _core->mutex.unlock(); }
+    enum Entry { ByDesign, ScriptCall };
+    explicit StateLock(StateCore* core, Entry entry = ByDesign);
+    ~StateLock();
     StateLock(const StateLock&) = delete;
     StateLock& operator=(const StateLock&) = delete;
 
 private:
     StateCore* _core;
 };
+
+extern const char* const kStateBusyMessage;
+
+// The state the calling thread runs: the one whose lock it took last and still holds, or null.
+StateCore* CurrentState();
+
+// Host values each Lua state has its own of, under a key (the address of a static of their
+// owner); empty when unset. Closing the state drops them.
+std::shared_ptr<void> GetStateValue(StateCore* core, const void* key);
+void SetStateValue(StateCore* core, const void* key, std::shared_ptr<void> value);
 
 // Calls the function on the top of the stack (below its nargs arguments) protected, with a
 // traceback; throws LuaException on error. Leaves nresults (or all with LUA_MULTRET) on the stack.

@@ -1,5 +1,6 @@
 #pragma once
-// A script function held by the host: called with typed arguments under the state's lock.
+// A script function held by the host: called with typed arguments under the state's lock
+// (never waiting for it from inside another state: see StateLock).
 // An empty LuaFunction (the global was absent or not a function) does nothing when tested.
 #include "platform/lua/Stack.h"
 

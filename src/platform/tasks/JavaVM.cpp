@@ -1,5 +1,7 @@
 #include "platform/tasks/JavaVM.h"
 
+#include "platform/engine/ResetRegistry.h"
+
 #include <atomic>
 
 namespace Engine::Tasks {
@@ -28,5 +30,10 @@ void JavaVM::ResetForTests() {
     attaches.store(0);
     detaches.store(0);
 }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Engine::Tasks::JavaVM", Engine::ResetRegistry::Stage::Platform,
+                                             &JavaVM::ResetForTests);
+}  // namespace
 
 }  // namespace Engine::Tasks

@@ -6,6 +6,7 @@
 
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
+#include "platform/engine/ResetRegistry.h"
 #include "platform/tasks/BackgroundThread.h"
 #include "platform/tasks/ThreadClock.h"
 
@@ -173,5 +174,10 @@ void MainThreadDispatcher::Enqueue(std::function<void()> fn) {
 }
 
 void MainThreadDispatcher::ResetForTests() { dispatcherReady.store(false); }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Engine::Tasks::MainThreadDispatcher", Engine::ResetRegistry::Stage::Platform,
+                                             &MainThreadDispatcher::ResetForTests);
+}  // namespace
 
 }  // namespace Engine::Tasks

@@ -1,11 +1,14 @@
 #include "platform/web/HttpWebRequest.h"
+#include "platform/web/ResponseHeaders.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 namespace Engine::Web {
 
@@ -14,7 +17,6 @@ void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
-size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
 }  // namespace
 
 std::shared_ptr<HttpWebRequest> HttpWebRequest::Create(std::string url) {
@@ -43,7 +45,8 @@ std::unique_ptr<HttpWebResponse> HttpWebRequest::GetResponse() {
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r->_errorBuffer);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpWebResponse::OnWrite);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, r.get());
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Discard);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpWebResponse::OnHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, r.get());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
@@ -98,6 +101,17 @@ size_t HttpWebResponse::OnWrite(char* p, size_t size, size_t n, void* self) {
     }
     r->_pending.insert(r->_pending.end(), p, p + size * n);
     return size * n;
+}
+
+// Header lines of every response (redirects too): a status line starts a new set.
+size_t HttpWebResponse::OnHeader(char* p, size_t size, size_t n, void* self) {
+    auto* r = static_cast<HttpWebResponse*>(self);
+    AddHeaderLine(r->_responseHeaders, std::string_view(p, size * n));
+    return size * n;
+}
+
+std::string HttpWebResponse::HeaderValue(const std::string& name) const {
+    return Engine::Web::HeaderValue(_responseHeaders, name);
 }
 
 bool HttpWebResponse::Step() {

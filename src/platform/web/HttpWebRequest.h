@@ -10,10 +10,13 @@
 // TLS peer and host checks are always on; schemes http and https only.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/web/ResponseHeaders.h"
 
 namespace Engine::Web {
 
@@ -30,6 +33,8 @@ public:
 
     int statusCode() const { return _status; }
     int64_t contentLength() const { return _contentLength; }  // -1 when unknown
+    // A header of the final response (name in any case); "" when it has none.
+    std::string HeaderValue(const std::string& name) const;
     // Copies up to size bytes of the body; 0 once the body has ended. Throws WebRequestError when
     // the transfer fails (a dropped connection, a body shorter than announced, a time-out).
     size_t Read(uint8_t* buffer, size_t size);
@@ -50,7 +55,9 @@ private:
     int _status = 0;
     int64_t _contentLength = -1;
     char _errorBuffer[256] = {};
+    ResponseHeaders _responseHeaders;
     static size_t OnWrite(char* p, size_t size, size_t n, void* self);
+    static size_t OnHeader(char* p, size_t size, size_t n, void* self);
 };
 
 class HttpWebRequest {

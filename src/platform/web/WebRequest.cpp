@@ -1,11 +1,15 @@
 #include "platform/web/WebRequest.h"
+#include "platform/web/ResponseHeaders.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 #include <stdexcept>
 
 #include "platform/engine/Loop.h"
+#include "platform/engine/ResetRegistry.h"
 
 namespace Engine::Web {
 
@@ -60,13 +64,12 @@ struct WebPump {
 
 namespace {
 
-size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
-
 int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return *static_cast<bool*>(self) ? 1 : 0;  // nonzero aborts the transfer
 }
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
 
 }  // namespace
 
@@ -128,7 +131,8 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, _errorBuffer);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WebRequest::OnWrite);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Discard);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &WebRequest::OnHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &_abortRequested);
@@ -185,7 +189,7 @@ size_t WebRequest::OnWrite(char* p, size_t size, size_t n, void* self) {
         curl_off_t len = -1;
         curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &len);
         r->_expected = static_cast<double>(len);
-        if (r->downloadHandler) r->downloadHandler->ReceiveResponseCode(r->_responseCode);
+        if (r->downloadHandler) r->downloadHandler->ReceiveResponse(r->_responseCode, r->_responseHeaders);
     }
     if (r->_abortRequested) return 0;
     if (total == 0) return 0;
@@ -195,6 +199,17 @@ size_t WebRequest::OnWrite(char* p, size_t size, size_t n, void* self) {
     }
     r->_downloaded += total;
     return total;
+}
+
+// Header lines of every response (redirects too): a status line starts a new set.
+size_t WebRequest::OnHeader(char* p, size_t size, size_t n, void* self) {
+    auto* r = static_cast<WebRequest*>(self);
+    AddHeaderLine(r->_responseHeaders, std::string_view(p, size * n));
+    return size * n;
+}
+
+std::string WebRequest::ResponseHeaderValue(const std::string& name) const {
+    return Engine::Web::HeaderValue(_responseHeaders, name);
 }
 
 void WebRequest::Finish(int code) {
@@ -238,6 +253,11 @@ void WebRequest::ResetForTests() {
     }
     pump.active.clear();
 }
+
+namespace {
+const Engine::ResetRegistry::Join kResetJoin("Engine::Web::WebRequest", Engine::ResetRegistry::Stage::Platform,
+                                             &WebRequest::ResetForTests);
+}  // namespace
 
 size_t WebRequest::activeCount() { return WebPump::Get().active.size(); }
 

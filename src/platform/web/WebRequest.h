@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include "platform/web/ResponseHeaders.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,8 +35,9 @@ public:
     explicit DownloadHandler(size_t bufferSize = 0) : _bufferSize(bufferSize) {}
     virtual ~DownloadHandler() = default;
 
-    // Called once, before the first data of the final response, with its status code.
-    virtual void ReceiveResponseCode(long code) {}
+    // Called once, before the first data of the final response, with its status code and
+    // headers.
+    virtual void ReceiveResponse(long code, const ResponseHeaders& headers) {}
     // A chunk of the body; false aborts the request (it then ends as DataProcessingError).
     virtual bool ReceiveData(const uint8_t* data, size_t length);
     // The whole body has arrived (only for requests that end as Success or ProtocolError).
@@ -93,6 +95,8 @@ public:
     bool isDone() const { return _done; }
     WebRequestResult result() const { return _result; }
     long responseCode() const { return _responseCode; }
+    // A header of the final response (name in any case); "" when it has none.
+    std::string ResponseHeaderValue(const std::string& name) const;
     const std::string& error() const { return _error; }
     uint64_t downloadedBytes() const { return _downloaded; }
     float downloadProgress() const;
@@ -107,10 +111,12 @@ private:
     friend struct WebPump;
 
     static size_t OnWrite(char* p, size_t size, size_t n, void* self);
+    static size_t OnHeader(char* p, size_t size, size_t n, void* self);
     void Finish(int curlCode);
 
     std::string _url;
     std::map<std::string, std::string> _headers;  // name -> value, in name order
+    ResponseHeaders _responseHeaders;
     void* _easy = nullptr;
     void* _headerList = nullptr;
     std::shared_ptr<WebRequestAsyncOperation> _op;

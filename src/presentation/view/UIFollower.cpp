@@ -1,43 +1,24 @@
 #include "presentation/view/UIFollower.h"
 
-#include <algorithm>
-
 #include "platform/packages/camera2d/CameraCore2D.h"
 #include "presentation/view/CameraViewExtensions.h"
+#include "presentation/view/EnabledList.h"
 
 namespace Vantor {
-
-namespace {
-void DropExpired(std::vector<std::weak_ptr<UIFollower>>& list) {
-    std::erase_if(list, [](const std::weak_ptr<UIFollower>& w) { return w.expired(); });
-}
-}  // namespace
 
 std::vector<std::weak_ptr<UIFollower>>& UIFollower::All() {
     static auto* all = new std::vector<std::weak_ptr<UIFollower>>;
     return *all;
 }
 
-std::vector<std::shared_ptr<UIFollower>> UIFollower::LiveObjects() {
-    std::vector<std::shared_ptr<UIFollower>> out;
-    for (auto& w : All())
-        if (auto f = w.lock()) out.push_back(std::move(f));
-    return out;
-}
+std::vector<std::shared_ptr<UIFollower>> UIFollower::LiveObjects() { return EnabledList::Live(All()); }
 
 void UIFollower::OnEnable() {
-    auto& all = All();
-    DropExpired(all);
-    all.push_back(std::static_pointer_cast<UIFollower>(shared_from_this()));
+    EnabledList::Enlist(All(), std::static_pointer_cast<UIFollower>(shared_from_this()));
     _transform = transform();
 }
 
-void UIFollower::OnDisable() {
-    auto& all = All();
-    DropExpired(all);
-    auto it = std::find_if(all.begin(), all.end(), [this](const auto& w) { return w.lock().get() == this; });
-    if (it != all.end()) all.erase(it);
-}
+void UIFollower::OnDisable() { EnabledList::Delist(All(), this); }
 
 void UIFollower::DoFollower() {
     auto own = _transform.lock();

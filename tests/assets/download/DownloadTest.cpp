@@ -25,15 +25,8 @@ std::string Bytes(size_t n, int seed = 1) {
 }
 
 class DownloadTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Engine::Loop::ResetForTests();
-        Engine::Application::SetPersistentFolder(dir.str());
-    }
-    void TearDown() override {
-        Engine::Web::WebRequest::ResetForTests();
-        Engine::Loop::ResetForTests();
-    }
+public:
+    void SetUp() override { Engine::Application::SetPersistentFolder(dir.str()); }
 
     std::shared_ptr<DownloadInfo> Info(const std::string& url, const std::string& rel, int64_t total, int64_t cur = 0) {
         auto i = std::make_shared<DownloadInfo>();
@@ -72,6 +65,18 @@ TEST(DownloadRangeHeaderTest, ValuesFromTheResumeOffset) {
     EXPECT_EQ(DownloadRangeHeader(0, 5000), "bytes=0-");
     EXPECT_EQ(DownloadRangeHeader(1000, 5000), "bytes=1000-5000");
     EXPECT_EQ(DownloadRangeHeader(0, 0), "bytes=0-");
+}
+
+TEST(DownloadRangeHeaderTest, ContentRangeStarts) {
+    struct Case {
+        const char* value;
+        std::optional<int64_t> start;
+    } cases[] = {
+        {"bytes 1000-4999/5000", 1000}, {"bytes 0-0/1", 0},  {"bytes 5-9/*", 5},    {"bytes */5000", std::nullopt},
+        {"bytes 9-5/10", std::nullopt},   {"bytes 5-9", std::nullopt}, {"items 0-9/10", std::nullopt},
+        {"bytes -5-9/10", std::nullopt},  {"", std::nullopt},
+    };
+    for (auto& c : cases) EXPECT_EQ(ContentRangeStart(c.value), c.start) << c.value;
 }
 
 TEST_F(DownloadTest, DownloadsAListAndResumesAPartialFileWithARangeRequest) {
@@ -261,6 +266,74 @@ TEST_F(DownloadTest, WorkerHandlerResumesAfterADropAndAfterAnIgnoredRange) {
     EXPECT_EQ(w->state(), DownloadState::done);
 }
 
+// One download attempt with a handler of either kind, to its end.
+DownloadState Attempt(DownloadTest& t, bool worker, const std::shared_ptr<DownloadInfo>& info);
+
+TEST_F(DownloadTest, OnlyTheFileDescribedIsWrittenWhateverTheServerSends) {
+    const std::string body = Bytes(4000, 8);
+    for (auto name : {"a", "b", "c", "d", "e", "f"}) server.AddFile(name, body);
+    struct Case {
+        const char* label;
+        std::string path;
+        int64_t resumeAt;     // bytes of the file already on disk
+        std::string after;    // the file after the attempt
+        bool done;
+    } cases[] = {
+        {"a body longer than the file", "/long/a", 0, "", false},
+        {"a longer body on a resumed request", "/long/b", 1500, "", false},
+        {"a body that never ends", "/endless", 0, "", false},
+        {"a 206 of another part than the one asked for", "/shifted/c", 1500, "", false},
+        {"a 206 of the whole file", "/fromzero/d", 1500, body, true},
+        {"a 302 without a place to go", "/status/302", 0, "", false},
+        {"a 299", "/status/299", 0, "", false},
+        {"a 299 on a resumed request", "/status/299", 1500, body.substr(0, 1500), false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        for (bool worker : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (worker ? ", worker" : ", main thread"));
+            const std::string rel = "t" + std::to_string(n++);
+            if (c.resumeAt > 0) dir.Write(rel, body.substr(0, static_cast<size_t>(c.resumeAt)));
+            auto info = Info(server.Url(c.path), rel, 4000, c.resumeAt);
+            EXPECT_EQ(Attempt(*this, worker, info), c.done ? DownloadState::done : DownloadState::error);
+            EXPECT_EQ(dir.Read(rel), c.after);
+            EXPECT_EQ(info->currentSize, static_cast<int64_t>(c.after.size()));
+        }
+    }
+}
+
+TEST_F(DownloadTest, AMisplacedRangeIsFetchedAgainFromTheStartAndCompletes) {
+    const std::string body = Bytes(4000, 9);
+    server.AddFile("s.bin", body);
+    for (bool worker : {false, true}) {
+        SCOPED_TRACE(worker ? "worker" : "main thread");
+        const std::string rel = worker ? "w.bin" : "m.bin";
+        dir.Write(rel, body.substr(0, 1500));
+        auto info = Info(server.Url("/shifted/s.bin"), rel, 4000, 1500);
+        auto op = worker ? DownloadAsyncOperation::Start<HttpWebRequestHandler>({info}, 1)
+                         : DownloadAsyncOperation::StartSingle(info);
+        ASSERT_TRUE(RunToEnd(op));
+        EXPECT_EQ(dir.Read(rel), body);
+    }
+    auto ranges = server.Ranges("/shifted/s.bin");
+    EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=1500-4000", "bytes=0-", "bytes=1500-", ""}));
+}
+
+DownloadState Attempt(DownloadTest& t, bool worker, const std::shared_ptr<DownloadInfo>& info) {
+    if (worker) {
+        auto h = std::make_shared<HttpWebRequestHandler>();
+        h->set_info(info);
+        h->Start();
+        EXPECT_TRUE(h->task()->Wait(20));
+        return h->state();
+    }
+    auto h = std::make_shared<WebRequestHandler>();
+    h->set_info(info);
+    h->Start();
+    EXPECT_TRUE(t.FramesUntil([&] { return h->state() != DownloadState::downloading; }));
+    return h->state();
+}
+
 TEST_F(DownloadTest, WorkerHandlerCancelledBeforeItsTaskRunsDoesNotDownload) {
     server.AddFile("k.bin", "kk");
     auto h = std::make_shared<HttpWebRequestHandler>();
@@ -270,6 +343,20 @@ TEST_F(DownloadTest, WorkerHandlerCancelledBeforeItsTaskRunsDoesNotDownload) {
     ASSERT_TRUE(h->task()->Wait(10));
     EXPECT_EQ(h->state(), DownloadState::done);
     EXPECT_EQ(dir.Read("k.bin"), "kk");
+}
+
+TEST_F(DownloadTest, SizesTheScriptsSetNearTheInt64LimitsAreSummedWithoutOverflow) {
+    // Both files count as on disk (done handlers start nothing); the sums pass INT64_MAX.
+    auto a = Info("http://127.0.0.1:1/none", "big1", INT64_MAX, INT64_MAX);
+    auto b = Info("http://127.0.0.1:1/none", "big2", 1, 0);
+    auto op = DownloadAsyncOperation::Start({a, b}, 1);
+    for (auto& h : *op->downloadHandles()) h->set_state(DownloadState::done);
+    EXPECT_FALSE(op->isDone());  // the byte of the second file is missing
+    EXPECT_GE(op->progress(), 0.0f);
+    EXPECT_LE(op->progress(), 1.0f);
+    b->currentSize = 1;
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FLOAT_EQ(op->progress(), 1.0f);
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 //   /norange/<name>  the whole file with status 200, whatever the Range
 //   /drop/<name>     like /file, but the first request sends half of what it announces and drops
 //   /gate/<name>     like /file, once Release() has been called
+//   /long/<name>     like /file, with 1000 bytes more than the file after what it sends
+//   /shifted/<name>  a range is answered with the part from 100 bytes before the asked start
+//   /fromzero/<name> a range is answered 206 with the whole file ("bytes 0-(n-1)/n")
+//   /endless         200 and a body that never ends
+//   /status/<code>   that status with a body and no other header
 //   /missing         404 with a body
 //   /text            the reply set with SetText
 #include <httplib.h>
@@ -20,8 +25,20 @@
 class DownloadTestServer {
 public:
     DownloadTestServer() {
-        _server.Get(R"(/(file|norange|drop|gate)/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        _server.Get(R"(/(file|norange|drop|gate|long|shifted|fromzero)/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
             Serve(req.matches[1], req.matches[2], req, res);
+        });
+        _server.Get("/endless", [this](const httplib::Request& req, httplib::Response& res) {
+            Record("/endless", req);
+            res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+                static const std::string chunk(65536, 'e');
+                return !_stopping.load() && sink.write(chunk.data(), chunk.size());
+            });
+        });
+        _server.Get(R"(/status/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+            Record(req.path, req);
+            res.status = std::stoi(req.matches[1]);
+            res.set_content("a body that is not the file", "text/plain");
         });
         _server.Get("/missing", [this](const httplib::Request& req, httplib::Response& res) {
             Record("/missing", req);
@@ -39,6 +56,7 @@ public:
         while (!_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~DownloadTestServer() {
+        _stopping = true;
         Release();
         _server.stop();
         _thread.join();
@@ -103,6 +121,8 @@ private:
             from = std::stoull(range.substr(6, dash - 6));
             std::string end = range.substr(dash + 1);
             if (!end.empty()) to = std::min<size_t>(body.size(), std::stoull(end) + 1);
+            if (mode == "shifted") from = from >= 100 ? from - 100 : 0;
+            if (mode == "fromzero") from = 0, to = body.size();
             if (from >= body.size() && !body.empty()) {
                 res.status = 416;
                 return;
@@ -112,6 +132,7 @@ private:
                                                 std::to_string(body.size()));
         }
         std::string part = body.substr(from, to - from);
+        if (mode == "long") part += std::string(1000, 'L');
         if (mode == "drop" && first) {
             size_t half = part.size() / 2;
             res.set_content_provider(part.size(), "application/octet-stream",
@@ -131,6 +152,7 @@ private:
     mutable std::mutex _mutex;
     std::condition_variable _gate;
     bool _released = false;
+    std::atomic<bool> _stopping{false};
     std::map<std::string, std::string> _files;
     std::map<std::string, int> _hits;
     std::map<std::string, std::vector<std::string>> _ranges;

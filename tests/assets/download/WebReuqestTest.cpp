@@ -22,11 +22,6 @@ std::string TempDirRead(const TempDir& d, const std::string& rel) { return d.Rea
 
 class WebReuqestTest : public ::testing::Test {
 protected:
-    void SetUp() override { Engine::Loop::ResetForTests(); }
-    void TearDown() override {
-        Engine::Web::WebRequest::ResetForTests();
-        Engine::Loop::ResetForTests();
-    }
     template <class P>
     bool FramesUntil(P pred) {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -80,6 +75,16 @@ TEST_F(WebReuqestTest, HttpErrorsAreExtractedAndNetworkErrorsLogged) {
     c->StartRequestUrl("http://127.0.0.1:1/list");
     ASSERT_TRUE(FramesUntil([&] { return log.Contains("list: Error: "); }));
     EXPECT_EQ(c->urlText, "");
+}
+
+TEST_F(WebReuqestTest, AReplyLongerThanItsBoundIsAnError) {
+    auto go = Engine::SceneObject::New("fetch");
+    auto c = go->AddComponent<WebReuqest>();
+    c->StartRequestUrl(server.Url("/endless"));
+    ASSERT_TRUE(FramesUntil([&] { return log.Contains("endless: Error: the reply is longer than 4194304 bytes"); }));
+    EXPECT_EQ(c->urlText, "");
+    EXPECT_FALSE(log.Contains("endless:\nReceived: "));
+    EXPECT_EQ(Engine::Web::WebRequest::activeCount(), 0u);
 }
 
 TEST_F(WebReuqestTest, ScriptsDownloadAListAndPollIt) {

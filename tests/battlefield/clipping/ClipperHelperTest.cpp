@@ -8,6 +8,7 @@
 #include "battlefield/clipping/ClipperHelper.h"
 #include "battlefield/clipping/ClippingBindings.h"
 #include "platform/lua/Binder.h"
+#include "support/LuaScripts.h"
 
 using Engine::Vector2;
 using Points = ClipperHelper::Points;
@@ -148,18 +149,9 @@ TEST_F(ClipperHelperTest, MultiplierChangesWhileAnotherThreadClips) {
 
 // ---------------------------------------------------------------- scripts
 
-class ClippingLuaTest : public ClipperHelperTest {
+class ClippingLuaTest : public LuaTest::Scripts<ClipperHelperTest> {
 protected:
     void SetUp() override { Engine::Lua::Require(env, &RegisterClippingBindings); }
-    std::string Eval(const std::string& code) {
-        auto r = env.DoString(code);
-        lua_State* L = env.L();
-        r.at(0).Push(L);
-        std::string s = luaL_tolstring(L, -1, nullptr);
-        lua_pop(L, 2);
-        return s;
-    }
-    Engine::Lua::LuaEnv env;
 };
 
 TEST_F(ClippingLuaTest, ClipFromScripts) {

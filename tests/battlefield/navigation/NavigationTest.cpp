@@ -39,7 +39,6 @@ protected:
         if (mgr->agent && mgr->agent->IsAlive()) Object::DestroyNow(mgr->agent->sceneObject());
         NavMesh::RemoveAllData();
         NavDataManager::_instance.reset();
-        Loop::ResetForTests();
     }
     // A mover on the last corner of a hand-made path, `d` short of it along x.
     NavAgentData Mover(float d, float stopDistance) {
@@ -346,7 +345,7 @@ TEST_F(Navigation, TheCornerFollowerClampsItsIndex) {
 TEST_F(Navigation, ScriptsDriveTheManagerAndTheMovers) {
     Lua::LuaEnv env;
     Engine::Lua::Require(env, &RegisterNavigationBindings);
-    std::string r = LuaText(env, R"(
+    std::string r = LuaTest::EvalBlock(env, R"(
         local M = Vantor.NavDataManager
         assert(M.IsInitialized)
         local mgr = M.Instance

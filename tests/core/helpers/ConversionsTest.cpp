@@ -95,15 +95,7 @@ TEST(JorvaneExtensionsTest, ObjectsToInt32RoundHalfToEven) {
 
 class GetArgTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Engine::Application::ResetForTests();
-        Engine::Application::SetPersistentFolder(dir.str());
-        LogUtil::ResetForTests();
-    }
-    void TearDown() override {
-        LogUtil::ResetForTests();
-        Engine::Application::ResetForTests();
-    }
+    void SetUp() override { Engine::Application::SetPersistentFolder(dir.str()); }
     TempDir dir;
     Engine::LogCapture log;
 };
@@ -150,7 +142,6 @@ TEST(GenericUtilTest, TypeNamesAndDefaults) {
 }
 
 TEST(JorvaneExtensionsTest, OneCoordinateOfATransform) {
-    Engine::Loop::ResetForTests();
     auto parent = Engine::SceneObject::New("parent");
     auto child = Engine::SceneObject::New("child");
     parent->transform()->SetPosition({10, 20, 30});
@@ -174,7 +165,6 @@ TEST(JorvaneExtensionsTest, OneCoordinateOfATransform) {
     JE::SetLocalScaleZero(t);
     EXPECT_EQ(t.localScale(), Engine::Vector3::zero());
     EXPECT_EQ(JE::ToVector2({1, 2, 3}), Engine::Vector2(1, 2));
-    Engine::Loop::ResetForTests();
 }
 
 }  // namespace

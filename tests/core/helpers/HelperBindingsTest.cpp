@@ -13,50 +13,27 @@
 #include "platform/lua/Binder.h"
 #include "platform/lua/EngineBindings.h"
 #include "platform/lua/EngineLua.h"
+#include "support/LuaScripts.h"
 
 namespace {
 
-class HelperBindingsTest : public ::testing::Test {
+class HelperBindingsTest : public LuaTest::Scripts<> {
 protected:
     void SetUp() override {
-        Engine::Loop::ResetForTests();
-        Engine::Time::ResetForTests();
         auto clock = std::make_shared<Engine::ManualClock>();
         clock->SetWallStart(std::chrono::system_clock::time_point(std::chrono::seconds(1709649015)));
         Engine::Time::SetClock(clock);
         TextFieldUtils::vnCharList.clear();
         Engine::Lua::Require(env, &Engine::Lua::RegisterEngineValueTypes);
         Engine::Lua::Require(env, &RegisterHelperBindings);
-        env.DoString(R"(
-            function Err(f, ...)
-                local ok, e = pcall(f, ...)
-                return ok and "ok" or tostring(e)
-            end
-        )");
+        LuaTest::DefineErr(env);
     }
     void TearDown() override {
         TextFieldUtils::vnCharList.clear();
         Security::SetHmacKey("");
-        Engine::Time::ResetForTests();
-        Engine::Loop::ResetForTests();
     }
-    // The first result of the code, as text.
-    std::string Lua(const std::string& code) {
-        auto r = env.DoString("return tostring((function() " + code + " end)())");
-        Engine::Lua::StateLock lock(env.core().get());
-        r.at(0).Push(env.L());
-        std::string s = lua_tostring(env.L(), -1);
-        lua_pop(env.L(), 1);
-        return s;
-    }
-    template <class T>
-    void SetGlobal(const char* name, const T& value) {
-        Engine::Lua::StateLock lock(env.core().get());
-        Engine::Lua::Stack<T>::Push(env.L(), value);
-        lua_setglobal(env.L(), name);
-    }
-
-    Engine::Lua::LuaEnv env;
+    // The block's result, as text.
+    std::string Lua(const std::string& code) { return EvalBlock(code); }
 };
 
 TEST_F(HelperBindingsTest, Conversions) {

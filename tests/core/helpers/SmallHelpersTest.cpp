@@ -47,7 +47,6 @@ TEST(TextFieldUtilsTest, AppendsCodePointsAndReplacesBadBytes) {
 class Host : public Engine::Behaviour {};
 
 TEST(DelayedCallTest, CallsOnceAfterTheSeconds) {
-    Engine::Loop::ResetForTests();
     Engine::LogCapture log;
     auto host = Engine::SceneObject::New("main")->AddComponent<Host>();
     std::vector<int> frames;
@@ -56,7 +55,6 @@ TEST(DelayedCallTest, CallsOnceAfterTheSeconds) {
     for (int i = 0; i < 20; ++i) Engine::Loop::RunFrame(0.02f);
     EXPECT_THAT(frames, ElementsAre(5));
     EXPECT_EQ(log.Count(Engine::LogKind::Exception), 0u);
-    Engine::Loop::ResetForTests();
 }
 
 TEST(GameEditDebugManagerTest, CountsAndCollects) {
@@ -82,9 +80,7 @@ TEST(GameEditDebugManagerTest, CountsAndCollects) {
 }
 
 TEST(MarkerTypesTest, DeclareWhatTheyName) {
-    Engine::Loop::ResetForTests();
     EXPECT_TRUE(Engine::SceneObject::New("x")->AddComponent<TypeIdentification>()->needSortIndex);
-    Engine::Loop::ResetForTests();
     static_assert(std::is_empty_v<ToString> && std::is_empty_v<FromString>);
     VantorDelegate::OnSyncedCollisionDelegate<int> callback = [](int) {};
     EXPECT_TRUE(static_cast<bool>(callback));

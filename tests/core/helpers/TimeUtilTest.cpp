@@ -16,13 +16,11 @@ constexpr int64_t kTuesday = 1709649015;
 class TimeUtilTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Engine::Time::ResetForTests();
         clock = std::make_shared<Engine::ManualClock>();
         clock->SetWallStart(std::chrono::system_clock::time_point(std::chrono::seconds(kTuesday)) +
                             std::chrono::milliseconds(900));
         Engine::Time::SetClock(clock);
     }
-    void TearDown() override { Engine::Time::ResetForTests(); }
     std::shared_ptr<Engine::ManualClock> clock;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/engine/Layers.h"
 #include "platform/lua/EngineSceneLua.h"
 #include "platform/lua/LuaEnv.h"
+#include "support/LuaScripts.h"
 
 class SceneFixture : public EngineTest::EngineFixture {
 protected:
@@ -32,33 +33,10 @@ protected:
     }
 };
 
-class SceneScripts : public SceneFixture {
+class SceneScripts : public LuaTest::Scripts<SceneFixture> {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
         Engine::Lua::Require(env, &RegisterSceneBindings);
     }
-    void Run(const std::string& code) {
-        try {
-            env.DoString(code);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
-    // The message of the error the code raises ("" when it raises none).
-    std::string ErrorOf(const std::string& code) {
-        try {
-            env.DoString(code);
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "";
-    }
-    template <class T>
-    void SetGlobal(const char* name, const std::shared_ptr<T>& value) {
-        Engine::Lua::StateLock lock(env.core().get());
-        Engine::Lua::Stack<std::shared_ptr<T>>::Push(env.L(), value);
-        lua_setglobal(env.L(), name);
-    }
-    Engine::Lua::LuaEnv env;
 };

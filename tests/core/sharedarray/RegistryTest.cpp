@@ -8,6 +8,7 @@
 #include "core/registry/ShareObjectTranslatorLua.h"
 #include "core/sharedarray/SharedArrayBindings.h"
 #include "platform/lua/Binder.h"
+#include "support/LuaScripts.h"
 
 using namespace Engine::Lua;
 
@@ -27,24 +28,12 @@ protected:
                 .Constructor([](int v) { return std::make_shared<Token>(Token{v}); })
                 .Field("value", &Token::value)
                 .Meta("__eq", [](Token* a, Token* b) { return a->value == b->value; });
-            e->DoString(R"(
-                function Err(f, ...)
-                    local ok, e = pcall(f, ...)
-                    return ok and "ok" or tostring(e)
-                end
-            )");
+            LuaTest::DefineErr(*e);
         }
         ShareObjectTranslator::Clear();
     }
 
-    static std::string Str(LuaEnv& e, const std::string& code) {
-        auto r = e.DoString("return tostring((function() " + code + " end)())");
-        StateLock lock(e.core().get());
-        r.at(0).Push(e.L());
-        std::string s = Stack<std::string>::Get(e.L(), -1);
-        lua_pop(e.L(), 1);
-        return s;
-    }
+    static std::string Str(LuaEnv& e, const std::string& code) { return LuaTest::EvalBlock(e, code); }
 
     LuaEnv main, fight;
 };

@@ -8,8 +8,9 @@
 #include "core/sharedarray/LuaArrAccessAPI.h"
 #include "core/sharedarray/SharedArrayBindings.h"
 #include "platform/lua/Binder.h"
+#include "support/LuaScripts.h"
 
-class SharedArrayFixture : public ::testing::Test {
+class SharedArrayFixture : public LuaTest::Scripts<> {
 protected:
     void SetUp() override {
         Engine::Lua::Require(env, &RegisterSharedArrayBindings);
@@ -25,28 +26,11 @@ protected:
                 lua_safe_pin_bind(t, v)
                 return t, v
             end
-            -- The error text of a call, or "ok".
-            function Err(f, ...)
-                local ok, e = pcall(f, ...)
-                return ok and "ok" or tostring(e)
-            end
         )");
+        LuaTest::DefineErr(env);
     }
 
-    template <class T>
-    T Eval(const std::string& code) {
-        auto results = env.DoString(code);
-        Engine::Lua::StateLock lock(env.core().get());
-        lua_State* L = env.L();
-        if (results.empty()) lua_pushnil(L);
-        else results[0].Push(L);
-        T value = Engine::Lua::Stack<T>::Get(L, -1);
-        lua_pop(L, 1);
-        return value;
-    }
-    // The first result as text (numbers as Lua writes them).
-    std::string Str(const std::string& code) { return Eval<std::string>("return tostring((function() " + code + " end)())"); }
-    int64_t Int(const std::string& code) { return Eval<int64_t>(code); }
-
-    Engine::Lua::LuaEnv env;
+    // The block's result as text (numbers as Lua writes them).
+    std::string Str(const std::string& code) { return EvalBlock(code); }
+    int64_t Int(const std::string& code) { return LuaTest::Value<int64_t>(env, code); }
 };

@@ -225,6 +225,63 @@ TEST_F(SharedArrayTest, HeadSizeIsWritableAndMovesTheDataArea) {
     EXPECT_EQ(LuaArrAccessExtension::HeadSize.load(), 2);
 }
 
+// The batch loops of the scripting guide, run over many laps of a small ring against the ring
+// calls on the other side: every batch size up to a full ring, at every position.
+TEST_F(SharedArrayTest, BatchRunsThroughTheTableInterleaveWithTheRingCalls) {
+    env.DoString(R"(
+        t, v = Ring(12)
+        local head = LuaArrAccessExtension.HeadSize
+        local cap = v:GetArrayCapacity()
+        function Produce(values, n)
+            if v:HowManyCanWrite() >= n then
+                local w = v:GetWritePosition()
+                local run = math.min(n, cap - w)
+                for k = 1, run do t[w + k] = values[k] end
+                for k = run + 1, n do t[head + k - run] = values[k] end
+                v:MoveWritePosition(n)
+                return true
+            end
+            return false
+        end
+        function Consume(upTo, use)
+            local r = v:GetReadPosition()
+            if upTo ~= r then
+                local last = upTo > r and upTo or cap
+                for i = r + 1, last do use(t[i]) end
+                local n = last - r
+                if upTo < r then
+                    for i = head + 1, upTo do use(t[i]) end
+                    n = n + upTo - head
+                end
+                v:MoveReadPosition(n)
+            end
+        end
+        function Laps()
+            local sent, seen = 0, 0
+            for round = 1, 60 do
+                local n = round % 9 + 1
+                local values = {}
+                for k = 1, n do values[k] = sent + k end
+                if not Produce(values, n) then return "no room at round " .. round end
+                sent = sent + n
+                while v:HowManyCanRead() > 0 do
+                    local x = v:ReadLong()
+                    if x ~= seen + 1 then return "read " .. x .. " after " .. seen end
+                    seen = x
+                end
+                for _ = 1, n do sent = sent + 1 v:WriteLong(sent) end
+                Consume(v:GetWritePosition(), function(x)
+                    if x ~= seen + 1 then error("consumed " .. x .. " after " .. seen) end
+                    seen = x
+                end)
+            end
+            return seen .. " " .. v:HowManyCanRead()
+        end
+    )");
+    EXPECT_EQ(Str("return Laps()"), "594 0");
+    EXPECT_EQ(Str("return Produce({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 10)"), "false");  // more than a ring holds
+}
+
 // ---------------------------------------------------------------- view reads and writes
 
 TEST_F(SharedArrayTest, ConversionsBetweenIntegerAndFloatSlots) {

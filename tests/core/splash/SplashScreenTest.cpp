@@ -19,16 +19,11 @@ class SplashTest : public EngineTest::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        Engine::BuildScenes::ResetForTests();
         Engine::BuildScenes::AddToBuild("Splash", [] {});
         Engine::BuildScenes::AddToBuild("Game", [this] {
             ++gameLoads;
             Engine::SceneObject::New("scene object");
         });
-    }
-    void TearDown() override {
-        Engine::BuildScenes::ResetForTests();
-        EngineFixture::TearDown();
     }
 
     // The splash object and its sprite, made before the first frame as a scene would be.
@@ -141,6 +136,15 @@ TEST_F(SplashTest, ScriptsReachTheFields) {
         return s.startTime, s.handler, s.sceneFormat, tostring(err):match("sceneFormat must be .*")
     )");
     ASSERT_EQ(r.size(), 4u);
+    lua_State* L = env.L();
+    Engine::Lua::StateLock lock(env.core().get());
+    for (auto& v : r) v.Push(L);
+    EXPECT_FLOAT_EQ(static_cast<float>(lua_tonumber(L, -4)), 0.1f);  // startTime, as made
+    EXPECT_TRUE(lua_isnil(L, -3));                                    // no step before the first frame
+    EXPECT_EQ(lua_tointeger(L, -2), 1);                               // SceneByName
+    ASSERT_EQ(lua_type(L, -1), LUA_TSTRING);
+    EXPECT_STREQ(lua_tostring(L, -1), "sceneFormat must be 0 (SceneByIndex) or 1 (SceneByName)");
+    lua_pop(L, 4);
     EXPECT_FLOAT_EQ(s->stayDuration, 3.0f);
     EXPECT_EQ(s->sceneFormat, SplashScreenScript::State::SceneByName);
 }

@@ -9,6 +9,7 @@
 #include "fight/channels/FightCSDataSet.h"
 #include "fight/channels/FightChannelBindings.h"
 #include "platform/lua/Binder.h"
+#include "support/LuaScripts.h"
 
 inline void PrepareChannelState(Engine::Lua::LuaEnv& env) {
     Engine::Lua::Require(env, &RegisterSharedArrayBindings);
@@ -26,10 +27,6 @@ inline void PrepareChannelState(Engine::Lua::LuaEnv& env) {
             tables[v] = t
             return v, t
         end
-        function Err(f, ...)
-            local ok, e = pcall(f, ...)
-            return ok and "ok" or tostring(e)
-        end
         -- Everything readable in a ring, as text.
         function Drain(v, upTo)
             local s = {}
@@ -39,14 +36,5 @@ inline void PrepareChannelState(Engine::Lua::LuaEnv& env) {
             return table.concat(s, ",")
         end
     )");
-}
-
-// The first result of a chunk as text.
-inline std::string LuaText(Engine::Lua::LuaEnv& env, const std::string& code) {
-    auto r = env.DoString("return tostring((function() " + code + " end)())");
-    Engine::Lua::StateLock lock(env.core().get());
-    r.at(0).Push(env.L());
-    std::string s = Engine::Lua::Stack<std::string>::Get(env.L(), -1);
-    lua_pop(env.L(), 1);
-    return s;
+    LuaTest::DefineErr(env);
 }

@@ -151,8 +151,8 @@ TEST(ChannelStress, TwoThreadsDeliverEverythingInOrder) {
     EXPECT_EQ(mainError, "");
     EXPECT_TRUE(mainDone);
     EXPECT_TRUE(fightDone.load());
-    EXPECT_EQ(LuaText(mainEnv, "return seen .. ' ' .. transformsSeen .. ' ' .. sent"), "20000 20000 30000");
-    EXPECT_EQ(LuaText(fightEnv, "return frames .. ' ' .. (nextInput - 1)"), "20000 30000");
+    EXPECT_EQ(LuaTest::EvalBlock(mainEnv, "return seen .. ' ' .. transformsSeen .. ' ' .. sent"), "20000 20000 30000");
+    EXPECT_EQ(LuaTest::EvalBlock(fightEnv, "return frames .. ' ' .. (nextInput - 1)"), "20000 30000");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <random>
 #include <vector>
 
 #include "ChannelFixture.h"
@@ -5,11 +6,10 @@
 
 namespace {
 
-class FightCSDataTest : public ::testing::Test {
+class FightCSDataTest : public LuaTest::Scripts<> {
 protected:
     void SetUp() override { PrepareChannelState(env); }
-    std::string Lua(const std::string& code) { return LuaText(env, code); }
-    Engine::Lua::LuaEnv env;
+    std::string Lua(const std::string& code) { return EvalBlock(code); }
 };
 
 TEST_F(FightCSDataTest, ANewSetHasFourEmptyChannelsAndPublishesTwo) {
@@ -156,6 +156,68 @@ TEST(FightCSDataSlots, OtherViewsCommitSlotBySlotWithTheSameFailureRules) {
     c.receive = c.send;
     c.CommitData();
     EXPECT_EQ(LuaArrAccessExtension::HowManyCanRead(*send), 1);
+}
+
+
+// Lua 5.3 rings commit in blocks; the slot-by-slot definition (VectorView) is the reference.
+// Random capacities, positions anywhere from the head to the capacity on both rings (wrapped,
+// empty, full, fuller than a ring may be) and two head sizes: the same slots move, the same
+// positions result, and a receive ring without room fails alike.
+TEST_F(FightCSDataTest, BlockCommitsMatchTheSlotBySlotDefinition) {
+    std::mt19937 gen(11);
+    auto pick = [&](int lo, int hi) { return lo + static_cast<int>(gen() % static_cast<unsigned>(hi - lo + 1)); };
+    for (int round = 0; round < 500; ++round) {
+        const int head = round % 4 == 3 ? 3 : 2;
+        LuaArrAccessExtension::HeadSize = head;
+        auto r = env.DoString("local c = FightCSData() c.send = Ring(" + std::to_string(pick(head + 1, 24)) +
+                              ") c.receive = Ring(" + std::to_string(pick(head + 1, 24)) + ") return c");
+        std::shared_ptr<FightCSData> lua;
+        {
+            Engine::Lua::StateLock lock(env.core().get());
+            r[0].Push(env.L());
+            lua = Engine::Lua::Stack<std::shared_ptr<FightCSData>>::Get(env.L(), -1);
+            lua_pop(env.L(), 1);
+        }
+        // The constructor may round an array part up: the tables' own capacities count.
+        const int cs = lua->send->GetArrayCapacity(), cr = lua->receive->GetArrayCapacity();
+        FightCSData model;
+        model.send = std::make_shared<VectorView>(cs);
+        model.receive = std::make_shared<VectorView>(cr);
+        auto fill = [&](LuaArrAccess& a, LuaArrAccess& b, int capacity, int base) {
+            for (int i = 1; i <= capacity; ++i) {
+                int64_t x = i <= 2 ? pick(head, capacity) : int64_t{base + i} << 33;
+                a.SetLong(i, x);
+                b.SetLong(i, x);
+            }
+        };
+        fill(*lua->send, *model.send, cs, 100);
+        fill(*lua->receive, *model.receive, cr, 200);
+        auto commit = [](FightCSData& c) {
+            try {
+                c.CommitData();
+                return std::string("ok");
+            } catch (const std::out_of_range& e) {
+                return std::string(e.what());
+            }
+        };
+        std::string before = "head " + std::to_string(head) + " send " + std::to_string(cs) + " " +
+                             std::to_string(lua->send->GetInt(1)) + " " + std::to_string(lua->send->GetInt(2)) +
+                             " receive " + std::to_string(cr) + " " + std::to_string(lua->receive->GetInt(1)) + " " +
+                             std::to_string(lua->receive->GetInt(2));
+        ASSERT_EQ(commit(*lua), commit(model)) << "round " << round << " " << before;
+        for (auto [a, b, capacity] : {std::tuple{lua->send, model.send, cs}, std::tuple{lua->receive, model.receive, cr}})
+            for (int i = 1; i <= capacity; ++i) ASSERT_EQ(a->GetLong(i), b->GetLong(i)) << before << " slot " << i;
+    }
+    LuaArrAccessExtension::HeadSize = 2;
+}
+
+// Positions outside the data area go slot by slot, as before: the index error, nothing moved.
+TEST_F(FightCSDataTest, APositionOutsideTheRingIsAnIndexErrorAndMovesNothing) {
+    EXPECT_EQ(Lua("c = FightCSData() c.send = Ring(8) c.receive = Ring(8) c.send:WriteInt(1) c.send:WriteInt(2) "
+                  "tables[c.send][1] = -5 return Err(c.CommitData, c)"),
+              "index error -4 8");
+    EXPECT_EQ(Lua("return c.send:HowManyCanRead() .. ' ' .. c.receive:HowManyCanRead() .. ' ' .. tables[c.receive][3]"),
+              "9 0 0");
 }
 
 }  // namespace

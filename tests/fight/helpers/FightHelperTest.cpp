@@ -93,34 +93,64 @@ TEST_F(FightHelperTest, AnEmptyRequestReadsOnlyItsCount) {
     }
 }
 
-TEST_F(FightHelperTest, AnEntityWithoutABodyRaisesAndKeepsTheRecordsBeforeIt) {
+TEST_F(FightHelperTest, AnIdWithoutAnEntryRaisesAndKeepsTheRecordsBeforeIt) {
     Make(1, 0, 0);
-    auto gone = Make(2, 5, 5);
-    manager->RemoveBody(gone);  // the manager still maps id 2 to the disposed body
-    ASSERT_TRUE(gone->IsDisposed());
-    ASSERT_EQ(manager->GetBody(2), gone);
-    struct Case {
-        const char* query;
-        int id;
-    };
-    Case cases[] = {{"GetAllTransformData", 99},
-                    {"GetAllTransformData", 2},
-                    {"GetAllTransformAndVelocityData", 99},
-                    {"GetAllTransformAndVelocityData", 2}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.query) + " " + std::to_string(c.id));
+    for (const char* query : {"GetAllTransformData", "GetAllTransformAndVelocityData"}) {
+        SCOPED_TRACE(query);
         env.DoString("req = Ring(16) out = Ring(32) req:WriteInt(3) req:WriteInt(1) req:WriteLong(-1) "
-                     "req:WriteInt(" + std::to_string(c.id) + ") req:WriteLong(-1) req:WriteInt(1) req:WriteLong(-1)");
-        EXPECT_EQ(Lua(std::string("return Err(FightHelper.") + c.query + ", req, out)"),
-                  std::string("FightHelper.") + c.query + ": entity " + std::to_string(c.id) + " has no body");
+                     "req:WriteInt(99) req:WriteLong(-1) req:WriteInt(1) req:WriteLong(-1)");
+        EXPECT_EQ(Lua(std::string("return Err(FightHelper.") + query + ", req, out)"),
+                  std::string("FightHelper.") + query + ": entity 99 has no body");
         // The first record stays written; the third entry is not read.
         EXPECT_EQ(Lua("return out:HowManyCanRead() .. ' ' .. out:ReadInt() .. ' ' .. req:HowManyCanRead()"), "6 1 2");
     }
     // Without a world manager no id has a body.
-    Quendal::Physics2DWorldManager::instance.reset();
+    env.DoString("Quendal.Physics2DWorldManager.instance = nil");
     env.DoString("req = Ring(8) out = Ring(16) req:WriteInt(1) req:WriteInt(1) req:WriteLong(-1)");
     EXPECT_EQ(Lua("return Err(FightHelper.GetAllTransformData, req, out)"),
               "FightHelper.GetAllTransformData: entity 1 has no body");
+}
+
+TEST_F(FightHelperTest, ARemovedEntityReportsTheLastPoseOfItsBody) {
+    Make(1, 0, 0);
+    auto gone = Make(2, 5, 5, 30);
+    gone->LinearVelocity(QnVector2(FP(3), FP(0)));
+    manager->UpdateStep();
+    QnVector2 pos = gone->Position(), velocity = gone->LinearVelocity();
+    FP angle = gone->Angle();
+    manager->RemoveBody(gone);  // the manager still maps id 2 to the disposed body
+    ASSERT_TRUE(gone->IsDisposed());
+    ASSERT_EQ(manager->GetBody(2), gone);
+    env.DoString("req = Ring(16) out = Ring(32) req:WriteInt(2) req:WriteInt(2) req:WriteLong(-1) "
+                 "req:WriteInt(1) req:WriteLong(-1) FightHelper.GetAllTransformData(req, out)");
+    auto out = View("out");
+    auto r = FightTransformRecord::Read(*out);
+    EXPECT_EQ(r.entityId, 2);
+    EXPECT_EQ(r.x, pos.x.RawValue());
+    EXPECT_EQ(r.y, pos.y.RawValue());
+    EXPECT_EQ(r.angle, angle.RawValue());
+    EXPECT_EQ(FightTransformRecord::Read(*out).entityId, 1);
+    env.DoString("req = Ring(16) out = Ring(32) req:WriteInt(1) req:WriteInt(2) req:WriteLong(-1) "
+                 "FightHelper.GetAllTransformAndVelocityData(req, out)");
+    auto m = FightMotionRecord::Read(*View("out"));
+    EXPECT_EQ(m.x, pos.x.RawValue());
+    EXPECT_EQ(m.velocityX, velocity.x.RawValue());
+
+    // Removed inside a contact handler, during the step: the request after the step finds it.
+    auto floor = Make(3, 0, -20, 0, false);
+    floor->BodyType(Quendal::BodyType::Static);
+    auto wide = std::make_shared<Quendal::PolygonShape>();
+    wide->SetAsBox(FP(50), FP(1));
+    floor->CreateFixture(wide, FP::One);
+    auto faller = Make(4, 0, -18.4f);
+    env.DoString("local m = Quendal.Physics2DWorldManager.instance "
+                 "m.OnCollisionDetected:Add(function(name, a, b) "
+                 "  if name == 'OnSyncedCollisionEnter' and a == 4 then m:RemoveBody(m:GetBody(4)) end end) "
+                 "for i = 1, 20 do m:UpdateStep() end "
+                 "req = Ring(8) out = Ring(16) req:WriteInt(1) req:WriteInt(4) req:WriteLong(-1) "
+                 "FightHelper.GetAllTransformData(req, out)");
+    ASSERT_TRUE(faller->IsDisposed());
+    EXPECT_EQ(FightTransformRecord::Read(*View("out")).y, faller->Position().y.RawValue());
 }
 
 TEST_F(FightHelperTest, RingErrorsStopTheQueryAfterTheRecordsWritten) {
@@ -154,19 +184,21 @@ TEST_F(FightHelperTest, DistancesAreFlooredInTenThousandthsAndUnknownTargetsAreT
     Make(2, 1.23456f, 0);
     Make(3, 0, -2.5f);
     auto gone = Make(4, 1, 1);
-    manager->RemoveBody(gone);
-    // FP squares clamp at MaxValue, so a distance tops out at sqrt(MaxValue) = 46290.64 and its
-    // units stay inside int32 (larger values saturate: FightDistanceQueryUnits below).
-    Make(5, 300000.0f, 0, 0, false);
-    env.DoString("q = Ring(16) out = Ring(16) q:WriteInt(6) "
-                 "for _, id in ipairs({2, 3, 99, 4, 5, 1}) do q:WriteInt(id) end");
+    manager->RemoveBody(gone);  // still in bodyMap: its last position counts
+    // Exact beyond sqrt(FP.MaxValue) = 46290.64 (where a clamped squared distance would stop),
+    // up to the int32 saturation of the units at 214748.3647.
+    Make(5, 100000.0f, 0, 0, false);
+    Make(6, 0, 200000.0f, 0, false);
+    Make(7, 300000.0f, 0, 0, false);
+    env.DoString("q = Ring(16) out = Ring(16) q:WriteInt(8) "
+                 "for _, id in ipairs({2, 3, 99, 4, 5, 6, 7, 1}) do q:WriteInt(id) end");
     EXPECT_EQ(Lua("return tostring(FightHelper.GetDistance(1, q, out)) .. ' ' .. q:HowManyCanRead()"), "true 0");
     EXPECT_EQ(Lua("local t = {} while out:HowManyCanRead() > 0 do t[#t + 1] = out:ReadInt() end "
                   "return table.concat(t, ',')"),
-              "12345,25000,2147483647,2147483647,462906400,0");
+              "12345,25000,2147483647,14142,1000000000,2000000000,2147483647,0");
 
     // A source without a body: false, the request left unread.
-    for (int source : {99, 4}) {
+    for (int source : {99}) {
         SCOPED_TRACE(source);
         env.DoString("q = Ring(8) out = Ring(8) q:WriteInt(1) q:WriteInt(2)");
         EXPECT_EQ(Lua("return tostring(FightHelper.GetDistance(" + std::to_string(source) +

@@ -12,7 +12,7 @@
 #include "fight/quendal/PolygonShape.h"
 #include "fight/quendal/QuendalLua.h"
 
-class HelperFixture : public ::testing::Test {
+class HelperFixture : public LuaTest::Scripts<> {
 protected:
     using Body = Quendal::Body;
     using FP = Quendal::FP;
@@ -24,9 +24,15 @@ protected:
         manager = std::make_shared<Quendal::Physics2DWorldManager>();
         manager->Gravity(QnVector2(FP(0), FP(-10)));
         manager->Init();
-        Quendal::Physics2DWorldManager::instance = manager;
+        {
+            Engine::Lua::StateLock lock(env.core().get());  // the state's own manager
+            Quendal::Physics2DWorldManager::instance.store(manager);
+        }
     }
-    void TearDown() override { Quendal::Physics2DWorldManager::instance.reset(); }
+    void TearDown() override {
+        Engine::Lua::StateLock lock(env.core().get());
+        Quendal::Physics2DWorldManager::instance.store(nullptr);
+    }
 
     // A dynamic body registered under id (0: not registered), with a unit box of density 1.
     std::shared_ptr<Body> Make(int id, float x, float y, float degrees = 0, bool withFixture = true) {
@@ -45,24 +51,12 @@ protected:
     }
 
     template <class T>
-    void SetGlobal(const char* name, const T& value) {
-        Engine::Lua::StateLock lock(env.core().get());
-        Engine::Lua::Stack<T>::Push(env.L(), value);
-        lua_setglobal(env.L(), name);
-    }
-    template <class T>
     T Get(const std::string& expr) {
-        auto r = env.DoString("return " + expr);
-        Engine::Lua::StateLock lock(env.core().get());
-        r.at(0).Push(env.L());
-        T v = Engine::Lua::Stack<T>::Get(env.L(), -1);
-        lua_pop(env.L(), 1);
-        return v;
+        return LuaTest::Value<T>(env, "return " + expr);
     }
     std::shared_ptr<LuaArrAccess> View(const std::string& expr) { return Get<std::shared_ptr<LuaArrAccess>>(expr); }
-    std::string Lua(const std::string& code) { return LuaText(env, code); }
+    std::string Lua(const std::string& code) { return EvalBlock(code); }
 
-    Engine::Lua::LuaEnv env;
     std::shared_ptr<Quendal::Physics2DWorldManager> manager;
 };
 

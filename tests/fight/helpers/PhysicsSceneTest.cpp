@@ -16,15 +16,10 @@ namespace {
 class PhysicsScene : public HelperFixture {
 protected:
     void SetUp() override {
-        Engine::Loop::ResetForTests();
         HelperFixture::SetUp();
         Engine::Lua::Require(env, &RegisterPhysicsSceneBindings);
         holder = Engine::SceneObject::New("holder");
         holder->transform()->SetPosition({10, 20, 5});
-    }
-    void TearDown() override {
-        HelperFixture::TearDown();
-        Engine::Loop::ResetForTests();
     }
     std::shared_ptr<Engine::SceneObject> holder;
 };

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "fight/modifiers/Modifier.h"
 #include "fight/modifiers/ModifierBindings.h"
 #include "platform/lua/Binder.h"
+#include "support/LuaScripts.h"
 
 using Quendal::FP;
 
@@ -48,6 +51,64 @@ TEST(ModifierTest, TotalsAndClamps) {
     EXPECT_EQ(Modifier(FP(1e7f)).ToString(), "Total = 1E+07");
     EXPECT_EQ(Modifier(FP(-2.75f)).AsInt(), -3);
     EXPECT_EQ(F(Modifier(FP(-2.75f)).TotalInt()), -3.0f);
+}
+
+TEST(ModifierTest, ManyEntriesStayInOrderAndAddingThemIsNotQuadraticInSorting) {
+    // Thirty thousand entries of each kind, added one by one and merged: a full sort per entry
+    // took minutes here; the lists stay ordered (boosts descending, reductions ascending).
+    constexpr int n = 30000;
+    FactorModifier f(FP(1));
+    for (int i = 0; i < n; ++i) {
+        int k = (i * 7919) % n;  // every value once, in a scattered order
+        f.AddModifier(FP(static_cast<float>(k + 1)), false);
+        f.AddModifier(FP(-static_cast<float>(k + 1) / n), false);
+    }
+    FactorModifier merged(FP(1));
+    merged.Add(f);
+    for (const FactorModifier* m : {&f, &merged}) {
+        ASSERT_EQ(m->_modifiers->size(), static_cast<size_t>(n));
+        ASSERT_EQ(m->_minusModifiers->size(), static_cast<size_t>(n));
+        EXPECT_TRUE(std::is_sorted(m->_modifiers->begin(), m->_modifiers->end(),
+                                   [](FP a, FP b) { return a.RawValue() > b.RawValue(); }));
+        EXPECT_TRUE(std::is_sorted(m->_minusModifiers->begin(), m->_minusModifiers->end(),
+                                   [](FP a, FP b) { return a.RawValue() < b.RawValue(); }));
+        EXPECT_EQ(F(m->_modifier), static_cast<float>(n));
+        EXPECT_EQ(F(m->_minusModifier), -1.0f);
+    }
+    // Removals find their entry in the ordered list.
+    f.RemoveModifier(FP(static_cast<float>(n)), false);
+    EXPECT_EQ(F(f._modifier), static_cast<float>(n - 1));
+    EXPECT_EQ(f._modifiers->size(), static_cast<size_t>(n - 1));
+
+    // A list read from a dictionary keeps its order until the next change, which orders it.
+    Modifier m;
+    m.Deserialize(R"({"baseValue":0,"modifiers":[4294967296,12884901888,8589934592],"modifier":4294967296,)"
+                  R"("bonus":0,"hasMaxValue":false,"hasMinValue":false,"maxValue":0,"minValue":0})");
+    EXPECT_EQ(F((*m._modifiers)[0]), 1.0f);
+    m.AddModifier(FP(2.5f), false);
+    std::vector<float> order;
+    for (FP v : *m._modifiers) order.push_back(F(v));
+    EXPECT_EQ(order, (std::vector<float>{3.0f, 2.5f, 2.0f, 1.0f}));
+    EXPECT_EQ(F(m.Total()), 3.0f);
+}
+
+TEST(ModifierTest, OperatorsWithAnFPOnEitherSideAndAcrossClasses) {
+    Modifier m(FP(6));
+    GameModifier g(FP(10));
+    FactorModifier f(FP(2));
+    EXPECT_EQ(F(FP(1) + m), 7.0f);
+    EXPECT_EQ(F(FP(1) - m), -5.0f);
+    EXPECT_EQ(F(FP(12) * g), 120.0f);
+    EXPECT_EQ(F(FP(3) / m), 0.5f);
+    EXPECT_EQ(F(FP(13) % m), 1.0f);
+    EXPECT_EQ(F(FP(1) + f), 3.0f);
+    EXPECT_TRUE(FP(6) == m && m == FP(6) && FP(5) < g && FP(2) <= f && FP(11) > g && FP(2) >= f);
+    // Two classes meet as plain modifiers, in either order.
+    EXPECT_EQ(F(g - m), 4.0f);
+    EXPECT_EQ(F(m - g), -4.0f);
+    EXPECT_EQ(F(f + m), 8.0f);
+    EXPECT_TRUE(m < g && !(g < m) && g > m && m != g);
+    EXPECT_TRUE(GameModifier(FP(6)) == m && m == GameModifier(FP(6)));
 }
 
 TEST(ModifierTest, FactorReductionsAndPins) {
@@ -190,18 +251,9 @@ TEST(ModifierTest, JsonForms) {
 
 // ---------------------------------------------------------------- scripts
 
-class ModifierLuaTest : public ::testing::Test {
+class ModifierLuaTest : public LuaTest::Scripts<> {
 protected:
     void SetUp() override { Engine::Lua::Require(env, &RegisterModifierBindings); }
-    std::string Eval(const std::string& code) {
-        auto r = env.DoString(code);
-        lua_State* L = env.L();
-        r.at(0).Push(L);
-        std::string s = luaL_tolstring(L, -1, nullptr);
-        lua_pop(L, 2);
-        return s;
-    }
-    Engine::Lua::LuaEnv env;
 };
 
 TEST_F(ModifierLuaTest, OperatorsAndMembers) {
@@ -223,7 +275,7 @@ TEST_F(ModifierLuaTest, OperatorsAndMembers) {
         {"return tostring(m == Engine.Vector2(1, 2))", "false"},
         {"return tostring(m)", "Total = 17"},
         {"return select(2, pcall(function() return f + f end))",
-         "bad argument #2 to 'FactorModifier.__add' (Quendal.FP expected, got FactorModifier)"},
+         "invalid arguments to FactorModifier.__add (two factor modifiers)"},
         {"return (f + FP(1)):AsFloat() .. ',' .. (f - f):AsFloat()", "2.0,0.0"},
         {"g.factor:AddModifier(FP(-0.5), true) g:AddModifier(10, true) return g.Total:AsFloat()", "60.0"},
         {"return tostring(Modifier(FP(60)):Equals(g)) .. tostring(g:Equals(Modifier(FP(60))))", "truefalse"},
@@ -238,6 +290,30 @@ TEST_F(ModifierLuaTest, OperatorsAndMembers) {
          "1.0"},
         {"m.BaseValue = FP(20) return m.Total:AsFloat()", "27.0"},
         {"return getmetatable(Modifier.BuffModifier(FP(1), {})).__name", "Modifier.BuffModifier"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Eval(c.code), c.expected) << c.code;
+}
+
+TEST_F(ModifierLuaTest, OperatorsWorkInBothOrdersAndAcrossClasses) {
+    // m totals 6, g totals 10, f totals 2: each result is the operator on the two totals.
+    env.DoString("FP = Quendal.FP m = Modifier(FP(6)) g = GameModifier(FP(10)) f = FactorModifier(FP(2))"
+                 " function n(x) return x:AsFloat() end");
+    struct Case {
+        const char* code;
+        const char* expected;
+    } cases[] = {
+        {"return n(FP(1) + m) .. ',' .. n(1 + m) .. ',' .. n(m + 1)", "7.0,7.0,7.0"},
+        {"return n(FP(1) - m) .. ',' .. n(1 - m) .. ',' .. n(12 * m) .. ',' .. n(FP(3) / m) .. ',' .. n(13 % m)",
+         "-5.0,-5.0,72.0,0.5,1.0"},
+        {"return n(g - m) .. ',' .. n(m - g) .. ',' .. n(g + m) .. ',' .. n(f * g) .. ',' .. n(g / f)",
+         "4.0,-4.0,16.0,20.0,5.0"},
+        {"return tostring(g < m) .. tostring(m < g) .. tostring(g <= m) .. tostring(m >= f) .. tostring(f > g)",
+         "falsetruefalsetruefalse"},
+        {"local e = GameModifier(FP(6)) return tostring(e == m) .. tostring(m == e) .. tostring(e ~= m)",
+         "truetruefalse"},
+        {"return tostring(FP(6) == m) .. tostring(m == FP(6)) .. tostring(FP(7) <= m) .. tostring(FP(5) < g)",
+         "truetruefalsetrue"},
+        {"return n(f + m) .. ',' .. n(m + f) .. ',' .. n(FP(1) + f) .. ',' .. n(f + 1)", "8.0,8.0,3.0,3.0"},
     };
     for (const auto& c : cases) EXPECT_EQ(Eval(c.code), c.expected) << c.code;
 }

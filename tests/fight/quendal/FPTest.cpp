@@ -94,8 +94,9 @@ TEST(QnVector2, Operations) {
     EXPECT_EQ(d.x, FP::MaxValue);
     EXPECT_EQ((QnVector2::zero / FP(0)), QnVector2::zero);
     EXPECT_FLOAT_EQ(QnVector2::Angle(QnVector2::up)._floatValue, 90.0f);
-    EXPECT_FLOAT_EQ(QnVector2::Angle(QnVector2(FP(-1), FP(0.01f)), QnVector2(FP(-1), FP(-0.01f)))._floatValue,
-                    QnVector2::Angle(QnVector2(FP(-1), FP(0.01f)), QnVector2(FP(-1), FP(-0.01f)))._floatValue);
+    // Across the wrap at pi the angle is the short way round, signed by the order.
+    EXPECT_FLOAT_EQ(QnVector2::Angle(QnVector2(FP(-1), FP(-0.01f)), QnVector2(FP(-1), FP(0.01f)))._floatValue,
+                    -QnVector2::Angle(QnVector2(FP(-1), FP(0.01f)), QnVector2(FP(-1), FP(-0.01f)))._floatValue);
     EXPECT_NEAR(QnVector2::Angle(QnVector2(FP(-1), FP(0.01f)), QnVector2(FP(-1), FP(-0.01f)))._floatValue, 1.146f,
                 0.01f);
     QnVector2 r = QnVector2::Rotate(QnVector2::right, FP(90));

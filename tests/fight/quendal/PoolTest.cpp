@@ -28,6 +28,7 @@ TEST(ObjectPool, CreatesUntilReturnedAndHonoursDestroyAndMaximum) {
     pool.Return(c);  // over the maximum: reset, then dropped
     EXPECT_EQ(destroyed, 3);
     EXPECT_EQ(pool.Count(), 2);
+    a.reset(), b.reset(), c.reset();
     auto again = pool.Get();
     EXPECT_EQ(again->value, 0);
     EXPECT_EQ(created, 3);
@@ -44,6 +45,30 @@ TEST(ObjectPool, ObjectReturnedTwiceIsKeptOnce) {
     EXPECT_EQ(pool.Count(), 1);
     auto x = pool.Get(), y = pool.Get();
     EXPECT_NE(x, y);
+}
+
+TEST(ObjectPool, AStrayReturnAfterTheObjectServesAgainCannotTakeItAway) {
+    int resets = 0;
+    ObjectPool<Item> pool([] { return std::make_shared<Item>(); }, [&](const std::shared_ptr<Item>& i) {
+        ++resets;
+        i->value = 0;
+        return true;
+    });
+    // A returns its record and keeps the reference; B's Get does not hand that record out
+    // while A still holds it, so A's stray second return cannot take B's record away.
+    auto a = pool.Get();
+    pool.Return(a);
+    auto b = pool.Get();
+    EXPECT_NE(a, b);
+    b->value = 5;
+    pool.Return(a);  // stray: a is not out
+    EXPECT_EQ(b->value, 5);
+    EXPECT_NE(pool.Get(), b);
+    EXPECT_EQ(resets, 1);  // the stray return found the record kept: no second reset
+    // Once A lets go, its record serves again.
+    Item* kept = a.get();
+    a.reset();
+    EXPECT_EQ(pool.Get().get(), kept);
 }
 
 TEST(ObjectPool, MissingCreateIsRefused) {

@@ -11,6 +11,7 @@
 #include "fight/quendal/QnRandom.h"
 #include "fight/quendal/QuendalBindings.h"
 #include "platform/lua/Binder.h"
+#include "support/LuaScripts.h"
 
 using namespace Engine::Lua;
 
@@ -23,20 +24,11 @@ protected:
         Engine::Lua::Require(*env, &RegisterQuendalBindings);
     }
     void TearDown() override {
-        Quendal::Physics2DWorldManager::instance.reset();
-        Quendal::QnRandom::instance.reset();
+        Quendal::QnRandom::instance.store(nullptr);
     }
 
     // The first result of the chunk through tostring.
-    std::string Eval(const std::string& code) {
-        auto r = env->DoString(code);
-        if (r.empty()) return "";
-        lua_State* L = env->L();
-        r[0].Push(L);
-        std::string s = luaL_tolstring(L, -1, nullptr);
-        lua_pop(L, 2);
-        return s;
-    }
+    std::string Eval(const std::string& code) { return LuaTest::Eval(*env, code); }
     double Number(const std::string& expr) { return std::stod(Eval("return " + expr)); }
 
     std::unique_ptr<LuaEnv> env;
@@ -198,10 +190,7 @@ TEST_F(QuendalLua, RemovalScaleAndQueriesFromScript) {
 
 TEST_F(QuendalLua, BadInputRaisesScriptErrorsAndStateLives) {
     env->DoString(kScene);
-    struct Case {
-        const char* code;
-        const char* message;
-    } cases[] = {
+    LuaTest::ExpectErrors(*env, {
         {"Quendal.PolygonShape({Quendal.QnVector2(0, 0), Quendal.QnVector2(1, 0)})",
          "a polygon needs at least 3 vertices"},
         {"local d = Quendal.BodyDef() d.Position = Quendal.QnVector2(0 / 0, 0) world:CreateBody(d)",
@@ -216,16 +205,7 @@ TEST_F(QuendalLua, BadInputRaisesScriptErrorsAndStateLives) {
         {"Quendal.QnRandom.Range(1, 6)", "QnRandom.instance is not set"},
         {"local v = Quendal.QnVector2(1, 2) local f = v.Normalize f(nil)", "(Quendal.QnVector2 expected, got nil"},
         {"Quendal.QnMatrix4x4():Get(4, 0)", "QnMatrix4x4 index out of range"},
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.code);
-        try {
-            env->DoString(c.code);
-            ADD_FAILURE() << "no error";
-        } catch (const LuaException& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
-    }
+    });
     // Creating a body inside a handler is refused there and the step still completes.
     env->DoString(R"(
         inner = nil
@@ -237,6 +217,253 @@ TEST_F(QuendalLua, BadInputRaisesScriptErrorsAndStateLives) {
     EXPECT_NE(Eval("return inner").find("the world is stepping"), std::string::npos);
     EXPECT_EQ(Eval("return world.IsLocked"), "false");
     EXPECT_EQ(Eval("return m.StepCount"), "40");
+}
+
+TEST_F(QuendalLua, NoScriptSequenceReachesAFreedWorldManagerOrPool) {
+    env->DoString(kScene);
+    // Every member of a body removed from a world that is gone afterwards.
+    env->DoString(R"(
+        local Q, V = Quendal, Quendal.QnVector2
+        local gone = faller
+        local other = wind
+        m:RemoveBody(gone)
+        m:Init()  -- the old world goes
+        collectgarbage() collectgarbage()
+        calls = {
+          function() gone.Scale = V(2, 2) end, function() gone:FlipX(false) end,
+          function() gone:SetPosAngleScale(V(1, 1), Q.FP(0), V(1, 1)) end, function() gone:SynchronizeFixture() end,
+          function() gone.BodyType = Q.BodyType.Static end, function() gone.IsActive = false end,
+          function() gone.IsFixedRotation = true end, function() gone:ResetMassData() end,
+          function() gone:SetMassData(Q.MassData()) end, function() gone.Mass = Q.FP(2) end,
+          function() gone:CreateFixture(Q.CircleShape(Q.FP(1)), Q.FP(1)) end,
+          function() gone:DestroyFixture(gone.FixtureList[1]) end, function() gone:Dispose() end,
+          function() gone:IgnoreCollisionWith(other) end, function() return gone.World end,
+          function() gone.Angle = Q.FP(10) end, function() gone.Position = V(3, 3) end,
+          function() gone:ApplyForceToCenter(V(1, 1)) end, function() gone.Restitution = Q.FP(0.5) end,
+          function() gone.CollisionCategories = 4 end, function() gone.FixtureList[1]:Dispose() end,
+        }
+        failed = 0
+        for _, f in ipairs(calls) do if not pcall(f) then failed = failed + 1 end end
+        goneWorld = gone.World
+    )");
+    EXPECT_EQ(Eval("return goneWorld"), "nil");
+    EXPECT_EQ(Eval("return faller.IsDisposed"), "true");
+
+    // A manager whose `world` field was replaced dies: its own world no longer calls it.
+    env->DoString(R"(
+        local Q, V = Quendal, Quendal.QnVector2
+        local m1 = Q.Physics2DWorldManager()
+        m1:Init()
+        local w1 = m1:GetWorld()
+        local function ball(x, id)
+          local d = Q.BodyDef() d.BodyType = Q.BodyType.Dynamic d.Position = V(x, 0)
+          local b = w1:CreateBody(d)
+          b:CreateFixture(Q.CircleShape(Q.FP(1)), Q.FP(1))
+          m1:AddBody(b, id)
+          return b
+        end
+        local a, b = ball(0, 1), ball(0.5, 2)
+        m1.OnCollisionDetected:Add(function() end)
+        m1:UpdateStep()
+        local m2 = Q.Physics2DWorldManager()
+        m2:Init()
+        m1.world = m2.world
+        keepA, keepB = a, b
+        m1 = nil
+        collectgarbage() collectgarbage()
+        keepA:Dispose()  -- the old world reports the ended contact and the removal
+        keepB:Dispose()
+    )");
+
+    // Init from a handler during the step is refused; the step completes.
+    env->DoString(R"(
+        initError = nil
+        m:Init()
+        local Q, V = Quendal, Quendal.QnVector2
+        local w = m:GetWorld()
+        for i, x in ipairs({0, 0.5}) do
+          local d = Q.BodyDef() d.BodyType = Q.BodyType.Dynamic d.Position = V(x, 0)
+          local b = w:CreateBody(d)
+          b:CreateFixture(Q.CircleShape(Q.FP(1)), Q.FP(1))
+          m:AddBody(b, 10 + i)
+        end
+        m.OnCollisionDetected:Add(function()
+          if initError == nil then initError = select(2, pcall(m.Init, m)) end
+        end)
+        m:UpdateStep()
+        sameWorld = m:GetWorld() == w
+    )");
+    EXPECT_NE(Eval("return initError").find("Physics2DWorldManager.Init: the world is stepping"), std::string::npos);
+    EXPECT_EQ(Eval("return sameWorld"), "true");
+    EXPECT_EQ(Eval("return m.StepCount"), "1");
+
+    // A hit pool kept across Init stays a working pool.
+    env->DoString(R"(
+        local pool = m.raycastHitPool
+        m:Init()
+        collectgarbage()
+        local h = pool:Get()
+        h.entityId = 7
+        pool:Return(h)  -- reset by the pool
+        keptPool = h.entityId
+        freshPool = m.raycastHitPool ~= pool
+    )");
+    EXPECT_EQ(Eval("return keptPool"), "0");
+    EXPECT_EQ(Eval("return freshPool"), "true");
+}
+
+TEST_F(QuendalLua, MassResetsTheSolverWouldRejectAreErrors) {
+    // Each case would abort in the solver's mass computation; here it is an error and the world
+    // steps on.
+    env->DoString(kScene);
+    env->DoString(R"(
+        local Q, V = Quendal, Quendal.QnVector2
+        function far() return Q.CircleShape(Q.FP(0.0005), V(0, -214748.3648)) end
+        function make(kind, fixed)
+          local d = Q.BodyDef() d.BodyType = kind d.FixedRotation = fixed or false
+          return world:CreateBody(d)
+        end
+    )");
+    struct Case {
+        const char* code;
+        const char* message;
+    } cases[] = {
+        {"make(Quendal.BodyType.Dynamic):CreateFixture(far(), Quendal.FP(1))", "CreateFixture: the body's mass"},
+        {"local b = make(Quendal.BodyType.Static) b:CreateFixture(far(), Quendal.FP(1)) "
+         "b.BodyType = Quendal.BodyType.Dynamic",
+         "BodyType: the body's mass"},
+        {"local b = make(Quendal.BodyType.Dynamic, true) b:CreateFixture(far(), Quendal.FP(1)) b.IsFixedRotation = false",
+         "IsFixedRotation: the body's mass"},
+        {"local b = make(Quendal.BodyType.Dynamic) local big = b:CreateFixture(Quendal.CircleShape(Quendal.FP(1)), "
+         "Quendal.FP(1)) b:CreateFixture(far(), Quendal.FP(1)) b:DestroyFixture(big)",
+         "DestroyFixture: the body's mass"},
+        {"local b = make(Quendal.BodyType.Dynamic) b:CreateFixture(Quendal.CircleShape(Quendal.FP(10)), Quendal.FP(1e38))",
+         "CreateFixture: the body's mass"},
+        {"local b = make(Quendal.BodyType.Dynamic) b:CreateFixture(Quendal.CircleShape(Quendal.FP(1e30)), Quendal.FP(1))",
+         "CreateFixture: the body's mass"},
+        {"local b = make(Quendal.BodyType.Dynamic) local big = b:CreateFixture(Quendal.CircleShape(Quendal.FP(1)), "
+         "Quendal.FP(1)) b:CreateFixture(far(), Quendal.FP(1)) big.Density = Quendal.FP(0) b:ResetMassData()",
+         "ResetMassData: the body's mass"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        try {
+            env->DoString(c.code);
+            ADD_FAILURE() << "no error";
+        } catch (const LuaException& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    // A refused change leaves the body as it was: still static, still fixed, fixture kept.
+    env->DoString(R"(
+        local Q = Quendal
+        s = make(Q.BodyType.Static) s:CreateFixture(far(), Q.FP(1))
+        pcall(function() s.BodyType = Q.BodyType.Dynamic end)
+        f = make(Q.BodyType.Dynamic, true) f:CreateFixture(far(), Q.FP(1))
+        pcall(function() f.IsFixedRotation = false end)
+        d = make(Q.BodyType.Dynamic) local big = d:CreateFixture(Q.CircleShape(Q.FP(1)), Q.FP(1))
+        d:CreateFixture(far(), Q.FP(1))
+        pcall(d.DestroyFixture, d, big)
+        for i = 1, 10 do m:UpdateStep() end
+    )");
+    EXPECT_EQ(Eval("return s.BodyType"), "0");
+    EXPECT_EQ(Eval("return f.IsFixedRotation"), "true");
+    EXPECT_EQ(Eval("return #d.FixtureList"), "2");
+    EXPECT_EQ(Eval("return m.StepCount"), "10");
+}
+
+TEST_F(QuendalLua, AnInactiveBodyHasNoBroadPhaseBoxes) {
+    env->DoString(kScene);
+    env->DoString(R"(
+        f = wind.FixtureList[1]
+        active = {count = f.ProxyCount, boxes = #f.Proxies}
+        wind.IsActive = false
+        wind.Position = Quendal.QnVector2(500, 100)
+        inactive = {count = f.ProxyCount, boxes = #f.Proxies, err = select(2, pcall(f.GetAABB, f))}
+        wind.IsActive = true
+        box = f:GetAABB()
+    )");
+    EXPECT_EQ(Eval("return active.count .. ' ' .. active.boxes"), "1 1");
+    EXPECT_EQ(Eval("return inactive.count .. ' ' .. inactive.boxes"), "0 0");
+    EXPECT_NE(Eval("return inactive.err").find("child index out of range"), std::string::npos);
+    // Active again, its box is where the body now is.
+    EXPECT_NEAR(Number("box:GetCenter().x:AsFloat()"), 500.0, 0.01);
+}
+
+TEST_F(QuendalLua, ASensorSplitIntoPiecesStaysOncePerContactAndStep) {
+    // A 12-point sensor (two solver pieces) around a resting box that touches both pieces: one
+    // stay per step.
+    env->DoString(kScene);
+    env->DoString(R"(
+        local Q, V = Quendal, Quendal.QnVector2
+        local pts = {}
+        for i = 0, 11 do
+          local a = i * math.pi / 6
+          pts[#pts + 1] = V(3 * math.cos(a), 3 * math.sin(a))
+        end
+        local d = Q.BodyDef() d.Position = V(100, 100)
+        local ring = world:CreateBody(d)
+        local fd = Q.FixtureDef() fd.Shape = Q.PolygonShape(pts) fd.IsSensor = true fd.Density = 0
+        ring:CreateFixture(fd)
+        m:AddBody(ring, 9)
+        m:AddSensorStay(9)
+        wind.IgnoreGravity = true
+        wind.WindScale = 0
+        wind.Position = V(100, 99.2)  -- across the cut between two pieces
+        wind.LinearVelocity = V(0, 0)
+        stays = {}
+        m.OnCollisionDetected:Add(function(name, a, b)
+          if name == 'OnSyncedTriggerStay' and a == 9 then stays[m.StepCount] = (stays[m.StepCount] or 0) + 1 end
+        end)
+        for i = 1, 6 do m:UpdateStep() end
+        counts = {}
+        for step = 1, 5 do counts[#counts + 1] = stays[step] or 0 end
+        counts = table.concat(counts, ',')
+    )");
+    EXPECT_EQ(Eval("return counts"), "1,1,1,1,1");
+}
+
+TEST_F(QuendalLua, EveryShapeKindHasSetAndSetOrigin) {
+    env->DoString(kScene);
+    env->DoString(R"(
+        local Q, V = Quendal, Quendal.QnVector2
+        local c = Q.ChainShape()
+        c:Set({V(0, 0), V(1, 0), V(2, 1)})
+        chainSet = #c.Vertices .. ' ' .. #c.OriginVertices .. ' ' .. tostring(c.IsLoop)
+        c:SetOrigin({V(0, 0), V(3, 0)})
+        chainOrigin = #c.Vertices .. ' ' .. #c.OriginVertices
+        local ok, err = pcall(c.Set, c, {V(0, 0)})
+        chainBad = err
+        -- A fixture rebuilds its chain from a new template.
+        local d = Q.BodyDef()
+        local b = world:CreateBody(d)
+        local f = b:CreateFixture(c, Q.FP(0))
+        f.Shape:SetOrigin({V(0, 0), V(2, 0), V(4, 0)})
+        f:SetLocalTransform(V(0, 1), V(1, 1), Q.FP(0))
+        f:UpdateTransform()
+        rebuilt = f.Shape.Vertices[3]
+        local p = Q.PolygonShape()
+        p:SetAsBox(Q.FP(1), Q.FP(1))
+        p:SetOrigin({V(0, 0), V(5, 0), V(5, 5)})  -- stores nothing: Set fills the template
+        polygon = #p.OriginVertices .. ' ' .. p.OriginVertices[1].x:AsFloat()
+        -- Fixture ids count per world, from 0.
+        local m2 = Q.Physics2DWorldManager()
+        m2:Init()
+        local first = m2:GetWorld():CreateBody(Q.BodyDef()):CreateFixture(Q.CircleShape(Q.FP(1)), Q.FP(1))
+        firstId = first.FixtureId
+    )");
+    EXPECT_EQ(Eval("return chainSet"), "3 3 false");
+    EXPECT_EQ(Eval("return chainOrigin"), "3 2");
+    EXPECT_NE(Eval("return chainBad").find("chain"), std::string::npos);
+    EXPECT_EQ(Eval("return tostring(rebuilt)"), "(4.0, 1.0)");
+    EXPECT_EQ(Eval("return polygon"), "4 -1.0");
+    EXPECT_EQ(Eval("return firstId"), "0");
+}
+
+TEST_F(QuendalLua, AStepCountTheScriptsSetSaturates) {
+    env->DoString(kScene);
+    env->DoString("m.StepCount = 2147483646 m:UpdateStep() m:UpdateStep()");
+    EXPECT_EQ(Eval("return m.StepCount"), "2147483647");
 }
 
 TEST_F(QuendalLua, LuaErrorInHandlerSurfacesAfterTheStep) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -25,10 +26,10 @@ TEST(QnRandom, PublishedSequences) {
 }
 
 TEST(QnRandom, RangesAndDeterminism) {
-    QnRandom::instance = QnRandom::New(7);
-    QnRandom copy = *QnRandom::instance;
+    QnRandom::instance.store(QnRandom::New(7));
+    QnRandom copy = *QnRandom::instance.load();
     EXPECT_EQ(QnRandom::Range(3, 3), 3);
-    EXPECT_EQ(QnRandom::instance->Next(), copy.Next());  // Range(3, 3) drew nothing
+    EXPECT_EQ(QnRandom::instance.load()->Next(), copy.Next());  // Range(3, 3) drew nothing
     for (int i = 0; i < 500; ++i) {
         int d = QnRandom::Range(1, 6);
         EXPECT_TRUE(d >= 1 && d <= 6);
@@ -43,8 +44,14 @@ TEST(QnRandom, RangesAndDeterminism) {
     }
     // Empty and overflowing ranges give sound results.
     EXPECT_EQ(QnRandom::Range(5, 4), 5);
-    int wide = QnRandom::Range(INT32_MIN, INT32_MAX);
-    (void)wide;
+    // The widest range does not collapse (its size does not fit 32 bits): draws spread over it.
+    int64_t lowest = INT64_MAX, highest = INT64_MIN;
+    for (int i = 0; i < 200; ++i) {
+        const int64_t wide = QnRandom::Range(INT32_MIN, INT32_MAX);
+        lowest = std::min(lowest, wide);
+        highest = std::max(highest, wide);
+    }
+    EXPECT_GT(highest - lowest, int64_t{1} << 30);
     int top = QnRandom::Range(INT32_MAX - 1, INT32_MAX);
     EXPECT_TRUE(top >= INT32_MAX - 1);
     auto a = QnRandom::New(42), b = QnRandom::New(42);
@@ -53,6 +60,24 @@ TEST(QnRandom, RangesAndDeterminism) {
         ASSERT_EQ(a->Next(-2.5f, 2.5f), b->Next(-2.5f, 2.5f));
         ASSERT_EQ(a->NextFP(), b->NextFP());
     }
+}
+
+TEST(QnRandom, ScalarRangesScaleInSinglePrecision) {
+    // 0.7f * 1000 is 700 in single precision (699.99998 in double, which truncated to 699 and
+    // drew values below the minimum); likewise for other values not exact in binary.
+    auto r = QnRandom::New(3);
+    for (float v : {0.7f, 0.9f, 2.3f, 0.1f, 1.1f, -0.3f}) {
+        SCOPED_TRACE(v);
+        int k = static_cast<int>(v * 1000.0f);
+        FP lowest = FP(k) / FP(1000), highest = FP(k + 1) / FP(1000);
+        EXPECT_EQ(lowest, FP(v));
+        for (int i = 0; i < 200; ++i) {
+            FP x = r->Next(v, v);
+            EXPECT_TRUE(x == lowest || x == highest) << x._floatValue;
+            EXPECT_GE(x, FP(v));
+        }
+    }
+    EXPECT_EQ(r->Next(0.7f, 0.7f), FP(700) / FP(1000));
 }
 
 TEST(QnMath3D, VectorsAndRotations) {

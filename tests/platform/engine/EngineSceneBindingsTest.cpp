@@ -7,41 +7,16 @@
 #include "platform/engine/Selectable.h"
 #include "platform/lua/EngineSceneBindings.h"
 #include "platform/lua/EngineSceneLua.h"
+#include "support/LuaScripts.h"
 
 using namespace Engine;
 using namespace EngineTest;
 
 namespace {
 
-class EngineSceneScripts : public EngineFixture {
+class EngineSceneScripts : public LuaTest::Scripts<EngineFixture> {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        Engine::Lua::Require(env, &Engine::Lua::RegisterEngineSceneBindings);
-    }
-    void Run(const std::string& code) {
-        try {
-            env.DoString(code);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
-    // The message of the error the code raises ("" when it raises none).
-    std::string ErrorOf(const std::string& code) {
-        try {
-            env.DoString(code);
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "";
-    }
-    template <class T>
-    void SetGlobal(const char* name, const std::shared_ptr<T>& value) {
-        Lua::StateLock lock(env.core().get());
-        Lua::Stack<std::shared_ptr<T>>::Push(env.L(), value);
-        lua_setglobal(env.L(), name);
-    }
-    Lua::LuaEnv env;
+    void SetUp() override { Lua::Require(env, &Lua::RegisterEngineSceneBindings); }
 };
 
 TEST_F(EngineSceneScripts, ComponentsAreFoundAndAddedByTheirType) {

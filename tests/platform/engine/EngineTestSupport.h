@@ -52,15 +52,6 @@ private:
 
 class EngineFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Engine::Loop::ResetForTests();
-        Engine::Application::ResetForTests();
-    }
-    void TearDown() override {
-        Engine::Loop::ResetForTests();
-        Engine::Application::ResetForTests();
-    }
-
     static void Frames(int n, float dt = 0.02f) {
         for (int i = 0; i < n; ++i) Engine::Loop::RunFrame(dt);
     }

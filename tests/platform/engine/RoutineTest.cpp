@@ -78,6 +78,7 @@ TEST_F(RoutineTest, WaitSecondsCountsScaledTimeAndWaitsAtLeastOneFrame) {
     for (auto c : {Case{0.1f, 0.02f, 1, 5}, Case{0.1f, 0.02f, 0.5f, 10}, Case{0.05f, 0.02f, 1, 3},
                    Case{0, 0.02f, 1, 1}, Case{-1, 0.02f, 1, 1}, Case{1, 0.1f, 1, 10}}) {
         SCOPED_TRACE(testing::Message() << c.seconds << " s at dt " << c.dt << " scale " << c.scale);
+        Loop::ResetForTests();
         SetUp();
         Time::SetTimeScale(c.scale);
         int frame = -1;
@@ -353,6 +354,7 @@ Routine SelfStopping(Journal& j, Behaviour& self, bool destroyObject) {
 TEST_F(RoutineTest, ARoutineStoppedDuringItsOwnStepEndsAtItsNextWait) {
     for (bool destroyObject : {false, true}) {
         SCOPED_TRACE(destroyObject ? "destroy the object" : "stop all");
+        Loop::ResetForTests();
         SetUp();
         j.Clear();
         auto c = host->StartRoutine(SelfStopping(j, *host, destroyObject));

@@ -55,6 +55,42 @@ TEST_F(TimeTest, FixedStepsComeFromTheScaledTimeAccumulatorWithoutLosingAStep) {
     }
 }
 
+TEST_F(TimeTest, OneFrameCatchesUpOnABoundedTime) {
+    struct Case {
+        const char* label;
+        float dt, scale, limit;
+        int steps;  // in the long frame
+    } cases[] = {
+        {"a second-long frame", 1.0f, 1, 0, 16},
+        {"a huge frame time", 1e30f, 1, 0, 16},
+        {"the largest frame time", std::numeric_limits<float>::max(), 1, 0, 16},
+        {"a huge time scale", 1.0f / 60, 1e30f, 0, 16},
+        {"a lower limit", 1.0f, 1, 0.1f, 5},
+        {"a limit below the step", 1.0f, 1, 0.001f, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Loop::ResetForTests();
+        Time::ResetForTests();
+        if (c.limit > 0) Time::SetFixedCatchUpLimit(c.limit);
+        auto s = SceneObject::New("s")->AddComponent<Sampler>();
+        Frames(1, 0.02f);
+        ASSERT_EQ(s->fixedSteps, 1);
+        Time::SetTimeScale(c.scale);
+        Frames(1, c.dt);
+        EXPECT_EQ(s->fixedSteps, 1 + c.steps);
+        // The dropped time is not stepped later: the next frames step as usual.
+        Time::SetTimeScale(1);
+        Frames(1, 0.02f);
+        EXPECT_LE(s->fixedSteps, 3 + c.steps);
+        EXPECT_GE(s->fixedSteps, 2 + c.steps);
+    }
+    Time::ResetForTests();
+    EXPECT_FLOAT_EQ(Time::fixedCatchUpLimit(), 1.0f / 3);
+    for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::nanf("")})
+        EXPECT_THROW(Time::SetFixedCatchUpLimit(bad), std::invalid_argument) << bad;
+}
+
 TEST_F(TimeTest, TimeValuesInsideAndOutsideTheFixedStep) {
     auto s = SceneObject::New("s")->AddComponent<Sampler>();
     Time::SetTimeScale(0.5f);

@@ -26,13 +26,9 @@ protected:
         fs::remove_all(folder);
         packaged = folder / "streaming";
         fs::create_directories(packaged);
-        Application::ResetForTests();
         Application::SetPackagedFolder(packaged.string());
-        JavaBridge::ResetForTests();
     }
     void TearDown() override {
-        Application::ResetForTests();
-        JavaBridge::ResetForTests();
         std::error_code ec;
         fs::remove_all(folder, ec);
     }

@@ -18,15 +18,7 @@ using namespace Engine::Java;
 
 class JavaObjectsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Application::ResetForTests();
-        JavaBridge::ResetForTests();
-    }
-    void TearDown() override {
-        UiThread::ResetForTests();
-        Application::ResetForTests();
-        JavaBridge::ResetForTests();
-    }
+    void TearDown() override { UiThread::WaitUntilIdle(); }
 };
 
 // A class "Counter" whose objects keep a field "count" and add to it.

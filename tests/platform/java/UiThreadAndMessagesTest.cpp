@@ -37,18 +37,8 @@ private:
 
 class UiThreadAndMessagesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        PlatformLog::SetMainThread();
-        Loop::ResetForTests();
-        Application::ResetForTests();
-        JavaBridge::ResetForTests();
-        UiThread::ResetForTests();
-    }
-    void TearDown() override {
-        UiThread::ResetForTests();
-        Loop::ResetForTests();
-        JavaBridge::ResetForTests();
-    }
+    void SetUp() override { PlatformLog::SetMainThread(); }
+    void TearDown() override { UiThread::WaitUntilIdle(); }
     LogCapture log;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/lua/Binder.h"
 #include "platform/lua/Builtins.h"
 #include "platform/lua/FailingAllocator.h"
+#include "support/LuaScripts.h"
 
 using namespace Engine::Lua;
 
@@ -106,15 +107,7 @@ protected:
         Enum(*env, "Test.Color", {{"Red", 0}, {"Green", 1}});
     }
 
-    std::string Eval(const std::string& code) {
-        auto r = env->DoString(code);
-        if (r.empty()) return "";
-        lua_State* L = env->L();
-        r[0].Push(L);
-        std::string s = luaL_tolstring(L, -1, nullptr);
-        lua_pop(L, 2);
-        return s;
-    }
+    std::string Eval(const std::string& code) { return LuaTest::Eval(*env, code); }
 
     std::unique_ptr<LuaEnv> env;
     std::shared_ptr<Dog> shared = std::make_shared<Dog>();
@@ -164,10 +157,7 @@ TEST_F(BinderTest, ConventionsTable) {
 }
 
 TEST_F(BinderTest, ErrorsTable) {
-    struct Case {
-        const char* code;
-        const char* message;
-    } cases[] = {
+    LuaTest::ExpectErrors(*env, {
         {"Test.Throw()", "exact host message"},
         {"Test.Bytes(5)", "bad argument #1 to 'Test.Bytes' (string expected, got number)"},
         {"Test.Kind(1.5)", "invalid arguments to Test.Kind"},
@@ -177,16 +167,7 @@ TEST_F(BinderTest, ErrorsTable) {
         {"local v = Test.Vec() v.Length2(nil)", "(Test.Vec expected, got nil"},
         {"local a = Test.Animal() a.legs = 3", "cannot set 'legs' on Test.Animal"},
         {"Test.Call(function(x) error('inner') end, 1)", "inner"},
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.code);
-        try {
-            env->DoString(c.code);
-            ADD_FAILURE() << "no error";
-        } catch (const LuaException& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
-    }
+    });
     // The state is still usable after every error.
     EXPECT_EQ(Eval("return 1 + 1"), "2");
     EXPECT_EQ(lua_gettop(env->L()), 0);

@@ -1,35 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/lua/Binder.h"
 #include "platform/lua/LuaFunction.h"
+#include "support/ErrorText.h"
+#include "support/LuaScripts.h"
 
 using namespace Engine::Lua;
 
 namespace {
 
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
-std::string Str(LuaEnv& env, const std::string& code) {
-    auto r = env.DoString(code);
-    StateLock lock(env.core().get());
-    lua_State* L = env.L();
-    if (r.empty()) return "";
-    r[0].Push(L);
-    std::string s = luaL_tolstring(L, -1, nullptr);
-    lua_pop(L, 2);
-    return s;
-}
+using LuaTest::Eval;
 
 // A host object that keeps script values, reachable from every state it is bound in.
 struct Tick {
@@ -69,12 +56,12 @@ TEST(LuaRefTest, ValuesOfOneStateAreRefusedInAnother) {
     )");
     for (const char* key : {"action", "data", "value"}) {
         SCOPED_TRACE(key);
-        EXPECT_EQ(Str(b, std::string("return Read('") + key + "')"), "the value belongs to another Lua state");
+        EXPECT_EQ(Eval(b, std::string("return Read('") + key + "')"), "the value belongs to another Lua state");
     }
     // The owning state, its coroutines included, still gets its own values.
-    EXPECT_EQ(Str(a, "local t = Test.SharedTick() return t.action() .. ', ' .. t.data.name .. ', ' .. t.value"),
+    EXPECT_EQ(Eval(a, "local t = Test.SharedTick() return t.action() .. ', ' .. t.data.name .. ', ' .. t.value"),
               "from A, A table, A value");
-    EXPECT_EQ(Str(a, "return coroutine.wrap(function() return Test.SharedTick().action() end)()"), "from A");
+    EXPECT_EQ(Eval(a, "return coroutine.wrap(function() return Test.SharedTick().action() end)()"), "from A");
 
     // Pushes from the host: a plain reference, a global, an argument of a call into B.
     LuaRef table = a.DoString("return {}")[0];
@@ -86,18 +73,18 @@ TEST(LuaRefTest, ValuesOfOneStateAreRefusedInAnother) {
         EXPECT_EQ(lua_gettop(b.L()), top);
     }
     EXPECT_THROW(b.SetGlobal("stolen", table), LuaException);
-    EXPECT_EQ(Str(b, "return type(stolen)"), "nil");
+    EXPECT_EQ(Eval(b, "return type(stolen)"), "nil");
     auto typeName = GetGlobalFunction(b, "type");
     EXPECT_EQ(ErrorOf([&] { typeName.Call<std::string>(table); }), "the value belongs to another Lua state");
     a.SetGlobal("mine", table);
-    EXPECT_EQ(Str(a, "return type(mine)"), "table");
+    EXPECT_EQ(Eval(a, "return type(mine)"), "table");
 
     // A reference whose state is closed is nil everywhere.
     auto closed = std::make_unique<LuaEnv>();
     LuaRef orphan = closed->DoString("return {}")[0];
     closed.reset();
     b.SetGlobal("orphan", orphan);
-    EXPECT_EQ(Str(b, "return type(orphan)"), "nil");
+    EXPECT_EQ(Eval(b, "return type(orphan)"), "nil");
     EXPECT_EQ(lua_gettop(a.L()), 0);
     EXPECT_EQ(lua_gettop(b.L()), 0);
 }
@@ -152,7 +139,7 @@ TEST(LuaFunctionTest, FailedArgumentConversionsLeaveTheStackAsItWas) {
         EXPECT_EQ(lua_gettop(b.L()), top);
     }
     EXPECT_EQ(f.Call<int>(1), 7);
-    EXPECT_EQ(Str(b, "return calls"), "1");  // no failed call reached the function
+    EXPECT_EQ(Eval(b, "return calls"), "1");  // no failed call reached the function
 }
 
 TEST(LuaFunctionTest, CallsMakeRoomForTheirArguments) {
@@ -164,8 +151,8 @@ TEST(LuaFunctionTest, CallsMakeRoomForTheirArguments) {
     Function(env, "Test.RelayCallback", [](lua_State* L) {
         return CallbackWithMany(L, std::make_index_sequence<60>{});
     });
-    EXPECT_EQ(Str(env, "return Test.Relay()"), "1830");
-    EXPECT_EQ(Str(env, "return Test.RelayCallback(Sum)"), "1830");
+    EXPECT_EQ(Eval(env, "return Test.Relay()"), "1830");
+    EXPECT_EQ(Eval(env, "return Test.RelayCallback(Sum)"), "1830");
 
     // A stack that cannot grow is a clear error, and stays as it was.
     lua_State* L = env.L();
@@ -179,3 +166,98 @@ TEST(LuaFunctionTest, CallsMakeRoomForTheirArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+// Holds `env`'s lock on a thread of its own until `release` is set.
+struct Holder {
+    std::atomic<bool> holding{false}, release{false};
+    std::thread thread;
+    explicit Holder(LuaEnv& env)
+        : thread([this, &env] {
+              StateLock lock(env.core().get());
+              holding = true;
+              while (!release.load()) std::this_thread::yield();
+          }) {
+        while (!holding.load()) std::this_thread::yield();
+    }
+    ~Holder() {
+        release = true;
+        thread.join();
+    }
+};
+
+}  // namespace
+
+TEST(StateLockTest, AThreadInsideOneStateNeverWaitsForAnotherStatesScriptFunctions) {
+    LuaEnv main, fight;
+    fight.core()->rank = 1;
+    fight.DoString("function f() return 7 end");
+    main.DoString("function g() return 8 end");
+    auto f = GetGlobalFunction(fight, "f");
+    auto g = GetGlobalFunction(main, "g");
+    struct Case {
+        const char* what;
+        std::function<int()> call;
+        bool refused;
+    } cases[] = {
+        // From inside the main state: a fight function while the fight state is busy.
+        {"script call into a higher rank", [&] {
+             StateLock inMain(main.core().get());
+             return f.Call<int>();
+         }, true},
+        // From inside the fight state: a main function while the main state is busy.
+        {"script call into a lower rank", [&] {
+             StateLock inFight(fight.core().get());
+             return g.Call<int>();
+         }, true},
+        // The main thread entering the fight state by design (as CreateFight does) waits.
+        {"designed entry into a higher rank", [&] {
+             StateLock inMain(main.core().get());
+             StateLock enter(fight.core().get());
+             return f.Call<int>();
+         }, false},
+        // Against the rank order even a designed entry does not wait.
+        {"designed entry into a lower rank", [&] {
+             StateLock inFight(fight.core().get());
+             StateLock enter(main.core().get());
+             return 0;
+         }, true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The state the call enters is held by another thread for a while.
+        bool intoFight = std::string(c.what).find("higher") != std::string::npos;
+        std::string error;
+        int result = 0;
+        {
+            Holder busy(intoFight ? fight : main);
+            std::thread caller([&] {
+                try {
+                    result = c.call();
+                } catch (const LuaException& e) {
+                    error = e.what();
+                }
+            });
+            if (c.refused) {
+                caller.join();
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                busy.release = true;  // the caller waits until the holder lets go
+                caller.join();
+            }
+        }
+        if (c.refused) {
+            EXPECT_EQ(error, kStateBusyMessage);
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(result, 7);
+        }
+    }
+    // A thread in no state waits, and a free state is entered at once from inside another.
+    {
+        StateLock inMain(main.core().get());
+        EXPECT_EQ(f.Call<int>(), 7);
+    }
+    EXPECT_EQ(g.Call<int>(), 8);
+}

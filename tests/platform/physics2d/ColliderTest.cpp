@@ -12,6 +12,7 @@
 #include "platform/physics2d/CircleCollider.h"
 #include "platform/physics2d/Physics2DBindings.h"
 #include "platform/physics2d/PolygonCollider.h"
+#include "support/LuaScripts.h"
 
 using namespace Engine;
 
@@ -26,26 +27,12 @@ protected:
     std::shared_ptr<SceneObject> go;
 };
 
-class ColliderScripts : public Colliders {
+class ColliderScripts : public LuaTest::Scripts<Colliders> {
 protected:
     void SetUp() override {
         Colliders::SetUp();
         Engine::Lua::Require(env, &Engine::Lua::RegisterPhysics2DBindings);
     }
-    template <class T>
-    void SetGlobal(const char* name, const std::shared_ptr<T>& value) {
-        Lua::StateLock lock(env.core().get());
-        Lua::Stack<std::shared_ptr<T>>::Push(env.L(), value);
-        lua_setglobal(env.L(), name);
-    }
-    void Run(const std::string& code) {
-        try {
-            env.DoString(code);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
-    Lua::LuaEnv env;
 };
 
 }  // namespace

@@ -32,13 +32,9 @@ class TasksTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::PlatformLog::SetMainThread();
-        Engine::Loop::ResetForTests();
         MainThreadDispatcher::Init();
     }
-    void TearDown() override {
-        ThreadClock::Set(nullptr);
-        Engine::Loop::ResetForTests();
-    }
+    void TearDown() override { ThreadClock::Set(nullptr); }
 };
 
 TEST_F(TasksTest, RunsOnAWorkerAndReportsHowItEnded) {
@@ -173,7 +169,6 @@ TEST_F(TasksTest, ExceptionEscapingABackgroundThreadIsLoggedAndEndsIt) {
 }
 
 TEST_F(TasksTest, JavaVmAttachAndDetachCountPerThread) {
-    JavaVM::ResetForTests();
     BackgroundThread t("Attacher", [] {
         JavaVM::AttachCurrentThread();
         JavaVM::DetachCurrentThread();

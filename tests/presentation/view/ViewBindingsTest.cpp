@@ -6,31 +6,16 @@
 #include "ViewFixture.h"
 #include "platform/lua/LuaEnv.h"
 #include "presentation/view/ViewBindings.h"
+#include "support/LuaScripts.h"
 
 namespace {
 
-class ViewScripts : public ViewFixture {
+class ViewScripts : public LuaTest::Scripts<ViewFixture> {
 protected:
     void SetUp() override {
         ViewFixture::SetUp();
         Engine::Lua::Require(env, &RegisterViewBindings);
     }
-    void Run(const std::string& code) {
-        try {
-            env.DoString(code);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
-    std::string ErrorOf(const std::string& code) {
-        try {
-            env.DoString(code);
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "";
-    }
-    Engine::Lua::LuaEnv env;
 };
 
 TEST_F(ViewScripts, ScreenFittingAndViewScale) {

@@ -1,17 +1,27 @@
 -- The main state's side of the demo fight: sets up the channels over pinned tables, creates
--- the fight, grants one frame per update, sends a number each frame and reads back the
--- world records the fight thread wrote, with one batch of body poses per fight step.
+-- the fight, grants the fight thread one frame at a time with a number for it to add up, and
+-- reads back the world records the fight thread wrote, with one batch of body poses per step.
+--
+-- The main state never runs ahead of the fight thread: it grants the next frame only once the
+-- fight has run the last one, and writes only what the input ring has room for. Frames without
+-- a real-time pace (the player without --realtime) come far faster than fight steps; a main
+-- state that committed every frame would fill the fight side's ring within a second and the
+-- commit would raise "Write length large than space".
 local Rings = require("Demo.Rings")
 
 local FightDemo = {}
 
 local set, manager
 local lastStep, lastSum = 0, 0
+local granted = 0          -- fight frames granted so far
+local total                -- frames the fight is granted in all
 local shellPose            -- the shell's last pose {x, y, angle}, nil once it has landed
 
 local RAW_ONE = 4294967296 -- a serialised value is the value times 2^32
 
-function FightDemo.Start()
+-- Starts a fight that is granted `steps` frames in all, so it ends after exactly that many.
+function FightDemo.Start(steps)
+    total = steps
     set = FightCSDataSet()
     for _, channel in ipairs({set.inputData, set.worldData, set.eventData, set.transformData}) do
         channel.send = Rings.New(64)
@@ -21,11 +31,20 @@ function FightDemo.Start()
     manager:CreateFight(set, "{ name = 'demo fight' }")
 end
 
-function FightDemo.Update(frame)
+-- Returns the fight's last step, the sum it reported, the shell's pose (nil once it landed)
+-- and whether the fight ended in an error.
+function FightDemo.Update()
     if not set then return end
-    set.inputData.send:WriteLong(frame)
-    set:CommitToFightThread()
-    manager:UpdateClient()
+    local input = set.inputData
+    -- The fight has run every frame granted so far, so it has read every input published:
+    -- grant the next one, with its number, when the ring that receives the input has room.
+    if granted < total and manager:GetFrameCount() >= manager:GetClientCount()
+        and input.receive:HowManyCanWrite() > input.send:HowManyCanRead() then
+        granted = granted + 1
+        input.send:WriteLong(granted)
+        set:CommitToFightThread()
+        manager:UpdateClient()
+    end
     local world = set.worldData.receive
     local published = set:GetMainThreadWritePos()
     local transforms = set.transformData.receive
@@ -43,10 +62,11 @@ function FightDemo.Update(frame)
             id = transforms:ReadInt()
         end
     end
-    if manager:HasError() then
+    local failed = manager:HasError()
+    if failed then
         print("", "fight error: " .. tostring(manager.errorMsg))
     end
-    return lastStep, lastSum, shellPose
+    return lastStep, lastSum, shellPose, failed
 end
 
 function FightDemo.Stop()

@@ -75,11 +75,7 @@ void RegisterQuendalToolsBindings(LuaEnv& env) {
         .Method("Set", [](Vertices& v, int i, const QnVector2& p) { v[CheckedIndex(v, i)] = p; })
         .Method("ToArray", [](Vertices& v) { return Points(v.begin(), v.end()); })
         .Property("Holes", [](Vertices& v) { return v.Holes; },
-            [](Vertices& v, const std::vector<VerticesPtr>& holes) {
-                for (auto& h : holes)
-                    if (!h) throw std::invalid_argument("a hole is nil");
-                v.Holes = holes;
-            })
+            [](Vertices& v, const std::vector<VerticesPtr>& holes) { v.SetHoles(holes); })
         .Method("GetSignedArea", &Vertices::GetSignedArea)
         .Method("GetArea", &Vertices::GetArea)
         .Method("GetCentroid", &Vertices::GetCentroid)

@@ -6,6 +6,7 @@
 #include <list>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 
 #include "fight/quendal/MathUtils.h"
 #include "fight/quendal/Settings.h"
@@ -223,6 +224,25 @@ void Vertices::ProjectToAxis(const QnVector2& axis, FP& min, FP& max) const {
         if (d < min) min = d;
         if (d > max) max = d;
     }
+}
+
+void Vertices::SetHoles(std::vector<std::shared_ptr<Vertices>> holes) {
+    // Walks every hole and the holes beneath it (iteratively: the chain may be long).
+    std::vector<const Vertices*> pending;
+    std::unordered_set<const Vertices*> seen;
+    for (auto& h : holes) {
+        if (!h) throw std::invalid_argument("a hole is nil");
+        pending.push_back(h.get());
+    }
+    while (!pending.empty()) {
+        const Vertices* v = pending.back();
+        pending.pop_back();
+        if (v == this) throw std::invalid_argument("a hole may not be its own outline or hold it among its holes");
+        if (!seen.insert(v).second) continue;
+        for (auto& h : v->Holes)
+            if (h) pending.push_back(h.get());
+    }
+    Holes = std::move(holes);
 }
 
 AABB Vertices::GetAABB() const {

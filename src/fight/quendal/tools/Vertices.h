@@ -31,6 +31,9 @@ public:
 
     // Holes of this outline, for the decompositions that accept them (Delauny).
     std::vector<std::shared_ptr<Vertices>> Holes;
+    // Replaces Holes; throws std::invalid_argument for a null hole, or for one that is this
+    // outline or holds it among its own holes (a cycle of owners would never be freed).
+    void SetHoles(std::vector<std::shared_ptr<Vertices>> holes);
 
     int Count() const { return static_cast<int>(size()); }
 

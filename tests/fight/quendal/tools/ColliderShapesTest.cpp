@@ -22,6 +22,7 @@
 #include "platform/physics2d/CircleCollider.h"
 #include "platform/physics2d/Physics2DBindings.h"
 #include "platform/physics2d/PolygonCollider.h"
+#include "support/LuaScripts.h"
 
 using namespace Quendal;
 using Engine::BoxCollider;
@@ -69,11 +70,7 @@ float Area(const PolygonShape& s) {
 
 class ColliderShapes : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Engine::Loop::ResetForTests();
-        go = Engine::SceneObject::New("collider");
-    }
-    void TearDown() override { Engine::Loop::ResetForTests(); }
+    void SetUp() override { go = Engine::SceneObject::New("collider"); }
 
     std::shared_ptr<Engine::SceneObject> go;
 };
@@ -109,14 +106,16 @@ TEST_F(ColliderShapes, CircleIsNewOrPooledWithTemplateAndWorkingCentreAtTheOffse
     circle->SetOffset({1, 2});
 
     auto spare = std::make_shared<CircleShape>(FP(5), V(9, 9));
+    CircleShape* spareObject = spare.get();
     FSHelper::ReturnShape(spare);
+    spare.reset();  // a pooled shape serves again once its last user lets go
     int pooled = FSHelper::circleShapePool.Count();
 
     auto fresh = FSHelper::GetCircleShape(circle);
     EXPECT_EQ(FSHelper::circleShapePool.Count(), pooled);
     auto fromPool = FSHelper::GetCircleShape(circle, true);
     EXPECT_EQ(FSHelper::circleShapePool.Count(), pooled - 1);
-    EXPECT_EQ(fromPool, spare);  // the last one returned comes out first
+    EXPECT_EQ(fromPool.get(), spareObject);  // the last one returned comes out first
     for (auto& s : {fresh, fromPool}) {
         EXPECT_EQ(s->Position, V(1, 2));
         EXPECT_EQ(s->_originPosition, V(1, 2));
@@ -154,12 +153,14 @@ TEST_F(ColliderShapes, PolygonGivesThePiecesOfEveryPathMovedByTheOffset) {
 
     for (auto& s : triangle) FSHelper::ReturnShape(s);
     for (auto& s : u) FSHelper::ReturnShape(s);
+    size_t pieces = shapes.size();
+    shapes.clear(), triangle.clear(), u.clear();  // pooled shapes serve again once their users let go
     int pooled = FSHelper::polygonShapePool.Count();
-    ASSERT_GE(pooled, static_cast<int>(shapes.size()));
+    ASSERT_GE(pooled, static_cast<int>(pieces));
     auto again = FSHelper::GetPolygonShape(polygon, false);
     EXPECT_EQ(FSHelper::polygonShapePool.Count(), pooled);
     auto fromPool = FSHelper::GetPolygonShape(polygon, true);
-    EXPECT_EQ(FSHelper::polygonShapePool.Count(), pooled - static_cast<int>(shapes.size()));
+    EXPECT_EQ(FSHelper::polygonShapePool.Count(), pooled - static_cast<int>(pieces));
     EXPECT_EQ(Pieces(again), expected);
     EXPECT_EQ(Pieces(fromPool), expected);
 
@@ -268,27 +269,13 @@ TEST_F(ColliderShapes, NilAndUnusableCollidersAreClearErrors) {
 
 namespace {
 
-class ColliderShapeScripts : public ColliderShapes {
+class ColliderShapeScripts : public LuaTest::Scripts<ColliderShapes> {
 protected:
     void SetUp() override {
         ColliderShapes::SetUp();
         Engine::Lua::Require(env, &RegisterQuendalBindings);
         Engine::Lua::Require(env, &RegisterQuendalToolsBindings);  // brings the engine's collider types with it
     }
-    template <class T>
-    void SetGlobal(const char* name, const std::shared_ptr<T>& value) {
-        Engine::Lua::StateLock lock(env.core().get());
-        Engine::Lua::Stack<std::shared_ptr<T>>::Push(env.L(), value);
-        lua_setglobal(env.L(), name);
-    }
-    void Run(const std::string& code) {
-        try {
-            env.DoString(code);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
-    Engine::Lua::LuaEnv env;
 };
 
 }  // namespace
@@ -314,6 +301,7 @@ TEST_F(ColliderShapeScripts, CollidersBecomeShapesInAScript) {
         circle.offset = E(0, -3)
         local before = F.circleShapePool.Count
         F.ReturnShape(Quendal.CircleShape())
+        collectgarbage()  -- a kept shape serves again once the script no longer holds it
         local c = F.GetCircleShape(circle, true)
         assert(F.circleShapePool.Count == before)
         assert(c.Position == V(0, -3) and c._originPosition == V(0, -3) and c.Radius == Quendal.FP(2))

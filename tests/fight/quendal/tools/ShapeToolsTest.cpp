@@ -80,6 +80,8 @@ TEST(FSHelperShapes, VerticesInScriptUnitsBecomePooledConvexShapes) {
     int before = FSHelper::polygonShapePool.Count();
     for (auto& s : shapes) FSHelper::ReturnShape(s);
     EXPECT_EQ(FSHelper::polygonShapePool.Count(), before + static_cast<int>(shapes.size()));
+    shapes.clear();
+    six.clear();
     auto again = FSHelper::polygonShapePool.Get();
     EXPECT_EQ(again->Count(), 0);
     auto circle = std::make_shared<CircleShape>(FP(3), V(1, 1));

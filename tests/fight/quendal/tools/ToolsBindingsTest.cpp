@@ -6,25 +6,18 @@
 #include "fight/quendal/QuendalBindings.h"
 #include "fight/quendal/tools/QuendalToolsBindings.h"
 #include "platform/lua/LuaEnv.h"
+#include "support/LuaScripts.h"
 
 using Engine::Lua::LuaEnv;
 
 namespace {
 
-class ToolsScripts : public ::testing::Test {
+class ToolsScripts : public LuaTest::Scripts<> {
 protected:
     void SetUp() override {
         Engine::Lua::Require(env, &RegisterQuendalBindings);
         Engine::Lua::Require(env, &RegisterQuendalToolsBindings);
     }
-    void Run(const std::string& code) {
-        try {
-            env.DoString(code);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
-    LuaEnv env;
 };
 
 }  // namespace
@@ -75,6 +68,18 @@ TEST_F(ToolsScripts, PartitionVerticesAndEarClipping) {
         assert(square:NextIndex(3) == 0 and square:Get(2).x == Quendal.FP(4))
         square.Holes = {Quendal.Vertices({V2(1, 1), V2(3, 1), V2(3, 3), V2(1, 3)})}
         assert(#square.Holes == 1)
+        -- An outline among its own holes (directly or through another) would never be freed.
+        local hole = square.Holes[1]
+        for _, holes in ipairs({{square}, {hole, square}}) do
+            local ok, err = pcall(function() square.Holes = holes end)
+            assert(not ok and err:find("a hole may not be its own outline"), err)
+        end
+        local inner = Quendal.Vertices({V2(2, 2), V2(2.5, 2), V2(2.5, 2.5)})
+        hole.Holes = {inner}
+        local ok, err = pcall(function() inner.Holes = {square} end)
+        assert(not ok and err:find("a hole may not be its own outline"), err)
+        hole.Holes = {}
+        assert(#square.Holes == 1 and square.Holes[1] == hole)
         local pieces = Quendal.Physics2D.Triangulate.ConvexPartition(square, A.Delauny, true, 0.001)
         assert(#pieces == 8, #pieces)
         for name, a in pairs(A) do

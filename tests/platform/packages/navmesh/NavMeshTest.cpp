@@ -20,10 +20,7 @@ void ExpectNear(Vector3 a, Vector3 b, float tol = 0.02f) {
 class NavMeshTest : public ::testing::Test {
 protected:
     void SetUp() override { u = NavMesh::AddData(NavFixtures::UShape()); }
-    void TearDown() override {
-        NavMesh::RemoveAllData();
-        Loop::ResetForTests();
-    }
+    void TearDown() override { NavMesh::RemoveAllData(); }
     NavMeshDataHandle u;
 };
 

@@ -3,7 +3,9 @@
 #include "battlefield/clipping/ClippingBindings.h"
 #include "battlefield/navigation/NavigationBindings.h"
 #include "core/CoreBindings.h"
-#include "core/Main.h"
+#include "core/behaviour/BehaviourBindings.h"
+#include "core/helpers/ComponentHelperBindings.h"
+#include "core/composition/Main.h"
 #include "core/helpers/HelperBindings.h"
 #include "core/splash/SplashBindings.h"
 #include "fight/FightBindings.h"
@@ -13,6 +15,8 @@
 #include "net/NetBindings.h"
 #include "platform/lua/Binder.h"
 #include "platform/lua/EngineBindings.h"
+#include "presentation/effects/EffectsBindings.h"
+#include "presentation/animation/AnimationBindings.h"
 #include "presentation/view/ViewBindings.h"
 #include "services/ServicesBindings.h"
 
@@ -71,6 +75,10 @@ void RegisterMainBindings(LuaEnv& env) {
     Require(env, &RegisterPhysicsSceneBindings);
     Require(env, &RegisterNavigationBindings);
     Require(env, &RegisterViewBindings);
+    Require(env, &RegisterComponentHelperBindings);
+    Require(env, &RegisterBehaviourBindings);
+    Require(env, &RegisterEffectsBindings);
+    Require(env, &RegisterAnimationBindings);
     RegisterMain(env);
 }
 

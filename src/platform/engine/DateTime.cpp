@@ -1,4 +1,4 @@
-#include "core/helpers/DateTime.h"
+#include "platform/engine/DateTime.h"
 
 #include <stdexcept>
 

@@ -1,16 +1,19 @@
-#include "core/Main.h"
+#include "core/composition/Main.h"
 
 #include <mutex>
 
 #include "assets/AssetManager.h"
+#include "assets/Updater.h"
+#include "platform/packages/atlasbake/AtlasBake.h"
 #include "assets/jorvane/JResourceModule.h"
 #include "core/AppConfig.h"
 #include "core/log/LogUtil.h"
 #include "core/sharedarray/LuaArrAccessAPI.h"
 #include "fight/FightThreadMgr.h"
 #include "net/SocketManager.h"
-#include "platform/engine/SceneObject.h"
+#include "platform/engine/Loop.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Shader.h"
 #include "platform/engine/Time.h"
 #include "platform/lua/Builtins.h"
@@ -33,16 +36,24 @@ std::vector<std::shared_ptr<LuaEnv>>& RetiredStates() {
 
 // The subsystems that join the start-up and the frame. Each call below is the one place
 // where its subsystem is wired in.
-void InitializeAssetServices() { AssetManager::Initialize(); }
+void InitializeAssetServices() {
+    AssetManager::QuitFight = [] { FightThreadMgr::Quit(); };
+    Engine::AtlasBake::BakeResultsAsset::RegisterBundleKind();
+    AssetManager::Initialize();
+}
+// The asset cache's unloading comes up once the first scene has loaded.
+void StartAssetUnloading() {
+    if (Engine::Loop::firstSceneLoaded()) Updater::InitializeOnLoad();
+    else Engine::Loop::AddHook(Engine::LoopHook::AfterFirstSceneLoad, &Updater::InitializeOnLoad);
+}
 void AddServicesComponent(Engine::SceneObject& self) { self.AddComponent<Vantor::Sdk::SdkMgr>(); }
 void RegisterPinFunction(LuaEnv& env) { LuaArrAccessAPI::RegisterPinFunc(env); }
 void UpdateConnections() { Pelorin::SocketManager::Instance()->Update(); }
 void QuitFight() { FightThreadMgr::Quit(); }
 void CloseConnections() { Pelorin::SocketManager::Instance()->Close(); }
 void StopFight() { FightThreadMgr::StopFight(); }
-std::shared_ptr<Engine::SpriteAtlas> LoadSpriteAtlas(const std::string& /*path*/) {
-    // AssetManager::LoadSpriteAtlas answers here once the asset facade exists.
-    return nullptr;
+std::shared_ptr<Engine::SpriteAtlas> LoadSpriteAtlas(const std::string& path) {
+    return AssetManager::LoadSpriteAtlas(path);
 }
 }  // namespace
 
@@ -60,6 +71,7 @@ void Main::Awake() {
     AppConfig::Instance().init();
     Jorvane::JResourceModule::InitResourcePath();
     InitializeAssetServices();
+    StartAssetUnloading();
     AddServicesComponent(*sceneObject());
     std::weak_ptr<Main> weak = std::static_pointer_cast<Main>(shared_from_this());
     LogUtil::SetTracebackTarget([weak](const std::string& line) {

@@ -1,0 +1,78 @@
+// The manual skeleton pass: 200 skeletons of 60 bones, their world transforms on the worker
+// against the same pass all on the main thread. `wait_ms` is the main thread's wait for the
+// worker in the late update; `bones` counts bones computed (per second with the rate).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Animator.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/packages/skeletal/ControllerJson.h"
+#include "platform/packages/skeletal/ManualSkeletonPass.h"
+
+using namespace Engine;
+using namespace Engine::Skeletal;
+
+namespace {
+
+constexpr int kSkeletons = 200, kBones = 60;
+
+struct Scene {
+    std::vector<std::shared_ptr<SceneObject>> objects;
+    std::vector<std::shared_ptr<AnimatorDrivenSkeleton>> skeletons;
+
+    Scene() {
+        std::string json = R"({"name": "bench", "bones": [{"name": "b0"})";
+        std::string keys;
+        for (int i = 1; i < kBones; ++i) {
+            json += R"(, {"name": "b)" + std::to_string(i) + R"(", "parent": "b)" + std::to_string(i - 1) +
+                    R"(", "x": 1, "rotation": 3})";
+            keys += std::string(keys.empty() ? "" : ", ") + R"("b)" + std::to_string(i) +
+                    R"(": {"rotate": [[0, 0], [1, 30]]})";
+        }
+        json += R"(], "animations": [{"name": "idle", "duration": 1, "bones": {)" + keys + "}}]}";
+        auto data = SkeletonData::FromJson(json);
+        auto controller = ControllerFromJson(
+            R"({"clips": [{"name": "idle"}], "layers": [{"name": "Base", "states": [{"name": "idle", "clip": "idle"}]}]})");
+        for (int i = 0; i < kSkeletons; ++i) {
+            auto go = SceneObject::New("s" + std::to_string(i));
+            auto a = go->AddComponent<Animator>();
+            a->SetController(controller);
+            a->Advance(0.01f * static_cast<float>(i));
+            auto s = go->AddComponent<AnimatorDrivenSkeleton>();
+            s->SetSkeletonData(data);
+            s->isManual = true;
+            objects.push_back(go);
+            skeletons.push_back(s);
+        }
+    }
+    ~Scene() {
+        for (auto& go : objects) Object::DestroyNow(go);
+    }
+};
+
+void Run(benchmark::State& state, bool onWorker) {
+    Scene scene;
+    ManualSkeletonPass pass;
+    double waited = 0;
+    for (auto _ : state) {
+        pass.Update(scene.skeletons, onWorker);
+        auto t0 = std::chrono::steady_clock::now();
+        pass.LateUpdate();
+        waited += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["wait_ms"] = benchmark::Counter(waited / static_cast<double>(state.iterations()));
+    state.counters["bones"] =
+        benchmark::Counter(static_cast<double>(kSkeletons * kBones), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_ManualSkeletons_Worker(benchmark::State& state) { Run(state, true); }
+void BM_ManualSkeletons_MainThread(benchmark::State& state) { Run(state, false); }
+
+}  // namespace
+
+BENCHMARK(BM_ManualSkeletons_Worker)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ManualSkeletons_MainThread)->Unit(benchmark::kMicrosecond);

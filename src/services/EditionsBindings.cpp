@@ -1,0 +1,83 @@
+#include "services/EditionsBindings.h"
+
+#include "platform/java/VendorSdkBindings.h"
+#include "platform/lua/Binder.h"
+#include "services/AppsFlyerAnalytics.h"
+#include "services/FirebaseCrashlytics.h"
+#include "services/GoogleAdsSDK.h"
+#include "services/PellumSDK.h"
+#include "services/ULOSDK.h"
+
+using namespace Engine::Lua;
+using namespace Vantor::Sdk;
+
+namespace {
+
+void RegisterPublisher(LuaEnv& env) {
+    Class<ULOAuth>(env, "Vantor.Sdk.ULOAuth").Base<IAuth>().Method("GuestLogin", &ULOAuth::GuestLogin);
+
+    Class<ULOSDK>(env, "Vantor.Sdk.ULOSDK")
+        .Base<ISdk>()
+        .Property(
+            "initialized", [](ULOSDK* self) { return self->initialized(); },
+            [](ULOSDK* self, bool v) { self->SetInitialized(v); })
+        .Field("initializedCount", &ULOSDK::initializedCount)
+        .Field("sdkInitSuccess", &ULOSDK::sdkInitSuccess)
+        .Field("countryInitSuccess", &ULOSDK::countryInitSuccess)
+        .Field("countryName", &ULOSDK::countryName)
+        .Field("countryCode", &ULOSDK::countryCode)
+        .Field("countryLogin", &ULOSDK::countryLogin)
+        .Field("countryJson", &ULOSDK::countryJson)
+        .Field("userInfo", &ULOSDK::userInfo)
+        .Method("OnRequestCountrySuccess", &ULOSDK::OnRequestCountrySuccess)
+        .Method("OnRequestCountryFail", &ULOSDK::OnRequestCountryFail)
+        .Method("GetAdvertisingId", &ULOSDK::GetAdvertisingId)
+        .Method("GetDeviceId", &ULOSDK::GetDeviceId)
+        .Method("GetDeviceName", &ULOSDK::GetDeviceName)
+        .Method("GetCountry", &ULOSDK::GetCountry)
+        .Method("GetTwoLetterISORegionName", [](ULOSDK*) { return ULOSDK::GetTwoLetterISORegionName(); });
+}
+
+void RegisterMaker(LuaEnv& env) {
+    Class<VantorAuth>(env, "Vantor.Sdk.VantorAuth").Base<IAuth>().Field("loginType", &VantorAuth::loginType);
+
+    Class<PellumSDK>(env, "Vantor.Sdk.PellumSDK")
+        .Base<ISdk>()
+        .Method("OnHideGame", &PellumSDK::OnHideGame)
+        .Method("GetCountry", &PellumSDK::GetCountry)
+        .Method("InitCallBack", &PellumSDK::InitCallBack);
+}
+
+void RegisterAdapters(LuaEnv& env) {
+    Class<AppsFlyerAnalytics>(env, "Vantor.Sdk.AppsFlyerAnalytics")
+        .Base<IAnalytics>()
+        .StaticProperty(
+            "DevKey", []() { return AppsFlyerAnalytics::DevKey(); },
+            [](std::string v) { AppsFlyerAnalytics::SetDevKey(std::move(v)); })
+        .StaticField("AppID", &AppsFlyerAnalytics::AppID)
+        .ReadOnlyField("isStarted", &AppsFlyerAnalytics::isStarted)
+        .Method("SetAdditionalData", &AppsFlyerAnalytics::SetAdditionalData)
+        .Method("GetAppsFlyerId", &AppsFlyerAnalytics::GetAppsFlyerId);
+
+    Class<FirebaseCrashlytics>(env, "Vantor.Sdk.FirebaseCrashlytics").Base<ICrashlytics>();
+
+    Class<GoogleAdsSDK>(env, "Vantor.Sdk.GoogleAdsSDK")
+        .Event("OnAdsLoadResult", &GoogleAdsSDK::OnAdsLoadResult)
+        .Event("OnGetAdsRewardResult", &GoogleAdsSDK::OnGetAdsRewardResult)
+        .Event("OnAdsPaidResult", &GoogleAdsSDK::OnAdsPaidResult)
+        .Event("OnGetIdfaResult", &GoogleAdsSDK::OnGetIdfaResult)
+        .Method("Initialize", &GoogleAdsSDK::Initialize)
+        .Method("CreateAndLoadRewardedAd", &GoogleAdsSDK::CreateAndLoadRewardedAd)
+        .Method("IsAdLoaded", &GoogleAdsSDK::IsAdLoaded)
+        .Method("UserChoseToWatchAd", &GoogleAdsSDK::UserChoseToWatchAd)
+        .Method("GetIdfaStr", &GoogleAdsSDK::GetIdfaStr);
+}
+
+}  // namespace
+
+void RegisterEditionsBindings(LuaEnv& env) {
+    RegisterPublisher(env);
+    RegisterMaker(env);
+    RegisterAdapters(env);
+    Require(env, &RegisterVendorSdkBindings);
+}
