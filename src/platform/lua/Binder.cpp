@@ -29,11 +29,13 @@ struct EventCell {
     EventProxy proxy;
 };
 
+// Only a full userdata has a raw length and a userdata address both (a string has a length and
+// no address, a light userdata an address and no length).
 template <class Cell>
-Cell* ToCell(lua_State* L, int idx) {
-    if (lua_type(L, idx) != LUA_TUSERDATA || lua_rawlen(L, idx) != sizeof(Cell)) return nullptr;
+[[gnu::always_inline]] inline Cell* ToCell(lua_State* L, int idx) {
+    if (lua_rawlen(L, idx) != sizeof(Cell)) return nullptr;
     auto* c = static_cast<Cell*>(lua_touserdata(L, idx));
-    return c->magic == Cell::kMagic ? c : nullptr;
+    return c && c->magic == Cell::kMagic ? c : nullptr;
 }
 
 // A finaliser releases its value at once, or marks it dying and keeps it (a registry
@@ -161,9 +163,11 @@ int DispatchGuarded(lua_State* L, FunctionEntry* fe) noexcept {
     return -1;
 }
 
+// The upvalue is always the closure's own entry: scripts cannot change a host function's
+// upvalues (LuaEnv guards the debug library); only its finaliser can have run.
 int Dispatch(lua_State* L) {
-    auto* cell = ToCell<FunctionCell>(L, lua_upvalueindex(1));
-    if (!cell) return luaL_error(L, "this bound function's entry is gone");
+    auto* cell = static_cast<FunctionCell*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (cell->magic != FunctionCell::kMagic) return luaL_error(L, "this bound function's entry is gone");
     StateCore* core = CoreOf(L);
     ++core->hostCalls;
     int r = DispatchGuarded(L, &cell->entry);

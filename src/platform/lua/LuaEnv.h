@@ -56,7 +56,7 @@ struct StateCore {
 };
 
 // The state core of a lua_State (stored in the state's extra space).
-StateCore* CoreOf(lua_State* L);
+inline StateCore* CoreOf(lua_State* L) { return *static_cast<StateCore**>(lua_getextraspace(L)); }
 // Releases the binder's values whose finaliser ran during bound calls (see StateCore).
 void RunDeferredReleases(lua_State* L);
 

@@ -323,11 +323,18 @@ TEST_F(BinderTest, FinalisersCalledByScriptsRunOnceAndNeverFreeWhatAHostCallUses
          "this bound function's entry is gone"},
         {"local ev = Test.Dog().OnNoise local gc = debug.getmetatable(ev).__gc gc(ev) gc(ev) ev:Add(print)",
          "event expected"},
-        // a stray userdata in place of a function's entry, or given to a finaliser
+        // a stray userdata given to a finaliser changes nothing; a host function's upvalues
+        // cannot be replaced
         {"local _, e = debug.getupvalue(Test.Bytes, 1) debug.getmetatable(e).__gc(io.stdout) "
-         "debug.setupvalue(Test.Bytes, 1, io.stdout) Test.Bytes('x')",
-         "this bound function's entry is gone"},
+         "assert(Test.Bytes('x') == 1) debug.setupvalue(Test.Bytes, 1, io.stdout)",
+         "debug.setupvalue: the upvalues of host functions cannot be changed"},
+        {"debug.upvaluejoin(function() return Test end, 1, Test.Bytes, 1)",
+         "debug.upvaluejoin: the upvalues of host functions cannot be changed"},
     });
+    // Script functions' upvalues still change as before.
+    EXPECT_EQ(Eval("local x = 1 local function f() return x end "
+                   "local name = debug.setupvalue(f, 1, 5) return name .. f()"),
+              "x5");
     // A host object held by nothing but a finalised box is released once, by the finaliser.
     std::weak_ptr<Dog> weak;
     {
