@@ -12,14 +12,24 @@ namespace Quendal {
 template <class V>
 class PairIndex {
 public:
+    // The value, or V{} when the pair is absent.
     V Find(const void* a, const void* b) const {
-        if (_count == 0) return V{};
+        const V* v = Get(a, b);
+        return v ? *v : V{};
+    }
+    const V* Get(const void* a, const void* b) const {
+        if (_count == 0) return nullptr;
         size_t mask = _slots.size() - 1;
         for (size_t i = Home(a, b);; i = (i + 1) & mask) {
             const Slot& s = _slots[i];
-            if (!s.a) return V{};
-            if (s.a == a && s.b == b) return s.value;
+            if (!s.a) return nullptr;
+            if (s.a == a && s.b == b) return &s.value;
         }
+    }
+    // Adds the pair or replaces its value.
+    void Set(const void* a, const void* b, V value) {
+        if (V* v = const_cast<V*>(Get(a, b))) *v = value;
+        else Add(a, b, value);
     }
     // a must not be null; the pair must be absent.
     void Add(const void* a, const void* b, V value) {

@@ -79,6 +79,7 @@ void Physics2DWorldManager::Init() {
     npcMap2.Clear();
     nearActtackExceptList.clear();
     entityMap.Clear();
+    _entityIds.Clear();
     bodyMap.Clear();
     fixtureMap.clear();
     collisionInfo.Clear();
@@ -122,12 +123,14 @@ void Physics2DWorldManager::UpdateStep() {
 void Physics2DWorldManager::AddBody(const std::shared_ptr<Body>& body, int entityId) {
     if (!body || entityMap.Contains(body)) return;
     entityMap.TryAdd(body, entityId);
+    _entityIds.Add(body.get(), nullptr, entityId);
     bodyMap.Set(entityId, body);
 }
 
 void Physics2DWorldManager::ReuseBody(const std::shared_ptr<Body>& body, int entityId) {
     if (!body) return;
     entityMap.Set(body, entityId);
+    _entityIds.Set(body.get(), nullptr, entityId);
     bodyMap.Set(entityId, body);
 }
 
@@ -153,7 +156,7 @@ int Physics2DWorldManager::OnRemoveBody(std::function<void(const std::shared_ptr
 }
 
 void Physics2DWorldManager::RemoveEntityByBody(const std::shared_ptr<Body>& body) {
-    entityMap.Remove(body);
+    if (entityMap.Remove(body)) _entityIds.Remove(body.get(), nullptr);
     npcMap.Remove(body);
     npcMap2.Remove(body);
 }
@@ -204,13 +207,13 @@ bool Physics2DWorldManager::Sides(Contact& contact, Side& a, Side& b) const {
     a.body = Body::_fromSolver(fa->GetBody());
     b.body = Body::_fromSolver(fb->GetBody());
     if (!a.fixture || !b.fixture || !a.body || !b.body) return false;
-    const int* idA = entityMap.Find(a.body);
-    const int* idB = idA ? entityMap.Find(b.body) : nullptr;
+    const int* idA = _entityIds.Get(a.body, nullptr);
+    const int* idB = idA ? _entityIds.Get(b.body, nullptr) : nullptr;
     if (!idB) return false;  // an event needs both bodies registered
     a.id = *idA;
     b.id = *idB;
-    a.sensor = a.fixture->IsSensor();
-    b.sensor = b.fixture->IsSensor();
+    a.sensor = fa->IsSensor();  // the solver's pieces carry the fixture's flag
+    b.sensor = fb->IsSensor();
     return true;
 }
 

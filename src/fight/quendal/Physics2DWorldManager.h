@@ -42,7 +42,7 @@ public:
     ~Physics2DWorldManager() override;
 
     std::shared_ptr<Quendal::World> world;
-    OrderedMap<std::shared_ptr<Body>, int> entityMap;
+    OrderedMap<std::shared_ptr<Body>, int> entityMap;  // changed by the manager only (indexed beside)
     IdMap<std::shared_ptr<Body>> bodyMap;  // never pruned by removals
     std::map<int, std::shared_ptr<Fixture>> fixtureMap;
     OrderedMap<std::shared_ptr<Body>, int> npcMap;
@@ -141,6 +141,8 @@ private:
     FP _lockedTimeStep = FP(0.04f);
     // collisionInfo's pairs: the record slot of (fixture, partner).
     PairIndex<std::shared_ptr<QnCollision2D>*> _records;
+    // entityMap's ids by body address (the id in the slot), for the contact path.
+    PairIndex<int> _entityIds;
     // The world Init made and hooked (the scripts may replace `world`).
     std::weak_ptr<Quendal::World> _hooked;
     int _removedHandler = 0;
