@@ -204,8 +204,10 @@ bool Physics2DWorldManager::Sides(Contact& contact, Side& a, Side& b) const {
     b2Fixture* fb = c->GetFixtureB();
     a.fixture = Fixture::_fromSolver(fa);
     b.fixture = Fixture::_fromSolver(fb);
-    a.body = Body::_fromSolver(fa->GetBody());
-    b.body = Body::_fromSolver(fb->GetBody());
+    a.solver = fa->GetBody();
+    b.solver = fb->GetBody();
+    a.body = Body::_fromSolver(a.solver);
+    b.body = Body::_fromSolver(b.solver);
     if (!a.fixture || !b.fixture || !a.body || !b.body) return false;
     const int* idA = _entityIds.Get(a.body, nullptr);
     const int* idB = idA ? _entityIds.Get(b.body, nullptr) : nullptr;
@@ -270,7 +272,9 @@ const std::shared_ptr<QnCollision2D>& Physics2DWorldManager::Record(const Side& 
             rec.contacts.assign(1, QnContactPoint2D{points[0], normal});
         }
     }
-    rec.relativeVelocity = a.body->LinearVelocity() - b.body->LinearVelocity();
+    const b2Vec2& va = a.solver->GetLinearVelocity();
+    const b2Vec2& vb = b.solver->GetLinearVelocity();
+    rec.relativeVelocity = QnVector2(FP(va.x), FP(va.y)) - QnVector2(FP(vb.x), FP(vb.y));
     return *slot;
 }
 

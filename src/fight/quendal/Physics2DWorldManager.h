@@ -118,6 +118,7 @@ private:
     struct Side {
         Fixture* fixture;
         Body* body;
+        b2Body* solver;  // the body's
         bool sensor;
         int id;
     };
