@@ -112,7 +112,7 @@ void ForEachRequested(const char* query, LuaArrAccess& input, LuaArrAccess& outp
 void FightHelper::GetAllTransformData(LuaArrAccess& input, LuaArrAccess& output) {
     ForEachRequested<FightTransformRecord::Slots>(
         "GetAllTransformData", input, output,
-        [](const FightTransformRequest::Entry& e, const Body& body, auto&& put) [[gnu::always_inline]] {
+        [](const FightTransformRequest::Entry& e, const Body& body, auto&& put) __attribute__((always_inline)) {
             put(e.entityId);
             QnVector2 pos = body.Position();
             put(pos.x.RawValue());
@@ -127,7 +127,7 @@ void FightHelper::GetAllTransformData(LuaArrAccess& input, LuaArrAccess& output)
 void FightHelper::GetAllTransformAndVelocityData(LuaArrAccess& input, LuaArrAccess& output) {
     ForEachRequested<FightMotionRecord::Slots>(
         "GetAllTransformAndVelocityData", input, output,
-        [](const FightTransformRequest::Entry& e, const Body& body, auto&& put) [[gnu::always_inline]] {
+        [](const FightTransformRequest::Entry& e, const Body& body, auto&& put) __attribute__((always_inline)) {
             put(e.entityId);
             QnVector2 pos = body.Position();
             put(pos.x.RawValue());
