@@ -77,9 +77,9 @@ void ForEachRequested(const char* query, LuaArrAccess& input, LuaArrAccess& outp
                 for (int32_t k = 0; k < found; ++k) bodies[k]->_prefetchSolver();
                 for (int32_t k = 0; k < found; ++k) {
                     if (uint8_t* run = out.WriteRun(Slots)) {
-                        fill(entries[k], *bodies[k], [&run](int64_t x) { LuaArrRingBatch::Put(run, x); });
+                        fill(entries[k], *bodies[k], [&run](int64_t x) __attribute__((always_inline)) { LuaArrRingBatch::Put(run, x); });
                     } else {
-                        fill(entries[k], *bodies[k], [&out](int64_t x) { out.WriteLong(x); });
+                        fill(entries[k], *bodies[k], [&out](int64_t x) __attribute__((always_inline)) { out.WriteLong(x); });
                     }
                 }
                 if (found < n) {
