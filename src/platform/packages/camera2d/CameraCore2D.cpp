@@ -151,7 +151,12 @@ void CameraCore2D::ResetMovement() {
 
 template <class T, class OrderOf>
 std::vector<std::shared_ptr<T>> CameraCore2D::Ordered(std::vector<Registered<T>>& list, OrderOf order) {
-    std::erase_if(list, [](const Registered<T>& r) { return r.ext.expired(); });
+    // An extension that is a destroyed object has left, whether or not it said so.
+    std::erase_if(list, [](const Registered<T>& r) {
+        auto e = r.ext.lock();
+        auto* o = dynamic_cast<const Object*>(e.get());
+        return !e || (o && !o->IsAlive());
+    });
     std::vector<std::pair<std::shared_ptr<T>, std::uint64_t>> live;
     live.reserve(list.size());
     for (auto& r : list)
