@@ -1,6 +1,6 @@
 -- The demo's main module: defines the host hooks, shows a few frames, makes a round trip to
 -- a loopback echo peer, runs a fight of 75 steps on its own thread (a shell fired over a
--- terrain that it cuts a crater into), switches a character between two states, signs in,
+-- terrain that it cuts a crater into, smoothed on this side for a camera that follows it), switches a character between two states, signs in,
 -- logs an event and watches a rewarded ad, and quits. It runs alike at frame pace and unpaced.
 -- print's first argument is the colour ("" for a plain line).
 local Greeting = require("Demo.Greeting")
@@ -40,13 +40,16 @@ function __G__UPDATE__(dt)
     if frames == 40 then Character.Command(false) end
     AssetsDemo.Update(frames)
     if not fightDone then
-        local step, sum, shell, failed = FightDemo.Update()
+        local step, sum, failed = FightDemo.Update()
         if step >= reported + 15 then
             reported = step - step % 15
             print("", string.format("the fight thread has run %d steps; the inputs it received add up to %d", step, sum))
-            if shell then
-                print("", string.format("  the shell is at (%.2f, %.2f)", shell.x, shell.y))
-            end
+        end
+        local shell, eye = nil, nil
+        if frames % 15 == 0 then shell, eye = FightDemo.Positions() end
+        if shell then
+            print("", string.format("  frame %d: the smoothed shell is at (%.2f, %.2f), the camera at (%.2f, %.2f)",
+                frames, shell.x, shell.y, eye.x, eye.y))
         end
         if step >= fightSteps or failed then
             FightDemo.Stop()

@@ -140,6 +140,7 @@ function GameLogicMain_Update()
     local world = channels.worldData.send
     world:WriteLong(step)
     world:WriteLong(sum)
+    world:WriteLong(cratered and 1 or 0)
     channels:CommitToMainThread()
 end
 
