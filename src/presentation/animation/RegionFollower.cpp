@@ -1,11 +1,10 @@
 #include "presentation/animation/RegionFollower.h"
 
-#include "core/scene/SceneNodeExtension.h"
-
 #include <cmath>
 #include <numbers>
 
 #include "core/scene/MatrixUtils.h"
+#include "core/scene/SceneNodeExtension.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/engine/SceneObject.h"
 

@@ -30,6 +30,13 @@ std::shared_ptr<T> Live(const std::weak_ptr<T>& w) {
     auto p = w.lock();
     return p && p->IsAlive() ? p : nullptr;
 }
+
+// The state machine a skeleton follows: its translator's, else the one on its object.
+std::shared_ptr<Engine::Animator> MachineOf(const Engine::Skeletal::AnimatorDrivenSkeleton& s) {
+    if (const auto* t = s.translator())
+        if (auto a = t->animator()) return a;
+    return s.sceneObject()->FindComponent<Engine::Animator>();
+}
 }  // namespace
 
 float SmoothMotionDriver::MaxBudget() {
@@ -122,7 +129,7 @@ bool SmoothMotionDriver::AddSkeletonsToWaitActive(Engine::SceneObject& go) {
         WaitActiveSkeletons.push_back(s);
         s->SetEnabled(inside);
         if (!inside)
-            if (auto m = s->sceneObject()->FindComponent<Engine::Animator>()) m->SetEnabled(false);
+            if (auto m = MachineOf(*s)) m->SetEnabled(false);
     }
     return inside;
 }
@@ -184,7 +191,7 @@ void SmoothMotionDriver::CullSkeletons() {
         bool inside = InRect(*cam, margin, s->transform()->position());
         if (inside && !s->enabled()) {
             s->SetEnabled(true);
-            if (auto m = s->sceneObject()->FindComponent<Engine::Animator>()) m->SetEnabled(true);
+            if (auto m = MachineOf(*s)) m->SetEnabled(true);
         } else if (!inside && s->enabled()) {
             s->SetEnabled(false);
         }

@@ -1,8 +1,8 @@
 #include "presentation/view/EffectFollower.h"
 
-#include "core/scene/SceneNodeExtension.h"
-
 #include <cmath>
+
+#include "core/scene/SceneNodeExtension.h"
 
 namespace Vantor {
 

@@ -11,6 +11,7 @@
 #include "core/sharedarray/LuaArrAccessAPI.h"
 #include "core/sharedarray/LuaArrAccessExtension.h"
 #include "core/sharedarray/SharedArrayBindings.h"
+#include "platform/engine/Animator.h"
 #include "platform/lua/Binder.h"
 #include "platform/lua/Stack.h"
 #include "platform/packages/skeletal/AnimatorDrivenSkeleton.h"
@@ -304,13 +305,20 @@ TEST_F(Motion, SkeletonsFarFromTheCameraAreSwitchedOffAndBackOn) {
     driver->SetCamera2D(cam);
     auto go = SceneObject::New("far");
     go->transform()->SetPosition({30, 0, 0});
+    auto machine = go->AddComponent<Animator>();
     auto sk = go->AddComponent<Skeletal::AnimatorDrivenSkeleton>();
     EXPECT_FALSE(driver->AddSkeletonsToWaitActive(*go));
     EXPECT_FALSE(sk->enabled());
+    EXPECT_FALSE(machine->enabled());
     EXPECT_TRUE(driver->CheckInCamera(*cam->transform()));
-    go->transform()->SetPosition({16, 0, 0});
+    go->transform()->SetPosition({16, 0, 0});  // within 5 + 12 of the camera
     for (int i = 0; i < 4; ++i) Loop::RunFrame(0.02f);
     EXPECT_TRUE(sk->enabled());
+    EXPECT_TRUE(machine->enabled());
+    go->transform()->SetPosition({-18, 0, 0});  // switched off again; its machine is left on
+    for (int i = 0; i < 4; ++i) Loop::RunFrame(0.02f);
+    EXPECT_FALSE(sk->enabled());
+    EXPECT_TRUE(machine->enabled());
 }
 
 }  // namespace
