@@ -77,6 +77,7 @@ struct MotionScene {
             SceneObject::New("body")->AddComponent<Quendal::FSTransformComponent>()->Setup(i, driver);
         WriteBatch();
         driver->ReadFSTransformData();
+        Loop::RunFrame(0.02f);  // the components' start
     }
     ~MotionScene() { Loop::ResetForTests(); }
 
@@ -117,6 +118,7 @@ void BM_PlainTransformWrites1000(benchmark::State& state) {
     Loop::ResetForTests();
     auto writer = SceneObject::New("writer")->AddComponent<PlainWriter>();
     for (int i = 0; i < kBodies; ++i) writer->targets.push_back(SceneObject::New("body")->transform());
+    Loop::RunFrame(0.02f);
     long long allocs = 0;
     for (auto _ : state) {
         long long before = Allocations();

@@ -88,6 +88,13 @@ TEST_F(CameraBehaviours, TheCameraFollowsItsTargetsDropsDestroyedOnesAndHoldsWhi
     Frames(2);
     cam->Move(0.02f);
     EXPECT_FLOAT_EQ(cam->transform()->position().x, 2);
+    cam->isPause = false;
+    cam->OffsetX = 1;
+    cam->Move(0.02f);
+    EXPECT_FLOAT_EQ(cam->transform()->position().x, 10);
+    cam->ResetMovement();
+    cam->Move(0.02f);
+    EXPECT_FLOAT_EQ(cam->transform()->position().x, 10);
 }
 
 // ---- zoom to fit

@@ -143,7 +143,7 @@ Vector2 CameraCore2D::GetTargetsMidPoint() {
 
 void CameraCore2D::ResetMovement() {
     _velocity = {};
-    _smoothed = Position2D() - Vector2{OffsetX, OffsetY};
+    _smoothed = Position2D();
     _smoothedSet = true;
 }
 

@@ -95,7 +95,7 @@ public:
     // The smoothed follow position (h, v); writable, so that extensions can correct it.
     Vector2 CameraTargetPositionSmoothed() const { return _smoothed; }
     void SetCameraTargetPositionSmoothed(Vector2 p) { _smoothed = p; }
-    // Forgets the follow velocity and puts the smoothed position on the camera (minus offsets).
+    // Forgets the follow velocity and puts the smoothed position on the camera.
     void ResetMovement();
     // Changes the half view height by amount now (held above 0.01).
     void Zoom(float amount);
