@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/engine/ResetRegistry.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/packages/camera2d/CameraMath.h"
 
@@ -15,6 +16,9 @@ using Engine::Camera2D::kNoSpeedLimit;
 using Engine::Camera2D::Lerp01;
 
 namespace {
+
+void ResetStatics() { CameraSimpleShake::ChangeBoundary = false; }
+const Engine::ResetRegistry::Join kResetJoin("CameraSimpleShake", Engine::ResetRegistry::Stage::System, &ResetStatics);
 
 std::shared_ptr<CameraCore2D> Live(const std::weak_ptr<CameraCore2D>& w) {
     auto c = w.lock();

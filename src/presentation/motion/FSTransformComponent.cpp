@@ -2,11 +2,17 @@
 
 #include "core/helpers/SharedArrayPool.h"
 #include "core/scene/SceneNodeExtension.h"
+#include "platform/engine/ResetRegistry.h"
 #include "presentation/motion/SmoothMotionDriver.h"
 
 namespace Quendal {
 
 namespace {
+void ResetStatics() {
+    FSTransformComponent::BuffSize = 32;
+    FSTransformComponent::FixedStepTime = 0.04f;
+}
+const Engine::ResetRegistry::Join kResetJoin("FSTransformComponent", Engine::ResetRegistry::Stage::System, &ResetStatics);
 const SceneNodeExtension::SwitchedKind kSwitched(SceneNodeExtension::SwitchStage::FSTransform,
                                                  [](Engine::Component& c) {
                                                      return dynamic_cast<FSTransformComponent*>(&c) != nullptr;
@@ -14,6 +20,11 @@ const SceneNodeExtension::SwitchedKind kSwitched(SceneNodeExtension::SwitchStage
 }  // namespace
 
 FSTransformComponent::~FSTransformComponent() { GiveBackRing(); }
+
+int FSTransformComponent::RingLengthToRent() {
+    if (BuffSize < 2) return 2;
+    return BuffSize > kMaxBuffSize ? kMaxBuffSize : BuffSize;
+}
 
 void FSTransformComponent::GiveBackRing() {
     if (!_lastTransforms.empty()) SharedArrayPool<TransformData>::Shared().Return(std::move(_lastTransforms));
@@ -28,7 +39,7 @@ std::shared_ptr<Engine::Transform> FSTransformComponent::Own() {
 void FSTransformComponent::Setup(int entityId, const std::shared_ptr<Vantor::SmoothMotionDriver>& driver) {
     if (_lastTransforms.empty()) {
         mTransform = transform();
-        int length = BuffSize >= 2 ? BuffSize : 2;
+        int length = RingLengthToRent();
         _lastTransforms = SharedArrayPool<TransformData>::Shared().Rent(static_cast<size_t>(length));
         _lastTransforms.resize(static_cast<size_t>(length));
     }

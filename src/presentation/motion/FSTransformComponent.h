@@ -25,7 +25,9 @@ class FSTransformComponent : public Engine::Behaviour {
 public:
     ~FSTransformComponent() override;
 
-    static inline int BuffSize = 32;            // read when a ring is rented
+    static inline int BuffSize = 32;            // read when a ring is rented, held to [2, kMaxBuffSize]
+    static constexpr int kMaxBuffSize = 1024;
+    static int RingLengthToRent();
     static inline float FixedStepTime = 0.04f;  // one fight frame, seconds
 
     bool FollowPosition = true;

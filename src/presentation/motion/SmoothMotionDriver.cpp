@@ -6,6 +6,7 @@
 #include "core/scene/SceneNodeExtension.h"
 #include "core/sharedarray/LuaArrAccessExtension.h"
 #include "platform/engine/PlatformLog.h"
+#include "platform/engine/ResetRegistry.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "presentation/view/CameraViewExtensions.h"
@@ -21,6 +22,12 @@ using Ext = LuaArrAccessExtension;
 
 namespace {
 constexpr float kFightFrame = 0.04f;
+
+void ResetStatics() {
+    SmoothMotionDriver::AccelerationThreshold = 0.04f;
+    SmoothMotionDriver::AccelerationTime = 10;
+}
+const Engine::ResetRegistry::Join kResetJoin("SmoothMotionDriver", Engine::ResetRegistry::Stage::System, &ResetStatics);
 constexpr double kRawScale = 1.0 / 4294967296.0;  // 2^-32
 
 float Raw(int64_t v) { return static_cast<float>(v) * static_cast<float>(kRawScale); }
@@ -41,7 +48,7 @@ std::shared_ptr<Engine::Animator> MachineOf(const Engine::Skeletal::AnimatorDriv
 
 float SmoothMotionDriver::MaxBudget() {
     float step = FSTransformComponent::FixedStepTime > 0 ? FSTransformComponent::FixedStepTime : kFightFrame;
-    return static_cast<float>(std::max(FSTransformComponent::BuffSize, 2)) * step;
+    return static_cast<float>(FSTransformComponent::RingLengthToRent()) * step;
 }
 
 std::shared_ptr<CameraCore2D> SmoothMotionDriver::Camera2D() const { return Live(_camera2D); }

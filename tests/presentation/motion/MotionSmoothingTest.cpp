@@ -140,7 +140,6 @@ TEST_F(Motion, AZeroFightFrameShowsTheNewerPoseInsteadOfDividingByZero) {
     c->SetTarget(Pose(1));
     c->SetTarget(Pose(5));
     c->InterpolatedUpdate(0.01f);
-    FSTransformComponent::FixedStepTime = 0.04f;
     EXPECT_FLOAT_EQ(c->transform()->localPosition().x, 5);
 }
 
@@ -153,6 +152,14 @@ TEST_F(Motion, ARingOfPosesWrapsAfterItsLength) {
     c->SetTarget(Pose(99));
     EXPECT_EQ(c->_writeTransformIndex, 0);
     EXPECT_EQ(c->HowManyCanRead(), 0);  // 32 unread poses wrapped onto the read position
+}
+
+TEST_F(Motion, ARingLengthFromTheScriptsIsHeldToItsBounds) {
+    const std::vector<std::pair<int, int>> cases = {{1, 2}, {64, 64}, {1 << 30, FSTransformComponent::kMaxBuffSize}};
+    for (const auto& c : cases) {
+        FSTransformComponent::BuffSize = c.first;
+        EXPECT_EQ(Entity(c.first)->ringLength(), c.second) << c.first;
+    }
 }
 
 TEST_F(Motion, RegistrationTakesAParkedPoseAndLogsAnIdOfZero) {
