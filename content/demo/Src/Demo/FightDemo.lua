@@ -110,8 +110,8 @@ function FightDemo.Stop()
     if not set then return end
     FightThreadMgr.StopFight()
     manager:DisposeFight()
-    Rings.Release()
     driver.ReceiveArrAccess = nil
+    Rings.Release()
     set = nil
     return lastStep, lastSum
 end
