@@ -72,6 +72,16 @@ const EventInfo* FindEvent(const std::string& name) {
 
 float Now() { return Time::unscaledTime(); }
 
+float VolumeOf(const Instance& i) {
+    auto obj = i.object.lock();
+    if (!obj || !obj->IsAlive()) return 0;
+    auto emitter = obj->FindComponent<SoundEmitter>();
+    if (!emitter || !emitter->hasHearersAdded()) return 1;  // the default listeners: not mixed here
+    auto hearers = emitter->hearers();
+    if (hearers.empty()) return 0;  // its listeners are gone
+    return SoundSystem::BusVolume(*obj, *hearers.front()->sceneObject());
+}
+
 void EnsureHook() {
     if (S().hook < 0) S().hook = Loop::AddHook(LoopHook::Render, [] { SoundSystem::Advance(); });
 }
@@ -228,7 +238,7 @@ PlayingId SoundSystem::Send(uint32_t eventId, const std::shared_ptr<SceneObject>
         inst.cookie = std::move(cookie);
         r.playingId = inst.id;
         s.playing.push_back(std::move(inst));
-        r.volume = PlayingVolume(r.playingId);
+        r.volume = VolumeOf(s.playing.back());
     }
     s.sends.push_back(r);
     return r.playingId;
@@ -293,17 +303,10 @@ float SoundSystem::BusVolume(const SceneObject& emitter, const SceneObject& list
     return it == S().busVolumes.end() ? 1.0f : it->second;
 }
 
+
 float SoundSystem::PlayingVolume(PlayingId id) {
-    for (auto& i : S().playing) {
-        if (i.id != id) continue;
-        auto obj = i.object.lock();
-        if (!obj || !obj->IsAlive()) return 0;
-        auto emitter = obj->FindComponent<SoundEmitter>();
-        if (!emitter || emitter->_hearers.empty()) return 1;  // the default listeners: not mixed here
-        auto hearers = emitter->hearers();
-        if (hearers.empty()) return 0;  // its listeners are gone
-        return BusVolume(*obj, *hearers.front()->sceneObject());
-    }
+    for (auto& i : S().playing)
+        if (i.id == id) return VolumeOf(i);
     return 0;
 }
 
@@ -367,16 +370,14 @@ bool SoundSystem::FinishNow(PlayingId id) {
 void SoundSystem::Advance() {
     auto& p = S().playing;
     float now = Now();
-    std::vector<Instance> ended;
-    for (auto it = p.begin(); it != p.end();) {
-        auto obj = it->object.lock();
-        if (it->endTime <= now || !obj || !obj->IsAlive()) {
-            ended.push_back(std::move(*it));
-            it = p.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    auto over = [now](const Instance& i) {
+        auto obj = i.object.lock();
+        return i.endTime <= now || !obj || !obj->IsAlive();
+    };
+    auto first = std::stable_partition(p.begin(), p.end(), [&over](const Instance& i) { return !over(i); });
+    if (first == p.end()) return;
+    std::vector<Instance> ended(std::make_move_iterator(first), std::make_move_iterator(p.end()));
+    p.erase(first, p.end());
     Deliver(ended);
 }
 

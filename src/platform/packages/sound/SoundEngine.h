@@ -45,6 +45,7 @@ public:
     void AddHearer(const std::shared_ptr<SoundListener>& listener);
     // The listeners added that are alive.
     std::vector<std::shared_ptr<SoundListener>> hearers() const;
+    bool hasHearersAdded() const { return !_hearers.empty(); }
     Vector3 position() const { return _position; }
     int positionUpdates() const { return _positionUpdates; }
 
