@@ -65,6 +65,7 @@ void BM_SoundMgrPlaySESound(benchmark::State& state) {
 
 void BM_MiddlewareSend(benchmark::State& state) {
     SoundScene scene;
+    if (!scene.mgr->LoadSound(1001)) state.SkipWithError("the bank did not load");
     for (auto _ : state) {
         for (int i = 0; i < kPosts; ++i)
             benchmark::DoNotOptimize(SoundSystem::Send(1001 + (i & 1), scene.mgr->listenerSE, 1));
@@ -79,3 +80,4 @@ void BM_MiddlewareSend(benchmark::State& state) {
 
 BENCHMARK(BM_SoundMgrPlaySESound)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MiddlewareSend)->Unit(benchmark::kMicrosecond);
+
