@@ -152,6 +152,18 @@ TEST_F(SoundMgrTest, FollowEmittersTrackTheirTargetAndGoBackToThePool) {
     EXPECT_TRUE(emitterObj->transform()->position() == Vector3(5, 6, 0));
 }
 
+TEST_F(SoundMgrTest, EmittersPastThePoolsKeptMaximumAreDestroyed) {
+    WriteContent();
+    auto m = Manager();
+    std::vector<uint32_t> ids;
+    for (int i = 0; i <= SoundMgr::kPoolMax; ++i) ids.push_back(m->PlaySESoundFollow(1002, m->transform()));
+    EXPECT_EQ(m->soundRoot->transform()->childCount(), SoundMgr::kPoolMax + 3);
+    for (auto id : ids) SoundSystem::FinishNow(id);
+    EXPECT_EQ(m->_pool->Count(), SoundMgr::kPoolMax);
+    Frames(1);
+    EXPECT_EQ(m->soundRoot->transform()->childCount(), SoundMgr::kPoolMax + 2);
+}
+
 TEST_F(SoundMgrTest, StopAllStopsMusicThenEffectsAndLeavesPooledEmittersPlaying) {
     WriteContent();
     auto m = Manager();
