@@ -32,7 +32,7 @@ std::string SaveInData(const std::shared_ptr<Texture>& texture, const std::strin
 }  // namespace
 
 void RegisterEnginePngBindings(LuaEnv& env) {
-    Require(env, &RegisterEngineSceneBindings);
+    Require(env, &RegisterEngineRenderBindings);
     Class<PngFile>(env, "Engine.PngFile").Static("Save", &SaveInData);
 }
 
