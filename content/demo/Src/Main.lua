@@ -1,7 +1,9 @@
 -- The demo's main module: defines the host hooks, shows a few frames, makes a round trip to
 -- a loopback echo peer, runs a fight of 75 steps on its own thread (a shell fired over a
--- terrain that it cuts a crater into, smoothed on this side for a camera that follows it), switches a character between two states, signs in,
--- logs an event and watches a rewarded ad, and quits. It runs alike at frame pace and unpaced.
+-- terrain that it cuts a crater into, smoothed on this side for a camera that follows it,
+-- with music, shot and crater sounds, a flash and an outline picture), switches a character
+-- between two states, signs in, logs an event and watches a rewarded ad, and quits. It runs
+-- alike at frame pace and unpaced.
 -- print's first argument is the colour ("" for a plain line).
 local Greeting = require("Demo.Greeting")
 local Echo = require("Demo.Echo")
@@ -9,6 +11,7 @@ local FightDemo = require("Demo.FightDemo")
 local AssetsDemo = require("Demo.AssetsDemo")
 local Services = require("Demo.Services")
 local Character = require("Demo.Character")
+local SoundAndEffects = require("Demo.SoundAndEffects")
 
 local frames, fixedSteps = 0, 0
 local echoDone = false
@@ -21,6 +24,7 @@ FightDemo.Start(fightSteps)
 AssetsDemo.Run()
 Services.Start()
 Character.Start()
+SoundAndEffects.Start()
 
 function __G__UPDATE__(dt)
     frames = frames + 1
@@ -40,16 +44,17 @@ function __G__UPDATE__(dt)
     if frames == 40 then Character.Command(false) end
     AssetsDemo.Update(frames)
     if not fightDone then
-        local step, sum, failed = FightDemo.Update()
+        local step, sum, shell, failed = FightDemo.Update()
+        SoundAndEffects.Update(shell, step >= fightSteps or failed)
         if step >= reported + 15 then
             reported = step - step % 15
             print("", string.format("the fight thread has run %d steps; the inputs it received add up to %d", step, sum))
         end
-        local shell, eye = nil, nil
-        if frames % 15 == 0 then shell, eye = FightDemo.Positions() end
-        if shell then
+        local smoothed, eye = nil, nil
+        if frames % 15 == 0 then smoothed, eye = FightDemo.Positions() end
+        if smoothed then
             print("", string.format("  frame %d: the smoothed shell is at (%.2f, %.2f), the camera at (%.2f, %.2f)",
-                frames, shell.x, shell.y, eye.x, eye.y))
+                frames, smoothed.x, smoothed.y, eye.x, eye.y))
         end
         if step >= fightSteps or failed then
             FightDemo.Stop()
@@ -74,6 +79,7 @@ end
 
 function __G__QUIT__()
     Services.Report()
+    SoundAndEffects.Report()
     print("", string.format("quitting after %d frames and %d fixed steps", frames, fixedSteps))
     print("", "errors were written to " .. LogUtil.GetLogPath(""))
 end

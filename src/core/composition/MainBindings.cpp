@@ -19,6 +19,7 @@
 #include "presentation/animation/AnimationBindings.h"
 #include "presentation/camera/CameraBindings.h"
 #include "presentation/motion/MotionBindings.h"
+#include "presentation/sound/SoundBindings.h"
 #include "presentation/view/ViewBindings.h"
 #include "services/ServicesBindings.h"
 
@@ -83,6 +84,7 @@ void RegisterMainBindings(LuaEnv& env) {
     Require(env, &RegisterAnimationBindings);
     Require(env, &RegisterCameraBindings);
     Require(env, &RegisterMotionBindings);
+    Require(env, &RegisterSoundBindings);
     RegisterMain(env);
 }
 

@@ -35,7 +35,7 @@ function FightDemo.Start(steps)
     manager:CreateFight(set, "{ name = 'demo fight' }")
 
     -- The view: an orthographic camera of the 2D framework, moved by the motion driver.
-    local eye = Engine.SceneObject("MainCamera")
+    local eye = Engine.SceneObject("Main Camera")
     eye.tag = "MainCamera"
     eye.transform.position = Engine.Vector3(-15, 4, -10)
     local lens = eye:AddComponent(Engine.Camera)
@@ -49,7 +49,6 @@ function FightDemo.Start(steps)
     pool = Engine.SceneObject("ShellPool")
     shell = Engine.SceneObject("shell"):AddComponent(Quendal.FSTransformComponent)
     shell:Setup(SHELL_ID, driver)
-    camera:AddCameraTarget(shell.transform)
 end
 
 -- The smoothed shell's position and the camera's while the shell flies; nil when no pose batch
@@ -75,7 +74,8 @@ local function Impact()
     print("", string.format("  the shell is back in its pool at (%.0f, %.0f)", p.x, p.y))
 end
 
--- Returns the fight's last step, the sum it reported and whether the fight ended in an error.
+-- Returns the fight's last step, the sum it reported, the smoothed shell's position (nil before
+-- its first pose and once it has landed) and whether the fight ended in an error.
 function FightDemo.Update()
     if not set then return end
     local input = set.inputData
@@ -97,13 +97,20 @@ function FightDemo.Update()
         -- One pose batch per step, ended by -1: the driver reads it and adds a fight frame.
         driver:ReadFSTransformData()
         batches = batches + 1
+        -- The camera follows the shell from its first pose on.
+        if batches == 1 then camera:AddCameraTarget(shell.transform) end
         if cratered and not landed then Impact() end
     end
     local failed = manager:HasError()
     if failed then
         print("", "fight error: " .. tostring(manager.errorMsg))
     end
-    return lastStep, lastSum, failed
+    local shellPose
+    if batches > 0 and not landed then
+        local p = shell.transform.position
+        shellPose = {x = p.x, y = p.y}
+    end
+    return lastStep, lastSum, shellPose, failed
 end
 
 function FightDemo.Stop()
