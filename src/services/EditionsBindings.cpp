@@ -3,9 +3,12 @@
 #include "platform/java/VendorSdkBindings.h"
 #include "platform/lua/Binder.h"
 #include "services/AppsFlyerAnalytics.h"
+#include "services/FBSDK.h"
 #include "services/FirebaseCrashlytics.h"
 #include "services/GoogleAdsSDK.h"
 #include "services/PellumSDK.h"
+#include "services/PushMessaging.h"
+#include "services/ULOAppsFlyerAnalytics.h"
 #include "services/ULOSDK.h"
 
 using namespace Engine::Lua;
@@ -46,6 +49,12 @@ void RegisterMaker(LuaEnv& env) {
         .Method("OnHideGame", &PellumSDK::OnHideGame)
         .Method("GetCountry", &PellumSDK::GetCountry)
         .Method("InitCallBack", &PellumSDK::InitCallBack);
+
+    Class<FBSDK>(env, "Vantor.Sdk.FBSDK")
+        .Base<ISdk>()
+        .Constructor([] { return std::make_shared<FBSDK>(); })
+        .Method("OnHideGame", &FBSDK::OnHideGame)
+        .Method("GetCountry", &FBSDK::GetCountry);
 }
 
 void RegisterAdapters(LuaEnv& env) {
@@ -60,6 +69,16 @@ void RegisterAdapters(LuaEnv& env) {
         .Method("GetAppsFlyerId", &AppsFlyerAnalytics::GetAppsFlyerId);
 
     Class<FirebaseCrashlytics>(env, "Vantor.Sdk.FirebaseCrashlytics").Base<ICrashlytics>();
+
+    Class<ULOAppsFlyerAnalytics>(env, "Vantor.Sdk.ULOAppsFlyerAnalytics")
+        .Base<IAnalytics>()
+        .Constructor([] { return std::make_shared<ULOAppsFlyerAnalytics>(); })
+        .ReadOnlyField("isStarted", &ULOAppsFlyerAnalytics::isStarted);
+
+    Class<PushMessaging>(env, "Vantor.Sdk.PushMessaging")
+        .Base<IMessaging>()
+        .Constructor([] { return std::make_shared<PushMessaging>(); })
+        .Getter("initialized", &PushMessaging::initialized);
 
     Class<GoogleAdsSDK>(env, "Vantor.Sdk.GoogleAdsSDK")
         .Event("OnAdsLoadResult", &GoogleAdsSDK::OnAdsLoadResult)

@@ -6,6 +6,7 @@
 #include "platform/lua/Binder.h"
 #include "platform/sdks/AccountSignIn.h"
 #include "platform/sdks/AdService.h"
+#include "platform/sdks/Attribution.h"
 #include "platform/sdks/AuthService.h"
 
 using namespace Engine::Lua;
@@ -70,4 +71,5 @@ void ScriptAdShow(const std::string& kind, std::optional<std::string> text, std:
 void RegisterVendorSdkBindings(LuaEnv& env) {
     Function(env, "Engine.Sdks.Script", &ScriptOutcome);
     Function(env, "Engine.Sdks.ScriptAdShow", &ScriptAdShow);
+    Function(env, "Engine.Sdks.DeliverPushMessage", [](std::string text) { PushMessages::Deliver(std::move(text)); });
 }
