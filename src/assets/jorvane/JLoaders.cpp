@@ -268,6 +268,14 @@ private:
 };
 }  // namespace
 
+namespace {
+std::shared_ptr<Engine::AssetBundle> OpenBundle(const std::string& rel) {
+    for (const auto& b : Engine::AssetBundle::AllOpen())
+        if (b->IsAlive() && b->filePath() == "memory:" + rel) return b;
+    return nullptr;
+}
+}  // namespace
+
 HeldBundle HeldBundle::Take(const std::string& url, LoaderMode mode) {
     HeldBundle h;
     h.loader = JAssetBundleLoader::Load(url, nullptr, mode);
@@ -356,6 +364,14 @@ Engine::Routine JAssetBundleLoader::Run(std::shared_ptr<JAssetBundleLoader> self
         co_return;
     }
     self->SetProgress(0.5f);
+    // Disposed loaders leave their bundles open: a later loader of the same bundle takes it
+    // instead of failing to open it a second time.
+    if (auto open = OpenBundle(rel)) {
+        bytesLoader->Release();
+        self->SetProgress(1);
+        self->OnFinish(open);
+        co_return;
+    }
     std::string bytes = bytesLoader->Bytes;
     bytesLoader->Release();
     bytes = Filtered(rel, std::move(bytes));
