@@ -38,7 +38,10 @@ void RegisterPublisher(LuaEnv& env) {
         .Method("GetDeviceId", &ULOSDK::GetDeviceId)
         .Method("GetDeviceName", &ULOSDK::GetDeviceName)
         .Method("GetCountry", &ULOSDK::GetCountry)
-        .Method("GetTwoLetterISORegionName", [](ULOSDK*) { return ULOSDK::GetTwoLetterISORegionName(); });
+        .Method("GetTwoLetterISORegionName", [](ULOSDK*) { return ULOSDK::GetTwoLetterISORegionName(); })
+        .Getter("nxsdk", [](ULOSDK* self) { return self->nxsdk; })
+        .Getter("nxsdkUtils", [](ULOSDK* self) { return self->nxsdkUtils; })
+        .Getter("utils", [](ULOSDK* self) { return self->utils; });
 }
 
 void RegisterMaker(LuaEnv& env) {
@@ -66,7 +69,15 @@ void RegisterAdapters(LuaEnv& env) {
         .StaticField("AppID", &AppsFlyerAnalytics::AppID)
         .ReadOnlyField("isStarted", &AppsFlyerAnalytics::isStarted)
         .Method("SetAdditionalData", &AppsFlyerAnalytics::SetAdditionalData)
-        .Method("GetAppsFlyerId", &AppsFlyerAnalytics::GetAppsFlyerId);
+        .Method("GetAppsFlyerId", &AppsFlyerAnalytics::GetAppsFlyerId)
+        // (sender, token): the sender is not used.
+        .Method("OnTokenReceived", [](AppsFlyerAnalytics& self, lua_State* L) -> Pushed {
+            if (lua_type(L, 3) != LUA_TSTRING) ThrowBadArgument(3, "string expected, got " + TypeNameAt(L, 3));
+            size_t n = 0;
+            const char* token = lua_tolstring(L, 3, &n);
+            self.OnTokenReceived(nullptr, std::string(token, n));
+            return {0};
+        });
 
     Class<FirebaseCrashlytics>(env, "Vantor.Sdk.FirebaseCrashlytics").Base<ICrashlytics>();
 

@@ -125,4 +125,21 @@ TEST_F(OptionalEditionsTest, ScriptsMakeTheEmptyEditionTheReportingAndPushMessag
     EXPECT_EQ(got[1].values.at("n"), (Value{"java.lang.Double", "2.5"}));
 }
 
+TEST_F(OptionalEditionsTest, ScriptsReadThePublishersJavaHandlesAndPassPushTokensOn) {
+    Engine::Lua::LuaEnv env;
+    RegisterServicesBindings(env);
+    env.DoString(R"(
+        local sdk = Vantor.Sdk.SdkMgr.CreateULOSdk()
+        assert(sdk.nxsdk == nil and sdk.utils == nil)
+        sdk:Initialize()
+        assert(sdk.nxsdk.className == 'NXSDK' and sdk.nxsdk:IsValid())
+        assert(sdk.nxsdkUtils.className == 'NXSDKUtils' and sdk.utils.className == 'Utils')
+        assert(not pcall(function() sdk.nxsdk = nil end))
+        sdk.analytics:OnTokenReceived(nil, 'push-token-1')
+        local ok, err = pcall(sdk.analytics.OnTokenReceived, sdk.analytics, nil, 7)
+        assert(not ok and tostring(err):find('bad argument #3', 1, true), err)
+    )");
+    EXPECT_EQ(Engine::Sdks::Attribution::record().uninstallTokens, std::vector<std::string>{"push-token-1"});
+}
+
 }  // namespace

@@ -69,6 +69,9 @@ void ScriptAdShow(const std::string& kind, std::optional<std::string> text, std:
 }  // namespace
 
 void RegisterVendorSdkBindings(LuaEnv& env) {
+    Class<Engine::Java::JavaClass>(env, "Engine.Java.JavaClass")
+        .Getter("className", &Engine::Java::JavaClass::className)
+        .Method("IsValid", &Engine::Java::JavaClass::IsValid);
     Function(env, "Engine.Sdks.Script", &ScriptOutcome);
     Function(env, "Engine.Sdks.ScriptAdShow", &ScriptAdShow);
     Function(env, "Engine.Sdks.DeliverPushMessage", [](std::string text) { PushMessages::Deliver(std::move(text)); });
