@@ -1,6 +1,7 @@
 #include "platform/engine/SpriteAtlas.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -38,8 +39,19 @@ std::vector<std::string> Tokens(const std::string& line) {
     return out;
 }
 
-// The page: PNG rows come top first, texture rows bottom first.
+// The page: PNG rows come top first, texture rows bottom first. Its size is read from the
+// image header and bounded before anything is decoded.
 std::shared_ptr<Texture2D> Page(const std::string& png) {
+    if (png.size() >= 24 && png.compare(12, 4, "IHDR") == 0) {
+        auto be = [&](size_t at) {
+            return (static_cast<std::uint32_t>(static_cast<unsigned char>(png[at])) << 24) |
+                   (static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16) |
+                   (static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8) |
+                   static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 3]));
+        };
+        if (be(16) > SpriteAtlas::kMaxPageSide || be(20) > SpriteAtlas::kMaxPageSide)
+            Bad("its page is larger than 4096 on a side");
+    }
     PngFile::Image img;
     try {
         img = PngFile::Decode(png);

@@ -11,8 +11,9 @@
 //   png N                                    (optional, last: N bytes of a PNG image follow)
 // Blank lines and lines starting with "#" are skipped. At most 4096 sprites with unique
 // names of at most 256 bytes; each rectangle lies inside the page (inside 16384 x 16384
-// without one).
+// without one); a page is at most 4096 pixels on a side.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,7 @@ class SpriteAtlas : public Object {
 public:
     static constexpr std::size_t kMaxSprites = 4096;
     static constexpr std::size_t kMaxSpriteName = 256;
+    static constexpr std::uint32_t kMaxPageSide = 4096;
 
     // An atlas without sprites.
     explicit SpriteAtlas(std::string tag) : Object(tag), _tag(std::move(tag)) {}

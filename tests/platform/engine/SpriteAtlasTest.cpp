@@ -75,6 +75,8 @@ TEST(SpriteAtlasTest, DamagedAtlasesAreRefused) {
     };
     std::string many = "spriteatlas 1\n";
     for (int i = 0; i <= 4096; ++i) many += "sprite s" + std::to_string(i) + " 0 0 1 1\n";
+    // A header that claims a 4097 x 1 page (nothing behind it is read).
+    std::string big = png.substr(0, 16) + std::string("\0\0\x10\x01\0\0\0\x01", 8) + png.substr(24);
     const Case cases[] = {
         {AtlasData("sprite A 2 0 3 2\n", png), "the rectangle of \"A\" leaves the page"},
         {"spriteatlas 1\nsprite A 0 0 16385 1\n", "leaves the page"},
@@ -92,6 +94,7 @@ TEST(SpriteAtlasTest, DamagedAtlasesAreRefused) {
         {"spriteatlas 1\npng 5\nnopng", "its page is no PNG image"},
         {"spriteatlas 1\npng 12\n" + png.substr(0, 12), "its page is no PNG image"},
         {many, "more than 4096 sprites"},
+        {"spriteatlas 1\npng " + std::to_string(big.size()) + "\n" + big, "its page is larger than 4096 on a side"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.data.substr(0, 60));
