@@ -30,7 +30,10 @@ TEST_F(OptionalEditionsTest, ThePublishersReportingGetsEachEventWithJavaValues) 
     a.LogEvent("coins", "total", std::int64_t{5000000000});
     a.LogEvent("ratio", "r", 0.25);
     a.LogEvent("name", "who", std::optional<std::string>());
-    a.LogEvent("mixed", EventValues{{"b", true}, {"s", std::string("id secret-token-123")}, {"i", std::int32_t{-3}}});
+    a.LogEvent("mixed", EventValues{{"b", true},
+                                    {"s", std::string("id secret-token-123")},
+                                    {"i", std::int32_t{-3}},
+                                    {std::string("k\0:3", 4), std::string("v\0\0", 3)}});
     auto got = PublisherEvents::received();
     ASSERT_EQ(got.size(), 6u);
     EXPECT_EQ(got[0].name, "open");
@@ -42,6 +45,7 @@ TEST_F(OptionalEditionsTest, ThePublishersReportingGetsEachEventWithJavaValues) 
     EXPECT_EQ(got[5].values.at("b"), (Value{"java.lang.Boolean", "true"}));
     EXPECT_EQ(got[5].values.at("s"), (Value{"java.lang.String", "id [hidden]"}));
     EXPECT_EQ(got[5].values.at("i"), (Value{"java.lang.Integer", "-3"}));
+    EXPECT_EQ(got[5].values.at(std::string("k\0:3", 4)), (Value{"java.lang.String", std::string("v\0\0", 3)}));
 
     // Off Android there is no bridge: Initialize warns once and events are dropped.
     Engine::Application::SetPlatform(Engine::PlatformKind::Windows);

@@ -73,11 +73,13 @@ std::shared_ptr<FakeJavaClass> MakeMapClass() {
             std::lock_guard lock(*mutex);
             return static_cast<std::int32_t>(items->size());
         });
-        // What sendEvent reads: key, class and text of each item, each ended by a NUL.
+        // What sendEvent reads: key, class and text of each item, each as its length, ':' and
+        // its bytes.
         map->SetMethod("entrySnapshot", [items, mutex](FakeJavaObject&, const Args&) -> JavaValue {
             std::lock_guard lock(*mutex);
             std::string out;
-            for (const auto& [k, v] : *items) out += k + '\0' + v.javaClass + '\0' + v.text + '\0';
+            for (const auto& [k, v] : *items)
+                for (const std::string* f : {&k, &v.javaClass, &v.text}) out += std::to_string(f->size()) + ':' + *f;
             return out;
         });
         return map;
@@ -95,11 +97,19 @@ std::shared_ptr<FakeJavaClass> MakeEventsClass() {
                 "java.lang.NoSuchMethodError: no static method \"sendEvent\" in class PublisherEvents taking "
                 "(String, java.util.HashMap)");
         PublisherEvents::Event e{*name, {}};
-        std::string flat = std::get<std::string>((*map)->Call("entrySnapshot", {}));
-        for (size_t at = 0; at < flat.size();) {
-            size_t a = flat.find('\0', at), b = flat.find('\0', a + 1), c = flat.find('\0', b + 1);
-            e.values[flat.substr(at, a - at)] = {flat.substr(a + 1, b - a - 1), flat.substr(b + 1, c - b - 1)};
-            at = c + 1;
+        const std::string flat = std::get<std::string>((*map)->Call("entrySnapshot", {}));
+        size_t at = 0;
+        auto field = [&]() {
+            size_t colon = flat.find(':', at);
+            size_t n = std::stoul(flat.substr(at, colon - at));
+            std::string f = flat.substr(colon + 1, n);
+            at = colon + 1 + n;
+            return f;
+        };
+        while (at < flat.size()) {
+            std::string key = field();
+            std::string cls = field();
+            e.values[key] = {cls, field()};
         }
         auto& r = R();
         std::lock_guard lock(r.mutex);
