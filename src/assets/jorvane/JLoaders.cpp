@@ -348,6 +348,13 @@ Engine::Routine JAssetBundleLoader::Run(std::shared_ptr<JAssetBundleLoader> self
         if (self->IsDisposed) co_return;
     }
     const std::string rel = JResourceModule::BundlesPathRelative + url;
+    // Disposed loaders leave their bundles open: a later loader of the same bundle takes it
+    // instead of failing to open it a second time.
+    if (auto open = OpenBundle(rel)) {
+        self->SetProgress(1);
+        self->OnFinish(open);
+        co_return;
+    }
     auto bytesLoader = JBytesLoader::Load(rel, self->Mode);
     while (!bytesLoader->IsCompleted) {
         co_await Engine::NextFrame{};
@@ -364,14 +371,6 @@ Engine::Routine JAssetBundleLoader::Run(std::shared_ptr<JAssetBundleLoader> self
         co_return;
     }
     self->SetProgress(0.5f);
-    // Disposed loaders leave their bundles open: a later loader of the same bundle takes it
-    // instead of failing to open it a second time.
-    if (auto open = OpenBundle(rel)) {
-        bytesLoader->Release();
-        self->SetProgress(1);
-        self->OnFinish(open);
-        co_return;
-    }
     std::string bytes = bytesLoader->Bytes;
     bytesLoader->Release();
     bytes = Filtered(rel, std::move(bytes));
