@@ -1,6 +1,8 @@
 // Sprite atlases with their sprites and page, as bundles carry them and scripts see them.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <stdexcept>
 #include <string>
 
 #include "EngineTestSupport.h"
@@ -102,6 +104,39 @@ TEST(SpriteAtlasTest, DamagedAtlasesAreRefused) {
         EXPECT_NE(e.find(c.error), std::string::npos) << e;
         EXPECT_EQ(e.rfind("sprite atlas: ", 0), 0u) << e;
     }
+}
+
+TEST(SpriteAtlasTest, MutatedAtlasesLoadOrAreRefusedCleanly) {
+    const std::string good = AtlasData("tag Icons\nsprite Red 0 0 2 2\nsprite Blue 2 0 2 2 0 1 32\n", PagePng());
+    std::mt19937 rng(7);
+    int refused = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::string data = good;
+        const int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = rng() % data.size();
+            switch (rng() % 3) {
+                case 0: data[at] = static_cast<char>(rng()); break;
+                case 1: data.erase(at, 1 + rng() % 8); break;
+                default: data.insert(at, 1, "0123456789 -.\n#e"[rng() % 17]); break;
+            }
+            if (data.empty()) data = "x";
+        }
+        try {
+            auto atlas = SpriteAtlas::Parse("Assets/X.spriteatlas", data);
+            for (const auto& sprite : atlas->sprites()) {
+                const Rect r = sprite->rect();
+                ASSERT_TRUE(r.width > 0 && r.height > 0 && r.x >= 0 && r.y >= 0);
+                if (atlas->texture()) {
+                    ASSERT_LE(r.x + r.width, atlas->texture()->width());
+                    ASSERT_LE(r.y + r.height, atlas->texture()->height());
+                }
+            }
+        } catch (const std::invalid_argument&) {
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
 }
 
 class SpriteAtlasBundleTest : public EngineFixture {
