@@ -157,7 +157,7 @@ std::shared_ptr<StateMachineController> DemoScenes::DemoController() {
 void DemoScenes::SpriteCutterScene() {
     auto camGo = SceneObject::New("Main Camera");
     camGo->SetTag("MainCamera");
-    camGo->transform()->SetPosition({15, 9, -10});
+    camGo->transform()->SetPosition({7.5f, 4.5f, -10});
     auto cam = camGo->AddComponent<Camera>();
     cam->SetOrthographic(true);
     cam->SetOrthographicSize(10);

@@ -281,6 +281,12 @@ void ArtEditor::Update() {
 }
 
 void ArtEditor::BuildScene() {
+    auto camGo = SceneObject::New("Main Camera");
+    camGo->SetTag("MainCamera");
+    camGo->transform()->SetPosition({3, 0, -10});
+    auto cam = camGo->AddComponent<Camera>();
+    cam->SetOrthographic(true);
+    cam->SetOrthographicSize(3);
     auto canvas = SceneObject::New("Canvas");
     auto control = [&canvas](const char* name) {
         auto go = SceneObject::New(name);

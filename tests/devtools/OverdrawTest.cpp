@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "devtools/Overdraw.h"
@@ -62,6 +63,18 @@ struct IntervalCase {
     std::int64_t framesAfter;   // frames accumulated since the last result
     const char* text;
 };
+
+TEST_F(OverdrawTest, AtFullHdEachQuadCountsItsPixelsOnce) {
+    // 108 pixels per unit: 648 x 648 pixels a quad, whatever the rounding of their diagonals.
+    Screen::SetResolution(1920, 1080);
+    auto overdraw = Build();
+    Loop::RunFrame(0.1f);
+    EXPECT_EQ(overdraw->totalShadedFragments(), 3 * 648 * 648);
+    const auto& px = overdraw->_overdrawTexture->pixels();
+    float most = 0;
+    for (const auto& p : px) most = std::max(most, p.r);
+    EXPECT_EQ(most, 3);
+}
 
 TEST_F(OverdrawTest, IntervalResultsFollowTheTable) {
     const float r = kRatio;
@@ -181,6 +194,31 @@ TEST_F(OverdrawTest, MonitorWaitsForItsCameraAndMeasuresAgainAfterStop) {
     EXPECT_NE(OverdrawMonitor::Instance(), monitor);
     Loop::RunFrame(0.1f);
     EXPECT_FALSE(monitor->IsAlive());
+}
+
+TEST(RasteriserTest, QuadsCoverEachPixelOnceAtAnyAngleAndSize) {
+    // Each quad is two triangles over a shared diagonal, which both must cross alike.
+    for (float angle : {0.0f, 17.0f, 30.0f, 45.0f, 71.0f}) {
+        for (float size : {3.7f, 60.0f, 150.5f}) {
+            SCOPED_TRACE(testing::Message() << angle << " " << size);
+            float c = std::cos(angle * kDeg2Rad), s = std::sin(angle * kDeg2Rad);
+            Vector2 q[4];
+            Vector2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+            for (int i = 0; i < 4; ++i)
+                q[i] = {320.3f + size * (corners[i].x * c - corners[i].y * s),
+                        240.7f + size * (corners[i].x * s + corners[i].y * c)};
+            RasterTriangle t1, t2;
+            t1.p[0] = q[0], t1.p[1] = q[1], t1.p[2] = q[2];
+            t2.p[0] = q[0], t2.p[1] = q[2], t2.p[2] = q[3];
+            std::vector<float> counts(640 * 480, 0);
+            Rasteriser::Count({t1, t2}, 640, 480, counts.data());
+            float most = *std::max_element(counts.begin(), counts.end());
+            EXPECT_EQ(most, 1);
+            double area = 0;
+            for (float v : counts) area += v;
+            EXPECT_NEAR(area, 4.0 * size * size, 8.0 * size + 4);  // the border pixels at most
+        }
+    }
 }
 
 TEST(RasteriserTest, TrianglesSharingAnEdgeCoverEachPixelOnce) {

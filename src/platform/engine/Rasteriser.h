@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/MathTypes.h"
@@ -69,8 +70,10 @@ void Rasteriser::ForEachSpan(const RasterTriangle& t, int width, int height, Spa
         int n = 0;
         for (int e = 0; e < 3 && n < 2; ++e) {
             Vector2 a = t.p[e], b = t.p[(e + 1) % 3];
-            // Half-open in y, so a vertex on the row is counted by one edge only.
-            if ((a.y <= yc && yc < b.y) || (b.y <= yc && yc < a.y)) xs[n++] = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+            // Each edge from its lower end, so triangles sharing it get the very same crossing;
+            // half-open in y, so a vertex on the row is counted by one edge only.
+            if (b.y < a.y || (b.y == a.y && b.x < a.x)) std::swap(a, b);
+            if (a.y <= yc && yc < b.y) xs[n++] = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
         }
         if (n < 2) continue;
         if (xs[0] > xs[1]) std::swap(xs[0], xs[1]);
