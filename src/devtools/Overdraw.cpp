@@ -240,8 +240,6 @@ void OverdrawMonitor::OnDisable() {
 void OverdrawMonitor::Release() {
     if (Alive(camera)) camera->SetTargetTexture(nullptr);
     sampling.ReleaseBuffer();
-    // The texture goes too, so the next late update makes a new one and targets it again.
-    _overdrawTexture.reset();
 }
 
 void OverdrawMonitor::LateUpdate() {
