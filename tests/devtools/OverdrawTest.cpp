@@ -196,6 +196,23 @@ TEST_F(OverdrawTest, MonitorWaitsForItsCameraAndMeasuresAgainAfterStop) {
     EXPECT_FALSE(monitor->IsAlive());
 }
 
+TEST(OverdrawKernelTest, BlocksPastTheOutputAreNotWritten) {
+    // 3 x 2 blocks into a buffer of 4: the first four blocks' sums, nothing beyond.
+    OverdrawAssets::EnsureInstalled();
+    auto shader = ComputeShader::Find(OverdrawAssets::ComputeShaderName);
+    auto tex = std::make_shared<RenderTexture>(96, 64, 0, TextureFormat::RFloat);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x) tex->SetPixel(x, y, Color{static_cast<float>(1 + x / 32 + 3 * (y / 32)), 0, 0, 0});
+    auto out = std::make_shared<ComputeBuffer>(4, 4);
+    int kernel = shader->FindKernel("CSMain");
+    shader->SetTexture(kernel, "Overdraw", tex);
+    shader->SetBuffer(kernel, "Output", out);
+    shader->Dispatch(kernel, 3, 2, 1);
+    EXPECT_EQ(out->words(), (std::vector<std::int32_t>{1024, 2048, 3072, 4096}));
+    EXPECT_THROW(shader->Dispatch(kernel, 0, 1, 1), std::invalid_argument);
+    EXPECT_THROW(shader->FindKernel("Other"), std::invalid_argument);
+}
+
 TEST(RasteriserTest, QuadsCoverEachPixelOnceAtAnyAngleAndSize) {
     // Each quad is two triangles over a shared diagonal, which both must cross alike.
     for (float angle : {0.0f, 17.0f, 30.0f, 45.0f, 71.0f}) {

@@ -111,8 +111,8 @@ void Rasteriser::CountInto(const Camera& camera, Texture& target) {
     int w = target.width(), h = target.height();
     std::vector<float> counts(static_cast<size_t>(w) * static_cast<size_t>(h), 0.0f);
     Count(Collect(camera), w, h, counts.data());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) target.At(x, y) = Color{counts[static_cast<size_t>(y) * w + x], 0, 0, 0};
+    auto& px = target._pixels;
+    for (size_t i = 0; i < px.size(); ++i) px[i] = Color{counts[i], 0, 0, 0};
 }
 
 void Rasteriser::Paint(const std::vector<RasterTriangle>& triangles, Texture& picture) {
