@@ -30,7 +30,9 @@ void DigDrawer::Start() {
     DebugDig();
 }
 
-void DigDrawer::DebugDig() { _operator->Dig(550, 550); }
+void DigDrawer::DebugDig() {
+    if (_operator) _operator->Dig(550, 550);
+}
 
 bool DigDrawer::DigAtScreen(Vector2 screen) {
     auto cam = Camera::main();
@@ -51,6 +53,7 @@ void DigDrawer::Update() {
 }
 
 void DigDrawer::DrawGui() {
+    if (!_operator) return;  // its start failed
     if (ImmediateGui::Button(Rect(10, 70, 50, 30), "Reset")) {
         DrawSlope();
         _operator->Reset();
