@@ -6,7 +6,7 @@
 namespace Engine {
 
 void PolygonCollider::SetPathCount(int count) {
-    CheckAlive();
+    MarkChanged();
     if (count < 0) throw std::invalid_argument("pathCount must not be negative (got " + std::to_string(count) + ")");
     _paths.resize(static_cast<size_t>(count));
 }
@@ -22,7 +22,9 @@ size_t PolygonCollider::CheckedIndex(int index) const {
 std::vector<Vector2> PolygonCollider::GetPath(int index) const { return _paths[CheckedIndex(index)]; }
 
 void PolygonCollider::SetPath(int index, std::vector<Vector2> points) {
-    _paths[CheckedIndex(index)] = std::move(points);
+    size_t i = CheckedIndex(index);
+    MarkChanged();
+    _paths[i] = std::move(points);
 }
 
 }  // namespace Engine
