@@ -11,6 +11,7 @@
 #include "fight/FightBindings.h"
 #include "fight/helpers/FightHelperBindings.h"
 #include "fight/helpers/PhysicsSceneBindings.h"
+#include "fight/helpers/PoseBindings.h"
 #include "fight/quendal/tools/QuendalToolsBindings.h"
 #include "net/NetBindings.h"
 #include "platform/lua/Binder.h"
@@ -73,6 +74,7 @@ void RegisterMainBindings(LuaEnv& env) {
     Require(env, &RegisterFightStateBindings);
     Require(env, &RegisterSplashBindings);
     Require(env, &RegisterPhysicsSceneBindings);
+    Require(env, &RegisterPoseBindings);
     Require(env, &RegisterNavigationBindings);
     Require(env, &RegisterViewBindings);
     Require(env, &RegisterComponentHelperBindings);
@@ -86,4 +88,5 @@ void RegisterFightStateBindings(LuaEnv& env) {
     Require(env, &RegisterClippingBindings);
     Require(env, &RegisterQuendalToolsBindings);
     Require(env, &RegisterFightHelperBindings);
+    Require(env, &RegisterPoseRecordBindings);
 }

@@ -263,6 +263,7 @@ void World::Step(FP dt, int velocityIterations, int positionIterations) {
         throw std::logic_error("Step: the world is being stepped on another thread");
     }
     auto keep = KeepAlive();  // the handlers may drop the world
+    auto hold = HoldSteps();
     struct Release {
         World& w;
         ~Release() {
