@@ -12,6 +12,7 @@
 #include "fight/helpers/FightHelperBindings.h"
 #include "fight/helpers/PhysicsSceneBindings.h"
 #include "fight/helpers/PoseBindings.h"
+#include "fight/quendal/FSBodyBindings.h"
 #include "fight/quendal/tools/QuendalToolsBindings.h"
 #include "net/NetBindings.h"
 #include "platform/lua/Binder.h"
@@ -75,6 +76,7 @@ void RegisterMainBindings(LuaEnv& env) {
     Require(env, &RegisterSplashBindings);
     Require(env, &RegisterPhysicsSceneBindings);
     Require(env, &RegisterPoseBindings);
+    Require(env, &Quendal::RegisterFSBodyBindings);
     Require(env, &RegisterNavigationBindings);
     Require(env, &RegisterViewBindings);
     Require(env, &RegisterComponentHelperBindings);
