@@ -11,6 +11,7 @@
 #include "fight/FightBindings.h"
 #include "fight/helpers/FightHelperBindings.h"
 #include "fight/helpers/PhysicsSceneBindings.h"
+#include "fight/helpers/PhysicsQueryBindings.h"
 #include "fight/helpers/PoseBindings.h"
 #include "fight/quendal/FSBodyBindings.h"
 #include "fight/quendal/tools/QuendalToolsBindings.h"
@@ -91,4 +92,5 @@ void RegisterFightStateBindings(LuaEnv& env) {
     Require(env, &RegisterQuendalToolsBindings);
     Require(env, &RegisterFightHelperBindings);
     Require(env, &RegisterPoseRecordBindings);
+    Require(env, &RegisterPhysicsQueryBindings);
 }
