@@ -9,6 +9,7 @@
 #include "core/helpers/HelperBindings.h"
 #include "core/splash/SplashBindings.h"
 #include "fight/FightBindings.h"
+#include "fight/aim/AimBindings.h"
 #include "fight/helpers/FightHelperBindings.h"
 #include "fight/helpers/PhysicsSceneBindings.h"
 #include "fight/helpers/PhysicsQueryBindings.h"
@@ -78,6 +79,7 @@ void RegisterMainBindings(LuaEnv& env) {
     Require(env, &RegisterPhysicsSceneBindings);
     Require(env, &RegisterPoseBindings);
     Require(env, &Quendal::RegisterFSBodyBindings);
+    Require(env, &RegisterAimBindings);
     Require(env, &RegisterNavigationBindings);
     Require(env, &RegisterViewBindings);
     Require(env, &RegisterComponentHelperBindings);

@@ -121,12 +121,14 @@ void Physics2DWorldManager::UpdateStep() {
 }
 
 void Physics2DWorldManager::AddBody(const std::shared_ptr<Body>& body, int entityId) {
+    auto hold = World::HoldSteps(world);
     if (!body || entityMap.Contains(body)) return;
     entityMap.TryAdd(body, entityId);
     bodyMap[entityId] = body;
 }
 
 void Physics2DWorldManager::ReuseBody(const std::shared_ptr<Body>& body, int entityId) {
+    auto hold = World::HoldSteps(world);
     if (!body) return;
     entityMap.Set(body, entityId);
     bodyMap[entityId] = body;
@@ -154,6 +156,7 @@ int Physics2DWorldManager::OnRemoveBody(std::function<void(const std::shared_ptr
 }
 
 void Physics2DWorldManager::RemoveEntityByBody(const std::shared_ptr<Body>& body) {
+    auto hold = World::HoldSteps(world);
     entityMap.Remove(body);
     npcMap.Remove(body);
     npcMap2.Remove(body);

@@ -64,6 +64,7 @@ void World::Gravity(const QnVector2& gravity) {
 }
 
 std::shared_ptr<Body> World::CreateBody(const BodyDef& def) {
+    auto hold = HoldSteps();
     if (_deferring()) throw std::logic_error("CreateBody: the world is stepping; create bodies outside the step");
     RequireFinite(def.Position, "position");
     RequireFinite(def.LinearVelocity, "linear velocity");
@@ -126,6 +127,7 @@ void World::RemoveBody(const std::shared_ptr<Body>& body) {
 }
 
 void World::DestroyNow(const std::shared_ptr<Body>& body) {
+    auto hold = HoldSteps();
     body->Snapshot();
     b2Body* b = body->_b;
     // The solver reports the ended contacts of the body while it goes; changes asked for by

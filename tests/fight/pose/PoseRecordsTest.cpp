@@ -236,8 +236,20 @@ TEST_F(PoseRecordsTest, SetupCaptureAndApplyOnTwoThreadsDoNotRace) {
     std::atomic<int> applied{0};
     auto world = manager->GetWorld();
     std::thread fight([&] {
+        int round = 0;
         while (!stop.load()) {
             world->Step(FP(0.02f));
+            if (++round % 8 == 0) {  // the fight scripts change fixtures and add entities meanwhile
+                auto box = std::make_shared<Quendal::PolygonShape>();
+                box->SetAsBox(FP(0.2f), FP(0.2f));
+                Quendal::FixtureDef fd;
+                fd.Shape = box;
+                fd.Density = FP::One;
+                fd.Path = "arm/";
+                body->DestroyFixture(body->CreateFixture(fd));
+                Quendal::BodyDef def;
+                manager->AddBody(world->CreateBody(def), 1000 + round);
+            }
             int index = handed.exchange(-1);
             if (index < 0) continue;
             auto obj = ShareObjectTranslator::inst()->GetObject(index);
