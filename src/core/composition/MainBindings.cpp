@@ -10,6 +10,7 @@
 #include "core/splash/SplashBindings.h"
 #include "fight/FightBindings.h"
 #include "fight/aim/AimBindings.h"
+#include "fight/debris/DebrisBindings.h"
 #include "fight/helpers/FightHelperBindings.h"
 #include "fight/helpers/PhysicsSceneBindings.h"
 #include "fight/helpers/PhysicsQueryBindings.h"
@@ -80,6 +81,7 @@ void RegisterMainBindings(LuaEnv& env) {
     Require(env, &RegisterPoseBindings);
     Require(env, &Quendal::RegisterFSBodyBindings);
     Require(env, &RegisterAimBindings);
+    Require(env, &RegisterDebrisBindings);
     Require(env, &RegisterNavigationBindings);
     Require(env, &RegisterViewBindings);
     Require(env, &RegisterComponentHelperBindings);

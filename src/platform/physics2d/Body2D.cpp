@@ -39,11 +39,13 @@ void Body2D::SetVelocity(Vector2 value) {
     CheckAlive();
     _velocity = Finite(value, "velocity");
     _velocityDirty = true;
+    if (value.x != 0 || value.y != 0) WakeUp();
 }
 void Body2D::SetAngularVelocity(float value) {
     CheckAlive();
     _angularVelocity = Finite(value, "angular velocity");
     _velocityDirty = true;
+    if (value != 0) WakeUp();
 }
 
 Vector2 Body2D::position() const {

@@ -46,6 +46,7 @@ public:
     void SetFixedRotation(bool value) { Changed()._fixedRotation = value; }
 
     Vector2 velocity() const { return Alive()._velocity; }
+    // A speed other than zero wakes the body (and cancels a sleep asked for before).
     void SetVelocity(Vector2 value);
     // Degrees per second.
     float angularVelocity() const { return Alive()._angularVelocity; }

@@ -8,13 +8,9 @@
 #include "platform/lua/EngineLua.h"
 #include "platform/physics2d/BoxCollider.h"
 #include "platform/physics2d/CircleCollider.h"
+#include "platform/physics2d/Physics2DLua.h"
 #include "platform/physics2d/PhysicsWorld2D.h"
 #include "platform/physics2d/PolygonCollider.h"
-
-namespace Engine::Lua {
-template <>
-struct IsValueClass<Engine::LineHit2D> : std::true_type {};
-}  // namespace Engine::Lua
 
 namespace Engine::Lua {
 
