@@ -53,6 +53,18 @@ struct QueryShape {
             ok = true;
         }
     }
+    // The box around the placed shape (its skin included), without allocating.
+    AABB Box() const {
+        if (!ok) return AABB(FromB2(xf.p), FromB2(xf.p));
+        b2Vec2 lo = b2Mul(xf, proxy.m_vertices[0]), hi = lo;
+        for (int i = 1; i < proxy.m_count; ++i) {
+            b2Vec2 p = b2Mul(xf, proxy.m_vertices[i]);
+            lo = b2Min(lo, p);
+            hi = b2Max(hi, p);
+        }
+        b2Vec2 r(proxy.m_radius, proxy.m_radius);
+        return AABB(FromB2(lo - r), FromB2(hi + r));
+    }
 };
 
 // The nearest distance (with skins) from the query to any solver part of the fixture.
@@ -202,9 +214,8 @@ namespace {
 
 template <class Sink>
 void ShapeCandidates(World& world, const Shape& shape, const Transform& at, bool isTrigger, Sink& sink) {
-    AABB box;
-    shape.ComputeAABB(box, at, 0);
     QueryShape q(shape, at);
+    AABB box = q.Box();
     auto accept = [&q, isTrigger](const Fixture& f) { return Passes(f, isTrigger) && Touches(q, f); };
     Candidates(world, box, accept, sink);
 }
@@ -320,9 +331,8 @@ bool Physics2DWorldManager::ShapeCollide(const Shape& shape, const Transform& tr
                                          int filterType, bool isTrigger) const {
     if (body.IsDisposed()) return false;
     auto fixtureTest = [&] {
-        AABB box;
-        shape.ComputeAABB(box, transform, 0);
         QueryShape q(shape, transform);
+        AABB box = q.Box();
         for (const auto& f : body.FixtureList()) {
             if (!f || !Passes(*f, isTrigger)) continue;
             for (int i = 0; i < f->ProxyCount(); ++i) {

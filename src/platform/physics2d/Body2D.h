@@ -9,6 +9,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/MathTypes.h"
+#include "platform/physics2d/Collider.h"
 
 namespace Engine {
 
@@ -96,6 +97,7 @@ private:
     Body2D& Changed() {
         CheckAlive();
         ++_rev;
+        ++Collider::_changes;
         return *this;
     }
 

@@ -51,6 +51,8 @@ public:
 
     // Grows with every change of the shape's data (the world rebuilds the shape then).
     int _revision() const { return _rev; }
+    // Grows with every change of any collider or body (the world's queries sync again then).
+    static inline unsigned _changes = 0;
 
 protected:
     // Only the concrete colliders are made.
@@ -58,6 +60,7 @@ protected:
     void MarkChanged() {
         CheckAlive();
         ++_rev;
+        ++_changes;
     }
 
 private:

@@ -128,6 +128,10 @@ struct State {
     int hook = 0;
     int steps = 0;
     bool inStep = false;
+    // What the last sync saw: the frame, the step count and the colliders' and bodies' changes.
+    int syncedFrame = -1;
+    int syncedSteps = -1;
+    unsigned syncedChanges = 0;
 };
 
 State& S() {
@@ -295,6 +299,9 @@ b2BodyType TypeOf(Body2D::Kind k) {
 void Sync() {
     State& s = S();
     b2World& w = World();
+    s.syncedFrame = Time::frameCount();
+    s.syncedSteps = s.steps;
+    s.syncedChanges = Collider::_changes;
     for (auto& rp : s.bodies) {
         BodyRec& r = *rp;
         auto body = r.body.lock();
@@ -396,6 +403,25 @@ void Sync() {
     }
 }
 
+// Queries sync once a frame, and again after a step or a change of a collider or body; layers
+// every time.
+void SyncForQuery() {
+    State& s = S();
+    if (!s.world || s.syncedFrame != Time::frameCount() || s.syncedSteps != s.steps ||
+        s.syncedChanges != Collider::_changes) {
+        Sync();
+        return;
+    }
+    for (auto& rp : s.colliders) {  // layers are cheap to follow at every query
+        auto c = rp->collider.lock();
+        if (!c || !c->IsAlive()) continue;
+        int layer = c->sceneObject()->layer();
+        if (layer == rp->layer) continue;
+        rp->layer = layer;
+        for (b2Fixture* f : rp->fixtures) f->Refilter();
+    }
+}
+
 void Tell(const std::shared_ptr<SceneObject>& obj, const Contact2D& contact, bool begin, bool sensor) {
     for (auto& comp : obj->FindComponents<Component>()) {
         auto* receiver = dynamic_cast<ContactReceiver2D*>(comp.get());
@@ -490,7 +516,7 @@ int PhysicsWorld2D::LineCast(Vector2 from, Vector2 to, int layerMask, int maxHit
     hits.clear();
     Vector2 d = to - from;
     if (maxHits <= 0 || d.x * d.x + d.y * d.y <= 0) return 0;
-    Sync();
+    SyncForQuery();
     State& s = S();
     s.scratch.clear();
     struct Cb final : b2RayCastCallback {
@@ -510,7 +536,7 @@ int PhysicsWorld2D::LineCast(Vector2 from, Vector2 to, int layerMask, int maxHit
     cb.mask = static_cast<unsigned>(layerMask);
     cb.length = d.magnitude();
     s.world->RayCast(&cb, {from.x, from.y}, {to.x, to.y});
-    std::stable_sort(s.scratch.begin(), s.scratch.end(), [](const auto& a, const auto& b) {
+    std::sort(s.scratch.begin(), s.scratch.end(), [](const auto& a, const auto& b) {  // no buffer, unlike a stable sort
         if (a.second.fraction != b.second.fraction) return a.second.fraction < b.second.fraction;
         return a.first < b.first;
     });
@@ -529,7 +555,7 @@ bool PhysicsWorld2D::CastRay(Vector2 origin, Vector2 direction, float distance, 
     if (!(len > 0) || !(distance > 0)) return false;
     Vector2 to = origin + direction * (distance / len);
     if (to.x == origin.x && to.y == origin.y) return false;
-    Sync();
+    SyncForQuery();
     struct Cb final : b2RayCastCallback {
         const QueryFilter2D* filter;
         b2Fixture* best = nullptr;
@@ -562,7 +588,7 @@ int PhysicsWorld2D::CircleOverlaps(Vector2 centre, float radius, int layerMask,
     if (!std::isfinite(radius)) throw std::invalid_argument("circle radius must be finite");
     out.clear();
     if (!(radius > 0)) return 0;
-    Sync();
+    SyncForQuery();
     State& s = S();
     s.found.clear();
     struct Cb final : b2QueryCallback {
@@ -608,6 +634,7 @@ void PhysicsWorld2D::_Enable(Collider& collider) {
     rec->key = &collider;
     rec->order = s.nextOrder++;
     s.colliders.push_back(std::move(rec));
+    ++Collider::_changes;
 }
 
 void PhysicsWorld2D::_Disable(Collider& collider) {
@@ -616,6 +643,7 @@ void PhysicsWorld2D::_Disable(Collider& collider) {
     if (it == s.colliders.end()) return;
     if (s.world) DropFixtures(**it);
     s.colliders.erase(it);
+    ++Collider::_changes;
 }
 
 void PhysicsWorld2D::_Enable(Body2D& body) {
@@ -627,6 +655,7 @@ void PhysicsWorld2D::_Enable(Body2D& body) {
     rec->key = &body;
     s.bodyIndex[&body] = rec.get();
     s.bodies.push_back(std::move(rec));
+    ++Collider::_changes;
 }
 
 void PhysicsWorld2D::_Disable(Body2D& body) {
@@ -643,6 +672,7 @@ void PhysicsWorld2D::_Disable(Body2D& body) {
     if (s.world && rec->b2) s.world->DestroyBody(rec->b2);
     s.bodyIndex.erase(found);
     std::erase_if(s.bodies, [&](auto& r) { return r.get() == rec; });
+    ++Collider::_changes;
 }
 
 void PhysicsWorld2D::ResetForTests() {
@@ -660,6 +690,7 @@ void PhysicsWorld2D::ResetForTests() {
     s.gravity = {0, -9.81f};
     s.steps = 0;
     s.inStep = false;
+    s.syncedFrame = s.syncedSteps = -1;
 }
 
 }  // namespace Engine

@@ -20,8 +20,9 @@
 // throws is logged and the other receivers are still told.
 //
 // Queries (see each one): a line cast into many hits, a ray with a filter, a circle overlap.
-// They see the scene as it is at the call (poses and colliders changed since the last step
-// included). Main thread only, like the rest of the engine.
+// They see every collider, body and layer as set at the call; objects moved by hand are seen as they
+// were at the frame's first query (or the latest step, or the latest change of a collider or
+// body, whichever came last). Main thread only, like the rest of the engine.
 #include <memory>
 #include <vector>
 
