@@ -121,7 +121,13 @@ struct State {
     std::vector<std::unique_ptr<ColliderRec>> colliders;  // creation order
     std::unordered_map<const Body2D*, BodyRec*> bodyIndex;
     std::vector<Event> events, dispatching;
-    std::vector<std::pair<std::uint64_t, LineHit2D>> scratch;  // with the collider's order
+    struct RawHit {
+        std::uint64_t order;
+        float fraction;
+        ColliderRec* rec;
+        b2Vec2 point, normal;
+    };
+    std::vector<RawHit> scratch;
     std::vector<ColliderRec*> found;
     Vector2 gravity{0, -9.81f};
     std::uint64_t nextOrder = 1;
@@ -132,6 +138,7 @@ struct State {
     int syncedFrame = -1;
     int syncedSteps = -1;
     unsigned syncedChanges = 0;
+    unsigned syncedLayers = 0;
 };
 
 State& S() {
@@ -302,6 +309,7 @@ void Sync() {
     s.syncedFrame = Time::frameCount();
     s.syncedSteps = s.steps;
     s.syncedChanges = Collider::_changes;
+    s.syncedLayers = SceneObject::layerChanges();
     for (auto& rp : s.bodies) {
         BodyRec& r = *rp;
         auto body = r.body.lock();
@@ -404,7 +412,7 @@ void Sync() {
 }
 
 // Queries sync once a frame, and again after a step or a change of a collider or body; layers
-// every time.
+// whenever one changed.
 void SyncForQuery() {
     State& s = S();
     if (!s.world || s.syncedFrame != Time::frameCount() || s.syncedSteps != s.steps ||
@@ -412,7 +420,9 @@ void SyncForQuery() {
         Sync();
         return;
     }
-    for (auto& rp : s.colliders) {  // layers are cheap to follow at every query
+    if (s.syncedLayers == SceneObject::layerChanges()) return;
+    s.syncedLayers = SceneObject::layerChanges();
+    for (auto& rp : s.colliders) {
         auto c = rp->collider.lock();
         if (!c || !c->IsAlive()) continue;
         int layer = c->sceneObject()->layer();
@@ -520,30 +530,31 @@ int PhysicsWorld2D::LineCast(Vector2 from, Vector2 to, int layerMask, int maxHit
     State& s = S();
     s.scratch.clear();
     struct Cb final : b2RayCastCallback {
-        std::vector<std::pair<std::uint64_t, LineHit2D>>* out;
+        std::vector<State::RawHit>* out;
         unsigned mask;
-        float length;
         float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fraction) override {
             ColliderRec* r = RecOf(f);
             if (!r || !(mask & (1u << r->layer))) return -1;
-            auto c = r->collider.lock();
-            if (!c) return -1;
-            out->push_back({r->order, {std::move(c), {p.x, p.y}, {n.x, n.y}, fraction, fraction * length}});
+            out->push_back({r->order, fraction, r, p, n});
             return 1;
         }
     } cb;
     cb.out = &s.scratch;
     cb.mask = static_cast<unsigned>(layerMask);
-    cb.length = d.magnitude();
     s.world->RayCast(&cb, {from.x, from.y}, {to.x, to.y});
     std::sort(s.scratch.begin(), s.scratch.end(), [](const auto& a, const auto& b) {  // no buffer, unlike a stable sort
-        if (a.second.fraction != b.second.fraction) return a.second.fraction < b.second.fraction;
-        return a.first < b.first;
+        if (a.fraction != b.fraction) return a.fraction < b.fraction;
+        return a.order < b.order;
     });
-    size_t n = std::min(s.scratch.size(), static_cast<size_t>(maxHits));
-    for (size_t i = 0; i < n; ++i) hits.push_back(std::move(s.scratch[i].second));
+    float length = d.magnitude();
+    for (const auto& h : s.scratch) {
+        if (static_cast<int>(hits.size()) >= maxHits) break;
+        auto c = h.rec->collider.lock();
+        if (!c) continue;
+        hits.push_back({std::move(c), {h.point.x, h.point.y}, {h.normal.x, h.normal.y}, h.fraction, h.fraction * length});
+    }
     s.scratch.clear();
-    return static_cast<int>(n);
+    return static_cast<int>(hits.size());
 }
 
 bool PhysicsWorld2D::CastRay(Vector2 origin, Vector2 direction, float distance, const QueryFilter2D& filter,
