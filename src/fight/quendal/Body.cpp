@@ -573,8 +573,8 @@ std::shared_ptr<Fixture> Body::CreateFixture(const std::shared_ptr<Quendal::Shap
 
 std::shared_ptr<Fixture> Body::CreateFixture(const FixtureDef& def) {
     RequireLive("CreateFixture");
-    auto hold = Quendal::World::HoldSteps(World());
     if (Locked()) throw std::logic_error("CreateFixture: the world is stepping; create fixtures outside the step");
+    auto hold = Quendal::World::HoldSteps(World());
     if (!def.Shape) throw std::invalid_argument("CreateFixture: the shape is null");
     RequireFinite(def.Density, "density");
     RequireFinite(def.Friction, "friction");
@@ -670,13 +670,13 @@ std::shared_ptr<Fixture> Body::CreateFixture(const FixtureDef& def) {
 
 void Body::DestroyFixture(const std::shared_ptr<Fixture>& fixture) {
     if (!fixture || !_b) return;
-    auto hold = Quendal::World::HoldSteps(World());
     auto it = std::find(_fixtures.begin(), _fixtures.end(), fixture);
     if (it == _fixtures.end()) return;
     if (Locked()) {
         Defer([fixture](Body& b) { b.DestroyFixture(fixture); });
         return;
     }
+    auto hold = Quendal::World::HoldSteps(World());
     // The solver resets the mass after each piece it destroys.
     std::vector<b2Fixture*> gone;
     for (b2Fixture* p : fixture->_parts) {

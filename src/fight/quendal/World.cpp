@@ -64,8 +64,8 @@ void World::Gravity(const QnVector2& gravity) {
 }
 
 std::shared_ptr<Body> World::CreateBody(const BodyDef& def) {
-    auto hold = HoldSteps();
     if (_deferring()) throw std::logic_error("CreateBody: the world is stepping; create bodies outside the step");
+    auto hold = HoldSteps();
     RequireFinite(def.Position, "position");
     RequireFinite(def.LinearVelocity, "linear velocity");
     RequireFinite(def.Angle, "angle");
