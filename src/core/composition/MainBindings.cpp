@@ -22,6 +22,7 @@
 #include "platform/lua/EngineBindings.h"
 #include "presentation/effects/EffectsBindings.h"
 #include "presentation/animation/AnimationBindings.h"
+#include "presentation/sound/SoundBindings.h"
 #include "presentation/view/ViewBindings.h"
 #include "services/ServicesBindings.h"
 
@@ -88,6 +89,7 @@ void RegisterMainBindings(LuaEnv& env) {
     Require(env, &RegisterBehaviourBindings);
     Require(env, &RegisterEffectsBindings);
     Require(env, &RegisterAnimationBindings);
+    Require(env, &RegisterSoundBindings);
     RegisterMain(env);
 }
 
