@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "fight/quendal/CircleShape.h"
+#include "fight/quendal/PolygonShape.h"
 #include "fight/quendal/tools/FSHelper.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/SceneObject.h"

@@ -1,3 +1,5 @@
+#include "fight/quendal/CircleShape.h"
+#include "fight/quendal/PolygonShape.h"
 #include "fight/quendal/FSBodyComponent.h"
 
 #include <algorithm>

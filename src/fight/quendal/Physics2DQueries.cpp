@@ -9,6 +9,9 @@
 #include <stdexcept>
 
 #include "fight/quendal/B2Convert.h"
+#include "fight/quendal/ChainShape.h"
+#include "fight/quendal/CircleShape.h"
+#include "fight/quendal/EdgeShape.h"
 #include "fight/quendal/Physics2DWorldManager.h"
 #include "fight/quendal/World.h"
 

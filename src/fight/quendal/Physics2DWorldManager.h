@@ -16,6 +16,7 @@
 #include "fight/quendal/OrderedMap.h"
 #include "fight/quendal/QnCollision2D.h"
 #include "fight/quendal/QnRaycastHit2D.h"
+#include "fight/quendal/PolygonShape.h"
 #include "fight/quendal/Shape.h"
 #include "fight/quendal/World.h"
 #include "platform/engine/Event.h"

@@ -12,6 +12,8 @@
 #include "fight/helpers/BodyInfo.h"
 #include "fight/helpers/PoseBindings.h"
 #include "fight/helpers/SyncBodyInfo.h"
+#include "fight/quendal/CircleShape.h"
+#include "fight/quendal/PolygonShape.h"
 #include "fight/quendal/Physics2DWorldManager.h"
 #include "fight/quendal/Shape.h"
 #include "platform/engine/Loop.h"

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "fight/quendal/CircleShape.h"
+#include "fight/quendal/PolygonShape.h"
 #include "fight/quendal/Physics2DWorldManager.h"
 #include "fight/quendal/World.h"
 
