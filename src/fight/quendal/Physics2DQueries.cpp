@@ -114,27 +114,43 @@ QnVector2 Direction(const QnVector2& direction, FP distance, bool& ok) {
 
 }  // namespace
 
+namespace {
+
+// Box2D's own traversals, straight: the queries call no script, so nothing needs deferring.
+struct RayQuery final : b2RayCastCallback {
+    Physics2DWorldManager* m;
+    bool isTrigger;
+    bool all;
+    std::shared_ptr<QnRaycastHit2D> first;
+    float ReportFixture(b2Fixture* part, const b2Vec2& p, const b2Vec2& n, float) override {
+        Fixture* f = Fixture::_fromSolver(part);
+        if (!f || !Passes(*f, isTrigger)) return -1;
+        auto hit = m->raycastHitPool->Get();
+        hit->Init(f->shared_from_this(), m->GetEntityId(f->Body()), FromB2(p), FromB2(n));
+        if (all) {
+            m->_result.push_back(std::move(hit));
+            return 1;
+        }
+        first = std::move(hit);
+        return 0;
+    }
+};
+
+}  // namespace
+
 std::shared_ptr<QnRaycastHit2D> Physics2DWorldManager::Raycast(const QnVector2& origin, const QnVector2& direction,
                                                                FP distance, bool isTrigger) {
     bool ok = false;
     QnVector2 span = Direction(direction, distance, ok);
     QnVector2 end = origin + span;
     if (!ok || !world || end == origin) return nullptr;  // Box2D refuses a ray of no length
-    struct Ctx {
-        Physics2DWorldManager* self;
-        bool isTrigger;
-        std::shared_ptr<QnRaycastHit2D> hit;
-    } ctx{this, isTrigger, nullptr};
-    Ctx* c = &ctx;
-    world->RayCast(
-        [c](const std::shared_ptr<Fixture>& f, const QnVector2& point, const QnVector2& normal, FP) -> FP {
-            if (!Passes(*f, c->isTrigger)) return FP(-1);
-            c->hit = c->self->raycastHitPool->Get();
-            c->hit->Init(f, c->self->GetEntityId(f->Body()), point, normal);
-            return FP::Zero;
-        },
-        origin, end);
-    return ctx.hit;
+    world->_deferring();  // refuses another thread's step
+    RayQuery q;
+    q.m = this;
+    q.isTrigger = isTrigger;
+    q.all = false;
+    world->_solver()->RayCast(&q, ToB2(origin), ToB2(end));
+    return std::move(q.first);
 }
 
 int Physics2DWorldManager::RaycastAll(const QnVector2& origin, const QnVector2& direction, FP distance,
@@ -144,20 +160,12 @@ int Physics2DWorldManager::RaycastAll(const QnVector2& origin, const QnVector2& 
     QnVector2 span = Direction(direction, distance, ok);
     QnVector2 end = origin + span;
     if (!ok || !world || end == origin) return 0;
-    struct Ctx {
-        Physics2DWorldManager* self;
-        bool isTrigger;
-    } ctx{this, isTrigger};
-    Ctx* c = &ctx;
-    world->RayCast(
-        [c](const std::shared_ptr<Fixture>& f, const QnVector2& point, const QnVector2& normal, FP) -> FP {
-            if (!Passes(*f, c->isTrigger)) return FP(-1);
-            auto hit = c->self->raycastHitPool->Get();
-            hit->Init(f, c->self->GetEntityId(f->Body()), point, normal);
-            c->self->_result.push_back(std::move(hit));
-            return FP::One;
-        },
-        origin, end);
+    world->_deferring();
+    RayQuery q;
+    q.m = this;
+    q.isTrigger = isTrigger;
+    q.all = true;
+    world->_solver()->RayCast(&q, ToB2(origin), ToB2(end));
     return static_cast<int>(_result.size());
 }
 
@@ -167,17 +175,22 @@ namespace {
 // `take` returns false to stop.
 template <class Accept, class Take>
 void Candidates(World& world, const AABB& box, Accept& accept, Take& take) {
-    struct Ctx {
+    struct Query final : b2QueryCallback {
         Accept* accept;
         Take* take;
-    } ctx{&accept, &take};
-    Ctx* c = &ctx;
-    world.QueryAABB(
-        [c](const std::shared_ptr<Fixture>& f) {
-            if (!(*c->accept)(*f)) return true;
-            return (*c->take)(f);
-        },
-        box);
+        bool ReportFixture(b2Fixture* part) override {
+            Fixture* f = Fixture::_fromSolver(part);
+            if (!f || !(*accept)(*f)) return true;
+            return (*take)(f->shared_from_this());
+        }
+    } q;
+    q.accept = &accept;
+    q.take = &take;
+    world._deferring();  // refuses another thread's step
+    b2AABB b;
+    b.lowerBound = ToB2(box.LowerBound);
+    b.upperBound = ToB2(box.UpperBound);
+    world._solver()->QueryAABB(&q, b);
 }
 
 }  // namespace
