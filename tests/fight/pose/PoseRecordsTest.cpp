@@ -117,6 +117,16 @@ TEST_F(PoseRecordsTest, SetupGroupsFixturesByPathAndCaptureRecordsTheRootAndColl
     EXPECT_NO_THROW(c.sync->UpdateInfo());
 }
 
+TEST(PoseUnits, TheConversionFloorsAndSaturates) {
+    struct Case {
+        float value;
+        int32_t units;
+    } cases[] = {{1.5f, 15000},          {-2.25f, -22500},        {0.00005f, 0},
+                 {-0.00005f, -1},        {1e10f, 2147483647},     {-1e10f, -2147483647 - 1},
+                 {std::nanf(""), 0},     {INFINITY, 2147483647}};
+    for (const Case& c : cases) EXPECT_EQ(BodyInfo::ToUnits(c.value), c.units) << c.value;
+}
+
 TEST_F(PoseRecordsTest, WithoutABodyThereIsNoRecordAndCloneOrUpdateIsAnError) {
     auto c = MakeCharacter(99);
     EXPECT_FALSE(c.sync->body);
