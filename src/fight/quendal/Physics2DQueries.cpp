@@ -104,6 +104,11 @@ bool BoxesOverlap(const AABB& a, const AABB& b) {
              a.LowerBound.y > b.UpperBound.y);
 }
 
+// The records come from the pool Init makes; a world set by hand has none.
+void RequirePool(const Physics2DWorldManager& m) {
+    if (!m.raycastHitPool) throw std::logic_error("Physics2DWorldManager: Init has not been called");
+}
+
 QnVector2 Direction(const QnVector2& direction, FP distance, bool& ok) {
     float x = direction.x.AsFloat(), y = direction.y.AsFloat(), d = distance.AsFloat();
     float len = std::sqrt(x * x + y * y);
@@ -143,7 +148,8 @@ std::shared_ptr<QnRaycastHit2D> Physics2DWorldManager::Raycast(const QnVector2& 
     bool ok = false;
     QnVector2 span = Direction(direction, distance, ok);
     QnVector2 end = origin + span;
-    if (!ok || !world || end == origin) return nullptr;  // Box2D refuses a ray of no length
+    if (!ok || !world || !(b2DistanceSquared(ToB2(origin), ToB2(end)) > 0.0f)) return nullptr;  // Box2D refuses a ray of no length
+    RequirePool(*this);
     world->_deferring();  // refuses another thread's step
     RayQuery q;
     q.m = this;
@@ -159,7 +165,8 @@ int Physics2DWorldManager::RaycastAll(const QnVector2& origin, const QnVector2& 
     bool ok = false;
     QnVector2 span = Direction(direction, distance, ok);
     QnVector2 end = origin + span;
-    if (!ok || !world || end == origin) return 0;
+    if (!ok || !world || !(b2DistanceSquared(ToB2(origin), ToB2(end)) > 0.0f)) return 0;
+    RequirePool(*this);
     world->_deferring();
     RayQuery q;
     q.m = this;
@@ -198,6 +205,7 @@ void Candidates(World& world, const AABB& box, Accept& accept, Take& take) {
 std::shared_ptr<QnRaycastHit2D> Physics2DWorldManager::BoxCast(const QnVector2& min, const QnVector2& max,
                                                                bool isTrigger) {
     if (!world) return nullptr;
+    RequirePool(*this);
     std::shared_ptr<Fixture> found;
     auto accept = [isTrigger](const Fixture& f) { return Passes(f, isTrigger); };
     auto take = [&found](const std::shared_ptr<Fixture>& f) {
@@ -215,6 +223,7 @@ std::vector<std::shared_ptr<QnRaycastHit2D>> Physics2DWorldManager::BoxCastAll(c
                                                                                const QnVector2& max, bool isTrigger) {
     std::vector<std::shared_ptr<QnRaycastHit2D>> out;
     if (!world) return out;
+    RequirePool(*this);
     auto accept = [isTrigger](const Fixture& f) { return Passes(f, isTrigger); };
     auto take = [this, &out](const std::shared_ptr<Fixture>& f) {
         auto hit = raycastHitPool->Get();
@@ -239,6 +248,7 @@ void ShapeCandidates(World& world, const Shape& shape, const Transform& at, bool
 std::shared_ptr<QnRaycastHit2D> FirstTouch(Physics2DWorldManager& m, const Shape& shape, const Transform& at,
                                            bool isTrigger) {
     if (!m.world) return nullptr;
+    RequirePool(m);
     std::shared_ptr<Fixture> found;
     auto take = [&found](const std::shared_ptr<Fixture>& f) {
         found = f;
@@ -255,6 +265,7 @@ std::vector<std::shared_ptr<QnRaycastHit2D>> AllTouches(Physics2DWorldManager& m
                                                         const Transform& at, bool isTrigger) {
     std::vector<std::shared_ptr<QnRaycastHit2D>> out;
     if (!m.world) return out;
+    RequirePool(m);
     auto take = [&m, &out](const std::shared_ptr<Fixture>& f) {
         auto hit = m.raycastHitPool->Get();
         hit->Init(f, m.GetEntityId(f->Body()), QnVector2::zero, QnVector2::zero);

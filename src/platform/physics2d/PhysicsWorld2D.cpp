@@ -565,7 +565,8 @@ bool PhysicsWorld2D::CastRay(Vector2 origin, Vector2 direction, float distance, 
     float len = direction.magnitude();
     if (!(len > 0) || !(distance > 0)) return false;
     Vector2 to = origin + direction * (distance / len);
-    if (to.x == origin.x && to.y == origin.y) return false;
+    Vector2 span = to - origin;
+    if (!(span.x * span.x + span.y * span.y > 0)) return false;  // Box2D refuses a ray of no length
     SyncForQuery();
     struct Cb final : b2RayCastCallback {
         const QueryFilter2D* filter;
