@@ -22,6 +22,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
+#include "platform/engine/Layers.h"
 #include "platform/engine/Time.h"
 
 namespace fs = std::filesystem;
@@ -155,6 +156,10 @@ int Run(int argc, char** argv) {
     if (o.realtime) Engine::Time::SetClock(std::make_shared<Engine::RealClock>());
     else Engine::Time::SetClock(std::make_shared<Engine::ManualClock>());
     Engine::Time::SetFixedStep(static_cast<float>(o.fixedDt));
+    // The project's layer table, from the game's engine setup.
+    int layer = 8;
+    for (const char* name : {"Land", "CameraBlock", "LaserBlock", "Crumb", "Map", "HideLayer"})
+        Engine::Layers::SetLayerName(layer++, name);
 
     // Start-up fails when an exception reaches the log before the first frame has finished. The
     // sink may be called from any thread, even after its removal, so it owns what it writes.

@@ -1,13 +1,14 @@
 -- The demo's main module: defines the host hooks, shows a few frames, makes a round trip to
--- a loopback echo peer, runs a fight of 75 steps on its own thread (a shell fired over a
--- terrain that it cuts a crater into, smoothed on this side for a camera that follows it,
--- with music, shot and crater sounds, a flash and an outline picture), switches a character
--- between two states, signs in, logs an event and watches a rewarded ad, and quits. It runs
--- alike at frame pace and unpaced.
+-- a loopback echo peer, previews the shot with an aim line and stops a laser at its blocker,
+-- runs a fight of 75 steps on its own thread (a shell fired over a terrain that it cuts a
+-- crater into, smoothed on this side for a camera that follows it, with music, shot and crater
+-- sounds, a flash and an outline picture), switches a character between two states, signs in,
+-- logs an event and watches a rewarded ad, and quits. It runs alike at frame pace and unpaced.
 -- print's first argument is the colour ("" for a plain line).
 local Greeting = require("Demo.Greeting")
 local Echo = require("Demo.Echo")
 local FightDemo = require("Demo.FightDemo")
+local AimDemo = require("Demo.AimDemo")
 local AssetsDemo = require("Demo.AssetsDemo")
 local Services = require("Demo.Services")
 local Character = require("Demo.Character")
@@ -20,6 +21,7 @@ local fightDone, reported = false, 0
 
 print("", Greeting.Text(Utility.GetPlatformName()))
 Echo.Start(function() echoDone = true end)
+AimDemo.Run()
 FightDemo.Start(fightSteps)
 AssetsDemo.Run()
 Services.Start()

@@ -9,8 +9,13 @@
 #include "core/helpers/HelperBindings.h"
 #include "core/splash/SplashBindings.h"
 #include "fight/FightBindings.h"
+#include "fight/aim/AimBindings.h"
+#include "fight/debris/DebrisBindings.h"
 #include "fight/helpers/FightHelperBindings.h"
 #include "fight/helpers/PhysicsSceneBindings.h"
+#include "fight/helpers/PhysicsQueryBindings.h"
+#include "fight/helpers/PoseBindings.h"
+#include "fight/quendal/FSBodyBindings.h"
 #include "fight/quendal/tools/QuendalToolsBindings.h"
 #include "net/NetBindings.h"
 #include "platform/lua/Binder.h"
@@ -76,6 +81,10 @@ void RegisterMainBindings(LuaEnv& env) {
     Require(env, &RegisterFightStateBindings);
     Require(env, &RegisterSplashBindings);
     Require(env, &RegisterPhysicsSceneBindings);
+    Require(env, &RegisterPoseBindings);
+    Require(env, &Quendal::RegisterFSBodyBindings);
+    Require(env, &RegisterAimBindings);
+    Require(env, &RegisterDebrisBindings);
     Require(env, &RegisterNavigationBindings);
     Require(env, &RegisterViewBindings);
     Require(env, &RegisterComponentHelperBindings);
@@ -92,4 +101,6 @@ void RegisterFightStateBindings(LuaEnv& env) {
     Require(env, &RegisterClippingBindings);
     Require(env, &RegisterQuendalToolsBindings);
     Require(env, &RegisterFightHelperBindings);
+    Require(env, &RegisterPoseRecordBindings);
+    Require(env, &RegisterPhysicsQueryBindings);
 }

@@ -31,3 +31,9 @@ int32_t ShareObjectTranslator::GetIndex(const Object& obj) const {
     auto it = reverseMap.find(obj.ptr.get());
     return it == reverseMap.end() ? -1 : it->second;
 }
+
+int32_t ShareObjectTranslator::IndexOf(const void* ptr) const {
+    std::lock_guard lock(_lock);
+    auto it = reverseMap.find(ptr);
+    return it == reverseMap.end() ? -1 : it->second;
+}

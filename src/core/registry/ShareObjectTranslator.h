@@ -33,6 +33,8 @@ public:
     std::optional<Object> GetObject(int32_t index) const;
     // The recorded index of this very object, or -1.
     int32_t GetIndex(const Object& obj) const;
+    // The same by address; takes no reference.
+    int32_t IndexOf(const void* ptr) const;
 
     template <class T>
     int32_t AddObject(const std::shared_ptr<T>& p) {

@@ -4,6 +4,7 @@
 // integer as FP times FP::EN4; angles in degrees); getters give FP values, vectors, floats or
 // serialised values. Body and fixture operations run on the thread that steps the world; the
 // scene-transform helpers (UpdateFromTransform included) on the main thread.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,8 @@
 #include "fight/quendal/Fixture.h"
 #include "fight/quendal/QnVector2.h"
 #include "platform/engine/Transform.h"
+
+class BodyInfo;
 
 class BodyExtensions {
 public:
@@ -66,6 +69,16 @@ public:
     static void UpdateScaleFromTransform(Engine::Transform& to, const Engine::Transform& from);
     static void UpdateDirectionFromTransform(Engine::Transform& to, const Engine::Transform& from, bool updateRotation);
     static void UpdateRotationAndScaleFromTransform(Engine::Transform& to, const Engine::Transform& from);
+
+    // ---- pose records (BodyPoseSync.cpp)
+    // Tolerances of SyncBodyAndFixtureInfo, in world units, scale and degrees; 0.03 each.
+    static std::atomic<FP> posEpsilon, scaleEpsilon, angleEpsilon;
+    // Applies a record tree to the body: each child record's pose to the fixtures listed in it,
+    // where one differs beyond a tolerance (angles compared with wrap; fixtures whose record has
+    // a zero scale are left alone); then, without syncBody, the body resynchronises its fixtures
+    // once if any changed; with syncBody the body takes the top record's pose when a fixture
+    // changed or its own pose differs beyond a tolerance. Runs on the thread that steps the world.
+    static void SyncBodyAndFixtureInfo(Body& body, const BodyInfo& info, bool syncBody);
 
     // The script-boundary integer as a value: FP(value) * FP::EN4.
     static FP FromUnits(int value) { return FP(value) * FP::EN4; }

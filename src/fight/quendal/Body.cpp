@@ -581,6 +581,7 @@ std::shared_ptr<Fixture> Body::CreateFixture(const std::shared_ptr<Quendal::Shap
 std::shared_ptr<Fixture> Body::CreateFixture(const FixtureDef& def) {
     RequireLive("CreateFixture");
     if (Locked()) throw std::logic_error("CreateFixture: the world is stepping; create fixtures outside the step");
+    auto hold = Quendal::World::HoldSteps(World());
     if (!def.Shape) throw std::invalid_argument("CreateFixture: the shape is null");
     RequireFinite(def.Density, "density");
     RequireFinite(def.Friction, "friction");
@@ -683,6 +684,7 @@ void Body::DestroyFixture(const std::shared_ptr<Fixture>& fixture) {
         Defer([fixture](Body& b) { b.DestroyFixture(fixture); });
         return;
     }
+    auto hold = Quendal::World::HoldSteps(World());
     // The solver resets the mass after each piece it destroys.
     std::vector<b2Fixture*> gone;
     for (b2Fixture* p : fixture->_parts) {

@@ -3,12 +3,13 @@
 // it through destroy and keeps it while fewer than maximumRetained are kept. Two callers never
 // share one object by mistake: an object already kept is not kept a second time, and a kept
 // object is handed out again only once nobody else holds it (a caller that returned it and
-// still keeps it cannot return it again while it serves someone else).
+// still keeps it cannot return it again while it serves someone else). Once warm (as many
+// objects kept as are in use), Get and Return allocate nothing.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <unordered_set>
 #include <vector>
 
 namespace Quendal::Physics2D::Common {
@@ -18,9 +19,15 @@ class ObjectPool {
 public:
     using Create = std::function<std::shared_ptr<T>()>;
     using Destroy = std::function<bool(const std::shared_ptr<T>&)>;
+    // How many references a kept object has when nobody but the pool holds it (1 unless
+    // something that never lets go, such as a registry, holds it too).
+    using Holders = std::function<long(const std::shared_ptr<T>&)>;
 
-    explicit ObjectPool(Create create, Destroy destroy = {}, int maximumRetained = 1024)
-        : _create(std::move(create)), _destroy(std::move(destroy)), _maximumRetained(maximumRetained) {
+    explicit ObjectPool(Create create, Destroy destroy = {}, int maximumRetained = 1024, Holders idleHolders = {})
+        : _create(std::move(create)),
+          _destroy(std::move(destroy)),
+          _idleHolders(std::move(idleHolders)),
+          _maximumRetained(maximumRetained) {
         if (!_create) throw std::invalid_argument("create");
         if (_maximumRetained > 0) {
             _objects.reserve(static_cast<size_t>(_maximumRetained));
@@ -32,10 +39,11 @@ public:
         {
             std::lock_guard<std::mutex> lock(_mutex);
             for (auto it = _objects.rbegin(); it != _objects.rend(); ++it) {
-                if (it->use_count() != 1) continue;  // still held by whoever returned it
+                long idle = _idleHolders ? _idleHolders(*it) : 1;
+                if (it->use_count() != idle) continue;  // still held by whoever returned it
                 std::shared_ptr<T> item = std::move(*it);
                 _objects.erase(std::next(it).base());
-                _kept.erase(item.get());
+                Forget(item.get());
                 return item;
             }
         }
@@ -46,12 +54,14 @@ public:
         if (!item) return;
         {
             std::lock_guard<std::mutex> lock(_mutex);
-            if (_kept.count(item.get())) return;  // already back in the pool
+            if (Kept(item.get())) return;  // already back in the pool
         }
         if (_destroy && !_destroy(item)) return;
         std::lock_guard<std::mutex> lock(_mutex);
         if (static_cast<int>(_objects.size()) >= _maximumRetained) return;
-        if (!_kept.insert(item.get()).second) return;
+        auto at = std::lower_bound(_kept.begin(), _kept.end(), item.get());
+        if (at != _kept.end() && *at == item.get()) return;
+        _kept.insert(at, item.get());
         _objects.push_back(item);
     }
 
@@ -62,11 +72,18 @@ public:
     int maximumRetained() const { return _maximumRetained; }
 
 private:
+    bool Kept(const T* p) const { return std::binary_search(_kept.begin(), _kept.end(), p); }
+    void Forget(const T* p) {
+        auto at = std::lower_bound(_kept.begin(), _kept.end(), p);
+        if (at != _kept.end() && *at == p) _kept.erase(at);
+    }
+
     Create _create;
     Destroy _destroy;
+    Holders _idleHolders;
     mutable std::mutex _mutex;
     std::vector<std::shared_ptr<T>> _objects;
-    std::unordered_set<const T*> _kept;
+    std::vector<const T*> _kept;  // sorted: no allocation once reserved
     int _maximumRetained;
 };
 

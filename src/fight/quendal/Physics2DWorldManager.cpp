@@ -121,6 +121,7 @@ void Physics2DWorldManager::UpdateStep() {
 }
 
 void Physics2DWorldManager::AddBody(const std::shared_ptr<Body>& body, int entityId) {
+    auto hold = World::HoldSteps(world);
     if (!body || entityMap.Contains(body)) return;
     entityMap.TryAdd(body, entityId);
     _entityIds.Add(body.get(), nullptr, entityId);
@@ -128,6 +129,7 @@ void Physics2DWorldManager::AddBody(const std::shared_ptr<Body>& body, int entit
 }
 
 void Physics2DWorldManager::ReuseBody(const std::shared_ptr<Body>& body, int entityId) {
+    auto hold = World::HoldSteps(world);
     if (!body) return;
     entityMap.Set(body, entityId);
     _entityIds.Set(body.get(), nullptr, entityId);
@@ -156,6 +158,7 @@ int Physics2DWorldManager::OnRemoveBody(std::function<void(const std::shared_ptr
 }
 
 void Physics2DWorldManager::RemoveEntityByBody(const std::shared_ptr<Body>& body) {
+    auto hold = World::HoldSteps(world);
     if (entityMap.Remove(body)) _entityIds.Remove(body.get(), nullptr);
     npcMap.Remove(body);
     npcMap2.Remove(body);

@@ -19,10 +19,23 @@
 #include "fight/quendal/PairIndex.h"
 #include "fight/quendal/QnCollision2D.h"
 #include "fight/quendal/QnRaycastHit2D.h"
+#include "fight/quendal/PolygonShape.h"
+#include "fight/quendal/Shape.h"
 #include "fight/quendal/World.h"
 #include "platform/engine/Event.h"
 
 namespace Quendal {
+
+struct DistanceOutput {
+    QnVector2 PointA;  // on the query's side
+    QnVector2 PointB;  // on the body
+    FP Distance = FP::MaxValue;
+};
+
+struct NearAttackTarget {
+    int id = -1;
+    QnVector2 Point;
+};
 
 class Physics2DWorldManager : public IContactListener, public std::enable_shared_from_this<Physics2DWorldManager> {
 public:
@@ -103,6 +116,44 @@ public:
     void StayContact(Contact& contact) override;
     void PreSolve(Contact& contact) {}
     void PostSolve(Contact& contact) {}
+
+    // ---- queries (Physics2DQueries.cpp), on the thread that steps the world. A query that takes
+    // isTrigger sees only fixtures whose IsSensor equals it. Results are records from
+    // raycastHitPool (single results null when nothing matched); the "All" forms allocate their
+    // array, the others allocate nothing once the pool is warm. Orders are Box2D's, which depend
+    // only on the order bodies and fixtures were made in.
+    std::shared_ptr<QnRaycastHit2D> Raycast(const QnVector2& origin, const QnVector2& direction, FP distance,
+                                            bool isTrigger);
+    // The hits go to _result (cleared first); returns their count.
+    int RaycastAll(const QnVector2& origin, const QnVector2& direction, FP distance, bool isTrigger);
+    std::shared_ptr<QnRaycastHit2D> BoxCast(const QnVector2& min, const QnVector2& max, bool isTrigger);
+    std::vector<std::shared_ptr<QnRaycastHit2D>> BoxCastAll(const QnVector2& min, const QnVector2& max,
+                                                            bool isTrigger);
+    std::shared_ptr<QnRaycastHit2D> CircleCast(const QnVector2& origin, FP radius, bool isTrigger);
+    std::vector<std::shared_ptr<QnRaycastHit2D>> CircleCastAll(const QnVector2& origin, FP radius, bool isTrigger);
+    // rotation in radians.
+    std::shared_ptr<QnRaycastHit2D> PolygonCast(const QnVector2& point, FP rotation, const PolygonShape& shape,
+                                                bool isTrigger);
+    std::vector<std::shared_ptr<QnRaycastHit2D>> PolygonCastAll(const QnVector2& point, FP rotation,
+                                                                const PolygonShape& shape, bool isTrigger);
+    // With the shapes' skins; FP::MaxValue when no fixture passes.
+    FP PointMinDistance(const QnVector2& origin, const Body& body, bool isTrigger) const;
+    DistanceOutput getClosestPoint(const QnVector2& origin, const Body& body, bool isTrigger) const;
+    // Whether b's position lies in the 19.2 by 10.8 box around a's position, scaled by |a's scale x|.
+    bool TestOverlap(const Body& a, const Body& b, bool sensorA, bool sensorB) const;
+    static bool TestOverlap(const QnVector2& min, const QnVector2& max, const QnVector2& position);
+    // filterType 2: the body's position in the shape; 1: a fixture touches it; other: either,
+    // the fixture test only unless the body IsBanish.
+    bool ShapeCollide(const Shape& shape, const Transform& transform, const Body& body, int filterType,
+                      bool isTrigger) const;
+    bool ShapeCollide(const Shape& shape, const QnVector2& point, FP rotationDegrees, const Body& body,
+                      int filterType, bool isTrigger) const;
+    // Reads a count, then that many entity ids; writes 1 or -1 per id (no count).
+    void ShapeCollides(const Shape& shape, const QnVector2& point, FP rotationDegrees, int filterType, bool isTrigger,
+                       const std::function<int()>& read, const std::function<void(int)>& write) const;
+    static bool ShapeCollideFixture(const Shape& shape, const Transform& transform, const Fixture& fixture);
+    void NearAttackExcept(int id, bool except);
+    void FindNearAttackTarget(const QnVector2& position, FP radius, NearAttackTarget& target) const;
 
     static constexpr const char* OnSyncedCollisionEnter = "OnSyncedCollisionEnter";
     static constexpr const char* OnSyncedCollisionStay = "OnSyncedCollisionStay";

@@ -19,6 +19,12 @@ public:
     std::shared_ptr<FSBodyComponent> rigidbody;
     std::shared_ptr<FSTransformComponent> transform;
 
+    void Init(const std::shared_ptr<Fixture>& f, int id, const QnVector2& at, const QnVector2& towards) {
+        fixture = f;
+        entityId = id;
+        point = at;
+        normal = towards;
+    }
     void Reset() {
         entityId = 0;
         point = normal = QnVector2::zero;

@@ -66,6 +66,7 @@ void World::Gravity(const QnVector2& gravity) {
 
 std::shared_ptr<Body> World::CreateBody(const BodyDef& def) {
     if (_deferring()) throw std::logic_error("CreateBody: the world is stepping; create bodies outside the step");
+    auto hold = HoldSteps();
     RequireFinite(def.Position, "position");
     RequireFinite(def.LinearVelocity, "linear velocity");
     RequireFinite(def.Angle, "angle");
@@ -127,6 +128,7 @@ void World::RemoveBody(const std::shared_ptr<Body>& body) {
 }
 
 void World::DestroyNow(const std::shared_ptr<Body>& body) {
+    auto hold = HoldSteps();
     body->Snapshot();
     b2Body* b = body->_b;
     // The solver reports the ended contacts of the body while it goes; changes asked for by
@@ -271,6 +273,7 @@ void World::Step(FP dt, int velocityIterations, int positionIterations) {
         throw std::logic_error("Step: the world is being stepped on another thread");
     }
     auto keep = KeepAlive();  // the handlers may drop the world
+    auto hold = HoldSteps();
     struct Release {
         World& w;
         ~Release() {

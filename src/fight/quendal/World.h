@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -48,6 +49,13 @@ public:
               int positionIterations = Settings::PositionIterations);
     static constexpr int MaxIterations = 256;
     bool IsLocked() const { return _locked.load(); }
+    // Held by Step for its whole run: a thread that reads the world while another thread may
+    // step it (the pose records' set-up) holds it meanwhile.
+    // So are the changes of the body and fixture lists and of the manager's entity maps.
+    std::unique_lock<std::recursive_mutex> HoldSteps() const { return std::unique_lock(_access); }
+    static std::unique_lock<std::recursive_mutex> HoldSteps(const std::shared_ptr<World>& world) {
+        return world ? world->HoldSteps() : std::unique_lock<std::recursive_mutex>();
+    }
     // How many solver steps the last Step took (1 unless something moved fast).
     int LastSubStepCount() const { return _lastSubSteps; }
 
@@ -121,6 +129,7 @@ private:
     IContactListener* _listener = nullptr;
     std::atomic<bool> _locked{false};
     std::atomic<std::thread::id> _steppingThread{};
+    mutable std::recursive_mutex _access;
     int _deferDepth = 0;
     int _lastSubSteps = 1;
     int _fixtureCounter = 0;

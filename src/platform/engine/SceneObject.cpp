@@ -67,6 +67,7 @@ void SceneObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31)
         throw std::invalid_argument(
             "layer " + std::to_string(layer) + " is outside 0 to 31");
+    if (_layer != layer) ++_layerChanges;
     _layer = layer;
 }
 

@@ -33,6 +33,8 @@ public:
 
     int layer() const { return _layer; }
     void SetLayer(int layer);  // 0..31, otherwise invalid_argument
+    // Grows with every change of any object's layer (main thread).
+    static unsigned layerChanges() { return _layerChanges; }
     const std::string& tag() const { return _tag; }
     void SetTag(std::string tag) { _tag = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return _tag == tag; }
@@ -115,6 +117,7 @@ private:
     std::shared_ptr<Transform> _transform;
     std::vector<std::shared_ptr<Component>> _components;  // the transform first
     std::string _tag = "Untagged";
+    static inline unsigned _layerChanges = 0;
     int _layer = 0;
     bool _activeOwn = true;
     bool _destroying = false;

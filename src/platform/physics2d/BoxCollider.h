@@ -13,7 +13,7 @@ public:
         return _size;
     }
     void SetSize(Vector2 value) {
-        CheckAlive();
+        MarkChanged();
         _size = value;
     }
 

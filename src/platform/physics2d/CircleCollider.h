@@ -13,7 +13,7 @@ public:
         return _radius;
     }
     void SetRadius(float value) {
-        CheckAlive();
+        MarkChanged();
         _radius = value;
     }
 

@@ -6,7 +6,7 @@
 namespace Engine {
 
 void PolygonCollider::SetPathCount(int count) {
-    CheckAlive();
+    MarkChanged();
     if (count < 0) throw std::invalid_argument("pathCount must not be negative (got " + std::to_string(count) + ")");
     if (count > kMaxPaths)
         throw std::invalid_argument("pathCount must be at most " + std::to_string(kMaxPaths) + " (got " +
@@ -25,7 +25,9 @@ size_t PolygonCollider::CheckedIndex(int index) const {
 std::vector<Vector2> PolygonCollider::GetPath(int index) const { return _paths[CheckedIndex(index)]; }
 
 void PolygonCollider::SetPath(int index, std::vector<Vector2> points) {
-    _paths[CheckedIndex(index)] = std::move(points);
+    size_t i = CheckedIndex(index);
+    MarkChanged();
+    _paths[i] = std::move(points);
 }
 
 }  // namespace Engine
