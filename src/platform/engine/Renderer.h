@@ -83,9 +83,19 @@ private:
     Bounds _localBounds;
 };
 
+class Sprite;
+
 class SpriteRenderer final : public Renderer {
 public:
     SpriteRenderer() = default;
+    const std::shared_ptr<Sprite>& sprite() const {
+        CheckAlive();
+        return _sprite;
+    }
+    void SetSprite(std::shared_ptr<Sprite> s) {
+        CheckAlive();
+        _sprite = std::move(s);
+    }
     Color color() const {
         CheckAlive();
         return _color;
@@ -96,6 +106,7 @@ public:
     }
 
 private:
+    std::shared_ptr<Sprite> _sprite;
     Color _color = Color::white();
 };
 
