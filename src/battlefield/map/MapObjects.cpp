@@ -48,7 +48,8 @@ void DestructibleObject::DrawRelationShipLine() const {
     OverlayLines::DrawLine(d, a);
     OverlayLines::SetColor(kArrowColor);
     for (auto& link : chain) {
-        auto from = link.go.lock();
+        if (!link) continue;
+        auto from = link->go.lock();
         if (!from || !from->IsAlive()) continue;
         auto s = from->transform()->position();
         OverlayLines::DrawLine(s, p);

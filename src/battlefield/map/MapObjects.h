@@ -40,6 +40,7 @@ public:
 
 class DestructibleObject;
 
+// A link to a destructible object this one depends on (the link does not keep it alive).
 struct Chain {
     std::weak_ptr<DestructibleObject> go;
     int percent = 100;
@@ -48,7 +49,7 @@ struct Chain {
 class DestructibleObject : public Engine::Behaviour {
 public:
     std::string entityId;
-    std::vector<Chain> chain;
+    std::vector<std::shared_ptr<Chain>> chain;
     float operationWidth = 0.8f;
     float operationHigh = 0.8f;
     bool isSelect = false;

@@ -1,6 +1,8 @@
 #include "assets/AssetsBindings.h"
 #include "assets/download/DownloadBindings.h"
 #include "battlefield/clipping/ClippingBindings.h"
+#include "battlefield/decal/DecalBindings.h"
+#include "battlefield/map/MapBindings.h"
 #include "battlefield/navigation/NavigationBindings.h"
 #include "core/CoreBindings.h"
 #include "core/behaviour/BehaviourBindings.h"
@@ -74,6 +76,8 @@ void RegisterMainBindings(LuaEnv& env) {
     Require(env, &RegisterSplashBindings);
     Require(env, &RegisterPhysicsSceneBindings);
     Require(env, &RegisterNavigationBindings);
+    Require(env, &RegisterMapBindings);
+    Require(env, &RegisterDecalBindings);
     Require(env, &RegisterViewBindings);
     Require(env, &RegisterComponentHelperBindings);
     Require(env, &RegisterBehaviourBindings);

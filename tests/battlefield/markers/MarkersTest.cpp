@@ -214,7 +214,7 @@ TEST(MarkersTest, MapOperationsPickAndSelect) {
     op->SetSelect(two);
     EXPECT_FALSE(one->IsSelect());
     EXPECT_TRUE(two->IsSelect());
-    two->chain.push_back({one, 100});
+    two->chain.push_back(std::make_shared<Vantor::Chain>(Vantor::Chain{one, 100}));
     OverlayLines::Clear();
     op->DrawOverlay();
     // Two boxes of four sides, one arrow: shaft and two head strokes.
