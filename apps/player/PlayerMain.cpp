@@ -15,6 +15,7 @@
 #include "core/log/LogUtil.h"
 #include "devtools/TestServer.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Layers.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
@@ -139,6 +140,10 @@ int Run(int argc, char** argv) {
     Engine::Application::SetPackagedFolder(content.string());
     Engine::Application::SetPersistentFolder(data.string());
     Engine::Application::SetInstallFolder((content / "base.apk").string());
+    // The project's layers, which the scenes use by name.
+    int layer = 8;
+    for (const char* name : {"Land", "CameraBlock", "LaserBlock", "Crumb", "Map", "HideLayer"})
+        Engine::Layers::SetLayerName(layer++, name);
     if (o.realtime) Engine::Time::SetClock(std::make_shared<Engine::RealClock>());
     else Engine::Time::SetClock(std::make_shared<Engine::ManualClock>());
     Engine::Time::SetFixedStep(static_cast<float>(o.fixedDt));

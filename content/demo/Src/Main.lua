@@ -1,7 +1,7 @@
 -- The demo's main module: defines the host hooks, shows a few frames, makes a round trip to
 -- a loopback echo peer, runs a fight of 75 steps on its own thread (a shell fired over a
 -- terrain that it cuts a crater into), switches a character between two states, signs in,
--- logs an event and watches a rewarded ad, and quits. It runs alike at frame pace and unpaced.
+-- logs an event and watches a rewarded ad, brings up a battlefield map, and quits. It runs alike at frame pace and unpaced.
 -- print's first argument is the colour ("" for a plain line).
 local Greeting = require("Demo.Greeting")
 local Echo = require("Demo.Echo")
@@ -9,6 +9,7 @@ local FightDemo = require("Demo.FightDemo")
 local AssetsDemo = require("Demo.AssetsDemo")
 local Services = require("Demo.Services")
 local Character = require("Demo.Character")
+local MapDemo = require("Demo.MapDemo")
 
 local frames, fixedSteps = 0, 0
 local echoDone = false
@@ -21,6 +22,7 @@ FightDemo.Start(fightSteps)
 AssetsDemo.Run()
 Services.Start()
 Character.Start()
+MapDemo.Run()
 
 function __G__UPDATE__(dt)
     frames = frames + 1
