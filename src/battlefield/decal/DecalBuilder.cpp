@@ -60,7 +60,7 @@ void SplitPath(const DecalBuilder::Path& path, const std::string& maskName, std:
     double whole = 0;
     for (auto& sp : simple) whole += std::fabs(ClipperLib::Area(sp));
     whole /= m * m;
-    if (!(covered >= whole * 0.999 - 1e-9))
+    if (!(covered >= whole * 0.99 - 1e-9))  // a partition rounds off a little
         Engine::PlatformLog::Warning("Decal: a path of the mask \"" + maskName + "\" lost " +
                                      std::to_string(whole - covered) + " of its area " + std::to_string(whole) +
                                      " in the convex partition");

@@ -40,7 +40,7 @@ void MapSortRules::Sort(std::vector<DepthKey>& keys) {
 
 void MapSortRules::Assign(Engine::Renderer& r, int order, int sorterLayer) {
     auto obj = r.sceneObject();
-    if (obj->layer() == 0) obj->SetLayer(sorterLayer);
+    if (sorterLayer != 0 && obj->layer() == 0) obj->SetLayer(sorterLayer);
     r.SetSortingLayerName(std::string(MapLayerNames::SortingLayer));
     r.SetSortingOrder(order);
 }

@@ -26,7 +26,7 @@ bool MapSorting::Changed() const {
     if (_isDirty || renders.size() != lastRenderers.size()) return true;
     for (size_t i = 0; i < renders.size(); ++i) {
         if (renders[i] != lastRenderers[i]) return true;
-        if (std::fabs(MapSortRules::DepthOf(*renders[i]) - lastZRenderers[i]) > kDepthTolerance) return true;
+        if (std::fabs(_keys[i].z - lastZRenderers[i]) > kDepthTolerance) return true;
     }
     return false;
 }
@@ -39,13 +39,13 @@ void MapSorting::SortRender() {
         layer->sceneObject()->FindComponentsBelow<Engine::Renderer>(true, tempRenders);
         renders.insert(renders.end(), tempRenders.begin(), tempRenders.end());
     }
+    MapSortRules::MakeKeys(renders, _keys);
     if (!Changed()) {
         renders.clear();
         return;
     }
     _isDirty = false;
     lastRenderers.assign(renders.begin(), renders.end());
-    MapSortRules::MakeKeys(renders, _keys);
     lastZRenderers.resize(_keys.size());
     for (size_t i = 0; i < _keys.size(); ++i) lastZRenderers[i] = _keys[i].z;
     MapSortRules::Sort(_keys);

@@ -42,7 +42,7 @@ public:
     bool isInited = false;
 
 private:
-    bool Changed() const;
+    bool Changed() const;  // reads _keys, made from renders
     std::vector<DepthKey> _keys;
     int _assignments = 0;
 };
