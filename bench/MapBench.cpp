@@ -104,6 +104,18 @@ void BM_AsyncSortRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_AsyncSortRoundTrip)->Unit(benchmark::kMicrosecond);
 
+// Adding and destroying the worker's component: the worker starts and is stopped at once.
+void BM_AsyncSortStartStop(benchmark::State& state) {
+    Time::SetClock(std::make_shared<ManualClock>());
+    auto obj = SceneObject::New("sorter");
+    for (auto _ : state) {
+        auto s = obj->AddComponent<Vantor::MapAsyncSort>();
+        Object::DestroyNow(s.get());
+    }
+    ResetRegistry::ResetAll();
+}
+BENCHMARK(BM_AsyncSortStartStop)->Unit(benchmark::kMicrosecond);
+
 void BM_DecalMerge(benchmark::State& state) {
     Time::SetClock(std::make_shared<ManualClock>());
     int masks = static_cast<int>(state.range(0));

@@ -190,7 +190,12 @@ TEST_F(MapTest, BorderSwitchesOffWhatEntersAfterTheStep) {
     m->AddBody(sensorShell, 3);
     auto bound = Engine::SceneObject::New("border")->AddComponent<Vantor::MapBound>();
     bound->Attach(m, border);
+    bool activeInStep = false;
+    m->OnCollisionDetected.Add([&](const std::string& name, int, int, const std::shared_ptr<QnCollision2D>&) {
+        if (name == Physics2DWorldManager::OnSyncedTriggerEnter) activeInStep = shell->IsActive();
+    });
     m->UpdateStep();
+    EXPECT_TRUE(activeInStep);  // the switch-off waits for the end of the step
     EXPECT_FALSE(shell->IsActive());
     EXPECT_TRUE(border->IsActive());  // never the border itself
     Engine::Object::DestroyNow(bound->sceneObject());
