@@ -1,6 +1,8 @@
 #include "platform/lua/Binder.h"
 
 #include <cstddef>
+#include <cstring>
+#include <utility>
 #include <mutex>
 #include <unordered_map>
 
@@ -47,19 +49,19 @@ int DispatchGuarded(lua_State* L, FunctionEntry* fe) noexcept {
         }
         int nargs = lua_gettop(L) - first + 1;
         if (nargs < 0) nargs = 0;
-        const Overload* chosen = nullptr;
+        Overload* chosen = nullptr;
         if (fe->overloads.size() == 1) {
             chosen = &fe->overloads[0];
         } else {
             for (auto& o : fe->overloads) {
-                if (nargs >= o.minArgs && nargs <= o.maxArgs && o.check(L, first, o.fn.get())) {
+                if (nargs >= o.minArgs && nargs <= o.maxArgs && o.check(L, first)) {
                     chosen = &o;
                     break;
                 }
             }
         }
         if (!chosen) throw std::runtime_error("invalid arguments to " + fe->name);
-        return chosen->call(L, first, chosen->fn.get());
+        return chosen->call(L, first, chosen->fn());
     } catch (const BadArgument& e) {
         error = BadArgumentMessage(e.index - fe->firstArg + 1, fe->name, e.what());
     } catch (const std::exception& e) {
@@ -266,6 +268,23 @@ int EventGc(lua_State* L) {
     return 0;
 }
 }  // namespace
+
+Overload& Overload::operator=(Overload&& o) noexcept {
+    if (this == &o) return *this;
+    if (_heap && _destroy) _destroy(_heap);
+    minArgs = o.minArgs;
+    maxArgs = o.maxArgs;
+    check = o.check;
+    call = o.call;
+    std::memcpy(_inline, o._inline, sizeof(_inline));
+    _heap = std::exchange(o._heap, nullptr);
+    _destroy = std::exchange(o._destroy, nullptr);
+    return *this;
+}
+
+Overload::~Overload() {
+    if (_heap && _destroy) _destroy(_heap);
+}
 
 ClassInfo* FindClass(std::type_index t) {
     std::lock_guard lock(ClassMapMutex());

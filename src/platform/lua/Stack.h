@@ -432,7 +432,8 @@ struct Stack<std::shared_ptr<T>> {
         std::shared_ptr<void> vp = std::const_pointer_cast<U>(p);
         if constexpr (std::is_polymorphic_v<U>) {
             // Push as the most derived bound class, so the same object is one Lua value.
-            if (ClassInfo* dyn = FindClass(typeid(*p)); dyn && dyn != cls) {
+            const U& object = *p;
+            if (ClassInfo* dyn = FindClass(typeid(object)); dyn && dyn != cls) {
                 std::shared_ptr<void> most(vp, dynamic_cast<void*>(const_cast<U*>(p.get())));
                 PushShared(L, dyn, std::move(most));
                 return;
