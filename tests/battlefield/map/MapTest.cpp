@@ -14,6 +14,7 @@
 #include "battlefield/map/Physics2DSeams.h"
 #include "battlefield/markers/MarkPoint.h"
 #include "fight/quendal/Physics2DWorldManager.h"
+#include "fight/quendal/PolygonShape.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/SceneObject.h"
