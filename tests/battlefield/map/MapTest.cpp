@@ -17,6 +17,7 @@
 #include "fight/quendal/PolygonShape.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Loop.h"
+#include "platform/engine/PlatformLog.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "support/ErrorText.h"
@@ -105,11 +106,25 @@ TEST_F(MapTest, BadTemplatesAreClearErrorsAndLeaveNothing) {
     EXPECT_EQ(Engine::SceneObject::Find("object"), nullptr);
 }
 
-TEST_F(MapTest, EmptyBakeResultsMakeNoBakerCall) {
+TEST_F(MapTest, BakeResultsGoToTheAtlasBakerUnlessEmpty) {
     auto map = std::make_shared<MapComponent>();
     map->BakeResults = std::make_shared<Engine::AtlasBake::BakeResultsAsset>("empty");
     Engine::SceneObject::New("Map")->AddComponentInstance(map);
     EXPECT_EQ(Engine::SceneObject::Find("AssetPacker"), nullptr);
+    EXPECT_EQ(MapComponent::First(), map);
+
+    // A name the baker refuses shows that the call was made, without touching any folder.
+    std::vector<std::string> errors;
+    int sink = Engine::PlatformLog::AddSink([&](const Engine::LogRecord& r) {
+        if (r.type == Engine::LogKind::Error) errors.push_back(r.message);
+    });
+    auto baked = std::make_shared<MapComponent>();
+    baked->BakeResults = std::make_shared<Engine::AtlasBake::BakeResultsAsset>("../evil");
+    baked->BakeResults->resultMaterials.push_back({});
+    Engine::SceneObject::New("Map2")->AddComponentInstance(baked);
+    Engine::PlatformLog::RemoveSink(sink);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("\"../evil\""), std::string::npos);
     EXPECT_EQ(MapComponent::First(), map);
 }
 
