@@ -13,16 +13,19 @@ namespace {
 void ResetDecals() { Decal::propertyBlock.reset(); }
 const Engine::ResetRegistry::Join kResetJoin("Decal", Engine::ResetRegistry::Stage::System, &ResetDecals);
 
-// The sprite's own geometry as a mesh, or none when it has none.
+// A quad over the sprite's box, its texture coordinates those of the sprite's rectangle.
 std::shared_ptr<Engine::Mesh> MeshOfSprite(const Engine::Sprite& s) {
-    if (s.vertices.empty() || s.triangles.empty()) return nullptr;
+    auto tex = s.texture();
+    if (!tex || tex->width() <= 0 || tex->height() <= 0) return nullptr;
+    Engine::Rect box = s.localRect(), px = s.rect();
+    float w = static_cast<float>(tex->width()), h = static_cast<float>(tex->height());
     auto m = std::make_shared<Engine::Mesh>();
     m->SetName("Decal Mesh");
-    std::vector<Engine::Vector3> v;
-    for (auto& p : s.vertices) v.push_back({p.x, p.y, 0});
-    m->SetVertices(std::move(v));
-    if (s.uv.size() == s.vertices.size()) m->SetUV(s.uv);
-    m->SetTriangles(s.triangles);
+    m->SetVertices({{box.xMin(), box.yMin(), 0}, {box.xMax(), box.yMin(), 0}, {box.xMax(), box.yMax(), 0},
+                    {box.xMin(), box.yMax(), 0}});
+    m->SetUV({{px.xMin() / w, px.yMin() / h}, {px.xMax() / w, px.yMin() / h}, {px.xMax() / w, px.yMax() / h},
+              {px.xMin() / w, px.yMax() / h}});
+    m->SetTriangles({0, 1, 2, 0, 2, 3});
     return m;
 }
 }  // namespace
@@ -86,8 +89,8 @@ void Decal::OnDestroy() {
 }
 
 void Decal::ReplaceWith(const std::shared_ptr<Engine::Sprite>& s) {
-    if (!s || !s->texture) return;
-    MainTex = s->texture;
+    if (!s || !s->texture()) return;
+    MainTex = s->texture();
     UpdateMesh();
 }
 

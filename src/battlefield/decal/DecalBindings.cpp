@@ -7,7 +7,6 @@
 #include "battlefield/decal/DecalBuilder.h"
 #include "battlefield/decal/DecalMask.h"
 #include "platform/engine/Mesh.h"
-#include "platform/engine/Sprite.h"
 #include "platform/lua/Binder.h"
 #include "platform/lua/EngineSceneBindings.h"
 #include "platform/lua/EngineSceneLua.h"
@@ -19,13 +18,6 @@ using Engine::Behaviour;
 namespace {
 
 void RegisterEngineParts(LuaEnv& env) {
-    using Engine::Sprite;
-    Class<Sprite>(env, "Engine.Sprite")
-        .Base<Engine::Object>()
-        .Field("texture", &Sprite::texture)
-        .Field("vertices", &Sprite::vertices)
-        .Field("uv", &Sprite::uv)
-        .Field("triangles", &Sprite::triangles);
     using Engine::Mesh;
     Class<Mesh>(env, "Engine.Mesh")
         .Base<Engine::Object>()
@@ -56,12 +48,10 @@ void RegisterDecalBindings(LuaEnv& env) {
         .Base<Behaviour>()
         .Getter("collider2d", [](Decal* d) { return d->collider2d(); })
         .Field("material", &Decal::material)
-        .Field("sprite", &Decal::sprite)
         .Field("mesh", &Decal::mesh)
         .Field("MainTex", &Decal::MainTex)
         .Field("color", &Decal::color)
         .Field("maskList", &Decal::maskList)
-        .Method("ReplaceWith", &Decal::ReplaceWith)
         .Method("UpdateMesh", &Decal::UpdateMesh)
         .Method("AddMask", &Decal::AddMask)
         .Method("AddMaskList", &Decal::AddMaskList)

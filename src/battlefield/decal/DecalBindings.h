@@ -2,5 +2,5 @@
 #include "platform/lua/LuaEnv.h"
 
 // Decals, decal masks and the decal builder for scripts (global names), with the engine's
-// sprites, meshes and mesh filters they hand out.
+// meshes and mesh filters they hand out.
 void RegisterDecalBindings(Engine::Lua::LuaEnv& env);

@@ -23,8 +23,9 @@ public:
     const std::vector<Vector3>& vertices() const { return _vertices; }
     const std::vector<Vector3>& normals() const { return _normals; }
     const std::vector<int>& triangles() const { return _triangles; }
-    // invalid_argument above kMaxVertices.
-    void SetVertices(std::vector<Vector3> v);
+    // invalid_argument above kMaxVertices. A copy reuses the mesh's storage.
+    void SetVertices(std::vector<Vector3>&& v);
+    void SetVertices(const std::vector<Vector3>& v);
     void SetNormals(std::vector<Vector3> n);  // as many as the vertices, or none
     // Per-vertex colours and texture coordinates: as many as the vertices, or none.
     const std::vector<Color>& colors() const { return _colors; }

@@ -1,8 +1,7 @@
 #pragma once
-// A sprite: a texture and the part of it the sprite shows (in UV units, 0 to 1), with the
-// sprite's own geometry (vertices in its space, their texture coordinates and triangles).
+// A sprite: a rectangle of a texture placed in world units. Its pivot is in pixels from the
+// rectangle's bottom-left corner; pixelsPerUnit texture pixels make one world unit.
 #include <memory>
-#include <vector>
 
 #include "platform/engine/MathTypes.h"
 #include "platform/engine/Object.h"
@@ -12,13 +11,25 @@ namespace Engine {
 
 class Sprite final : public Object {
 public:
-    explicit Sprite(std::string name = "sprite") : Object(std::move(name)) {}
-    std::shared_ptr<Texture2D> texture;
-    // (uMin, vMin, uMax, vMax) of the sprite's inner rectangle.
-    Vector4 innerUV{0, 0, 1, 1};
-    std::vector<Vector2> vertices;
-    std::vector<Vector2> uv;
-    std::vector<int> triangles;
+    // pivot in fractions of the rectangle (0, 0: bottom-left); the rectangle must lie inside the
+    // texture and pixelsPerUnit be above 0 (otherwise invalid_argument).
+    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, Rect rect, Vector2 pivot,
+                                          float pixelsPerUnit = 100);
+
+    const std::shared_ptr<Texture>& texture() const { return _texture; }
+    Rect rect() const { return _rect; }
+    Vector2 pivot() const { return _pivot; }  // in pixels
+    float pixelsPerUnit() const { return _ppu; }
+    // The sprite's box in its object's space (world units, z 0).
+    Rect localRect() const;
+
+    Sprite(std::shared_ptr<Texture> texture, Rect rect, Vector2 pivotPixels, float ppu);
+
+private:
+    std::shared_ptr<Texture> _texture;
+    Rect _rect;
+    Vector2 _pivot;
+    float _ppu;
 };
 
 }  // namespace Engine

@@ -165,10 +165,7 @@ TEST_F(DecalTest, MaskRegistryAndColliderChild) {
 TEST(DecalSpriteTest, DecalFromASpriteTakesItsLookAndKeepsItsMeshOnStamp) {
     auto o = SceneObject::New("d");
     auto sr = o->AddComponent<SpriteRenderer>();
-    auto s = std::make_shared<Sprite>();
-    s->texture = std::make_shared<Texture2D>(4, 4);
-    s->vertices = {{0, 0}, {1, 0}, {0, 1}};
-    s->triangles = {0, 1, 2};
+    auto s = Sprite::Create(std::make_shared<Texture2D>(4, 4), Rect(0, 0, 2, 4), {0.5f, 0.5f}, 2);
     sr->SetSprite(s);
     sr->SetSortingOrder(42);
     sr->SetSortingLayerName("Map");
@@ -177,18 +174,21 @@ TEST(DecalSpriteTest, DecalFromASpriteTakesItsLookAndKeepsItsMeshOnStamp) {
     sr->SetBaseMaterial(mat);
     auto d = o->AddComponent<Decal>();
     EXPECT_EQ(o->FindComponent<SpriteRenderer>(), nullptr);
-    EXPECT_EQ(d->MainTex, s->texture);
+    EXPECT_EQ(d->MainTex, s->texture());
     ASSERT_NE(d->meshRenderer, nullptr);
     EXPECT_EQ(d->meshRenderer->sortingOrder(), 42);
     EXPECT_EQ(d->meshRenderer->baseMaterial(), mat);
     ASSERT_NE(d->mesh, nullptr);
-    EXPECT_EQ(d->mesh->vertexCount(), 3);
+    ASSERT_EQ(d->mesh->vertexCount(), 4);  // a quad over the sprite's box
+    EXPECT_FLOAT_EQ(d->mesh->vertices()[0].x, -0.5f);
+    EXPECT_FLOAT_EQ(d->mesh->vertices()[2].y, 1);
+    EXPECT_FLOAT_EQ(d->mesh->uv()[2].x, 0.5f);
     d->UpdateColor();
     EXPECT_FLOAT_EQ(d->mesh->colors().at(2).g, 0);
     d->Stamp();
-    EXPECT_EQ(d->mesh->vertexCount(), 3);  // the visible mesh stays
+    EXPECT_EQ(d->mesh->vertexCount(), 4);  // the visible mesh stays
     Loop::RunFrame(0.02f);
-    EXPECT_EQ(d->meshRenderer->propertyBlock().GetTexture("_MainTex"), s->texture);
+    EXPECT_EQ(d->meshRenderer->propertyBlock().GetTexture("_MainTex"), s->texture());
 }
 
 }  // namespace
