@@ -4,6 +4,7 @@
 
 #include "battlefield/map/MapComponent.h"
 #include "battlefield/map/MapLayerNames.h"
+#include "platform/packages/camera2d/NumericBoundaries.h"
 
 namespace Vantor {
 
@@ -58,9 +59,14 @@ std::string LabelledMarker::LabelText() const { return sceneObject()->name(); }
 }  // namespace Vantor
 
 void MapEditorCameraSetting::Start() {
+    if (!Camera || !Camera->IsAlive()) return;
+    auto bounds = Camera->sceneObject()->FindComponent<Engine::Camera2D::NumericBoundaries>();
     auto map = Vantor::MapComponent::First();
-    if (!map) return;
-    boundaries = Boundaries{map->mapH / 100 - 2, 0, 2, map->mapW / 100 - 2};
+    if (!bounds || !map) return;
+    bounds->BottomBoundary = 0;
+    bounds->TopBoundary = static_cast<float>(map->mapH / 100 - 2);
+    bounds->LeftBoundary = 2;
+    bounds->RightBoundary = static_cast<float>(map->mapW / 100 - 2);
 }
 
 void MapOperationComponent::Awake() {

@@ -112,15 +112,10 @@ public:
     int gridHight = 3;
 };
 
-// The editor camera's bounds from the first map in the scene. The camera package has no
-// numeric-boundaries component yet: the bounds are kept here for it.
+// The editor camera's numeric boundaries from the first map in the scene.
 class MapEditorCameraSetting : public Engine::Behaviour {
 public:
-    struct Boundaries {
-        int top = 0, bottom = 0, left = 0, right = 0;
-    };
     std::shared_ptr<Engine::Camera> Camera;
-    std::optional<Boundaries> boundaries;
     void Start() override;
 };
 

@@ -15,6 +15,7 @@
 #include "platform/engine/Loop.h"
 #include "platform/engine/OverlayLines.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/packages/camera2d/NumericBoundaries.h"
 
 using namespace Engine;
 using Vantor::DestructibleObject;
@@ -226,12 +227,15 @@ TEST(MarkersTest, EditorCameraBoundsFromTheFirstMap) {
     map->mapW = 2550;
     map->mapH = 1299;
     SceneObject::New("Map")->AddComponentInstance(map);
-    auto s = SceneObject::New("cam")->AddComponent<MapEditorCameraSetting>();
+    auto camObj = SceneObject::New("cam");
+    auto bounds = camObj->AddComponent<Engine::Camera2D::NumericBoundaries>();
+    auto s = SceneObject::New("editor")->AddComponent<MapEditorCameraSetting>();
+    s->Camera = camObj->AddComponent<Engine::Camera>();
     Loop::RunFrame(0.02f);
-    ASSERT_TRUE(s->boundaries.has_value());
-    EXPECT_EQ(s->boundaries->top, 10);
-    EXPECT_EQ(s->boundaries->right, 23);
-    EXPECT_EQ(s->boundaries->left, 2);
+    EXPECT_FLOAT_EQ(bounds->TopBoundary, 10);  // integer divisions
+    EXPECT_FLOAT_EQ(bounds->BottomBoundary, 0);
+    EXPECT_FLOAT_EQ(bounds->RightBoundary, 23);
+    EXPECT_FLOAT_EQ(bounds->LeftBoundary, 2);
 }
 
 }  // namespace
