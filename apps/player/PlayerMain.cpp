@@ -18,6 +18,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/BoxRender.h"
 #include "platform/engine/BuildScenes.h"
+#include "platform/engine/Layers.h"
 #include "platform/engine/PngFile.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
@@ -153,13 +154,13 @@ int Run(int argc, char** argv) {
     // Camera renders into a target draw their renderers as boxes, so a saved pass shows something.
     Engine::Camera::SetRenderFunction(&Engine::BoxRender::Draw);
     Engine::Application::SetInstallFolder((content / "base.apk").string());
-    if (o.realtime) Engine::Time::SetClock(std::make_shared<Engine::RealClock>());
-    else Engine::Time::SetClock(std::make_shared<Engine::ManualClock>());
-    Engine::Time::SetFixedStep(static_cast<float>(o.fixedDt));
-    // The project's layer table, from the game's engine setup.
+    // The project's layers, which the scenes use by name.
     int layer = 8;
     for (const char* name : {"Land", "CameraBlock", "LaserBlock", "Crumb", "Map", "HideLayer"})
         Engine::Layers::SetLayerName(layer++, name);
+    if (o.realtime) Engine::Time::SetClock(std::make_shared<Engine::RealClock>());
+    else Engine::Time::SetClock(std::make_shared<Engine::ManualClock>());
+    Engine::Time::SetFixedStep(static_cast<float>(o.fixedDt));
 
     // Start-up fails when an exception reaches the log before the first frame has finished. The
     // sink may be called from any thread, even after its removal, so it owns what it writes.

@@ -3,7 +3,8 @@
 -- runs a fight of 75 steps on its own thread (a shell fired over a terrain that it cuts a
 -- crater into, smoothed on this side for a camera that follows it, with music, shot and crater
 -- sounds, a flash and an outline picture), switches a character between two states, signs in,
--- logs an event and watches a rewarded ad, and quits. It runs alike at frame pace and unpaced.
+-- logs an event and watches a rewarded ad, brings up a battlefield map, and quits. It runs
+-- alike at frame pace and unpaced.
 -- print's first argument is the colour ("" for a plain line).
 local Greeting = require("Demo.Greeting")
 local Echo = require("Demo.Echo")
@@ -13,6 +14,7 @@ local AssetsDemo = require("Demo.AssetsDemo")
 local Services = require("Demo.Services")
 local Character = require("Demo.Character")
 local SoundAndEffects = require("Demo.SoundAndEffects")
+local MapDemo = require("Demo.MapDemo")
 
 local frames, fixedSteps = 0, 0
 local echoDone = false
@@ -27,6 +29,7 @@ AssetsDemo.Run()
 Services.Start()
 Character.Start()
 SoundAndEffects.Start()
+MapDemo.Run()
 
 function __G__UPDATE__(dt)
     frames = frames + 1

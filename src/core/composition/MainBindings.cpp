@@ -1,6 +1,8 @@
 #include "assets/AssetsBindings.h"
 #include "assets/download/DownloadBindings.h"
 #include "battlefield/clipping/ClippingBindings.h"
+#include "battlefield/decal/DecalBindings.h"
+#include "battlefield/map/MapBindings.h"
 #include "battlefield/navigation/NavigationBindings.h"
 #include "core/CoreBindings.h"
 #include "core/behaviour/BehaviourBindings.h"
@@ -86,6 +88,8 @@ void RegisterMainBindings(LuaEnv& env) {
     Require(env, &RegisterAimBindings);
     Require(env, &RegisterDebrisBindings);
     Require(env, &RegisterNavigationBindings);
+    Require(env, &RegisterMapBindings);
+    Require(env, &RegisterDecalBindings);
     Require(env, &RegisterViewBindings);
     Require(env, &RegisterComponentHelperBindings);
     Require(env, &RegisterBehaviourBindings);

@@ -35,6 +35,22 @@ void Mesh::SetVertices(std::vector<Vector3>&& v) {
     CheckVertexCount(v.size());
     _vertices = std::move(v);
     if (_normals.size() != _vertices.size()) _normals.clear();
+    if (_colors.size() != _vertices.size()) _colors.clear();
+    if (_uv.size() != _vertices.size()) _uv.clear();
+}
+
+void Mesh::SetColors(std::vector<Color> c) {
+    if (!c.empty() && c.size() != _vertices.size())
+        throw std::invalid_argument("mesh: " + std::to_string(c.size()) + " colours for " +
+                                    std::to_string(_vertices.size()) + " vertices");
+    _colors = std::move(c);
+}
+
+void Mesh::SetUV(std::vector<Vector2> uv) {
+    if (!uv.empty() && uv.size() != _vertices.size())
+        throw std::invalid_argument("mesh: " + std::to_string(uv.size()) + " texture coordinates for " +
+                                    std::to_string(_vertices.size()) + " vertices");
+    _uv = std::move(uv);
 }
 
 void Mesh::SetVertices(const std::vector<Vector3>& v) {
@@ -80,6 +96,8 @@ std::shared_ptr<Mesh> MeshFilter::ownMesh() {
         copy->SetName(_mesh->name() + " (own)");
         copy->SetVertices(_mesh->vertices());
         copy->SetNormals(_mesh->normals());
+        copy->SetColors(_mesh->colors());
+        copy->SetUV(_mesh->uv());
         copy->SetTriangles(_mesh->triangles());
         _mesh = std::move(copy);
         _own = true;

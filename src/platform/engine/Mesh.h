@@ -27,6 +27,11 @@ public:
     void SetVertices(std::vector<Vector3>&& v);
     void SetVertices(const std::vector<Vector3>& v);
     void SetNormals(std::vector<Vector3> n);  // as many as the vertices, or none
+    // Per-vertex colours and texture coordinates: as many as the vertices, or none.
+    const std::vector<Color>& colors() const { return _colors; }
+    void SetColors(std::vector<Color> c);
+    const std::vector<Vector2>& uv() const { return _uv; }
+    void SetUV(std::vector<Vector2> uv);
     // Indices must lie within the vertices and come in threes.
     void SetTriangles(std::vector<int> t);
     // Area-weighted vertex normals from the triangles.
@@ -36,6 +41,8 @@ public:
 private:
     std::vector<Vector3> _vertices, _normals;
     std::vector<int> _triangles;
+    std::vector<Color> _colors;
+    std::vector<Vector2> _uv;
     int _recalcs = 0;
 };
 

@@ -150,6 +150,20 @@ public:
         CheckAlive();
         return _useWorldSpace;
     }
+    Color startColor() const { return _startColor; }
+    Color endColor() const { return _endColor; }
+    void SetColors(Color start, Color end) {
+        CheckAlive();
+        _startColor = start;
+        _endColor = end;
+    }
+    float startWidth() const { return _startWidth; }
+    float endWidth() const { return _endWidth; }
+    void SetWidths(float start, float end) {
+        CheckAlive();
+        _startWidth = start;
+        _endWidth = end;
+    }
     void SetUseWorldSpace(bool value) {
         CheckAlive();
         _useWorldSpace = value;
@@ -159,6 +173,8 @@ private:
     size_t CheckedIndex(int index) const;
     std::vector<Vector3> _positions;
     bool _useWorldSpace = true;
+    Color _startColor = Color::white(), _endColor = Color::white();
+    float _startWidth = 1, _endWidth = 1;
 };
 
 // The trail's points are added as its object moves (AddPosition stands for that here).
