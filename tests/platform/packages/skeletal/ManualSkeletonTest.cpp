@@ -202,6 +202,13 @@ TEST_F(ManualSkeletons, SeparatorPartsInterleaveWithTheSlotChildrenInDrawOrder) 
     EXPECT_EQ(slots[0]->data->name, "arm");
     EXPECT_EQ(slots[0]->RenderIndex, 1);
     EXPECT_EQ(slots[1]->RenderIndex, 2);
+
+    // New separator slots with the draw order unchanged are still listed in draw order.
+    sep->Configure({"weapon", "body"});
+    const auto& again = s->GetSeparatorSlotOrder();
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0]->data->name, "body");
+    EXPECT_EQ(again[1]->data->name, "weapon");
 }
 
 }  // namespace
