@@ -71,6 +71,8 @@ void RegisterSkeletalBindings(LuaEnv& env) {
                     return names;
                 })
         .Method("UpdateBy", [](C& c, float delta) { c.Update(delta); })
+        .Method("UpdateState", &C::UpdateState)
+        .Method("UpdateSkeletonTransform", &C::UpdateSkeletonTransform)
         .Field("isSlotAnim", &C::isSlotAnim)
         .Method("AddSlotAnim", &C::AddSlotAnim)
         .Method("RemoveSlotAnim", &C::RemoveSlotAnim)
@@ -178,6 +180,8 @@ void RegisterSkeletalBindings(LuaEnv& env) {
         .Method("UpdateBones", &S::UpdateBones)
         .Method("Initialize", [](S& s, std::optional<bool> overwrite) { s.Initialize(overwrite.value_or(false)); })
         .Method("AddSlotNode", &S::AddSlotNode)
+        .Method("AddSlotAnim", [](S&, const std::shared_ptr<Behaviour>&) {})
+        .Method("RemoveSlotAnim", [](S&, const std::shared_ptr<Behaviour>&) {})
         .Method("GetSeparatorSlotOrder", [](S& s) { return SlotNames(s.GetSeparatorSlotOrder()); })
         .Event("UpdateLocal", &S::UpdateLocal)
         .Event("UpdateWorld", &S::UpdateWorld)
