@@ -2,7 +2,7 @@
 // against the same pass all on the main thread. `main_ms` is the main thread's own time in the
 // pass per frame (update and late update, the other frame work left out), `wait_ms` the part
 // of it spent waiting for the worker in the late update; `bones` counts bones computed (per
-// second with the rate). The FrameWork variant does 0.5 ms of other main-thread work between
+// wall-clock second). The FrameWork variant does 0.5 ms of other main-thread work between
 // the update and the late update, as a frame would.
 #include <benchmark/benchmark.h>
 
@@ -95,7 +95,7 @@ void BM_ManualSkeletons_MainThread_FrameWork(benchmark::State& state) { Run(stat
 
 }  // namespace
 
-BENCHMARK(BM_ManualSkeletons_Worker)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ManualSkeletons_MainThread)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ManualSkeletons_Worker_FrameWork)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ManualSkeletons_MainThread_FrameWork)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ManualSkeletons_Worker)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ManualSkeletons_MainThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ManualSkeletons_Worker_FrameWork)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ManualSkeletons_MainThread_FrameWork)->Unit(benchmark::kMicrosecond)->UseRealTime();
