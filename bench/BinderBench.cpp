@@ -62,4 +62,46 @@ void BM_BoundMethod(benchmark::State& state) {
     benchmark::DoNotOptimize(counter->total);
 }
 BENCHMARK(BM_BoundMethod);
+// Free functions: a global table's field called with one integer, bound against hand-written.
+constexpr const char* kFreeLoop = "local add = Bench.Add for i = 1, 1000 do add(i) end";
+int64_t freeTotal = 0;
+
+int RawFreeAdd(lua_State* L) {
+    lua_Integer x = luaL_checkinteger(L, 1);
+    lua_pushinteger(L, freeTotal += x);
+    return 1;
+}
+
+void RunFreeLoop(benchmark::State& state, LuaEnv& env) {
+    lua_State* L = env.L();
+    luaL_loadstring(L, kFreeLoop);
+    int fn = luaL_ref(L, LUA_REGISTRYINDEX);
+    for (auto _ : state) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
+        if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
+            state.SkipWithError(lua_tostring(L, -1));
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+    benchmark::DoNotOptimize(freeTotal);
+}
+
+void BM_HandWrittenFreeFunction(benchmark::State& state) {
+    LuaEnv env;
+    lua_State* L = env.L();
+    lua_newtable(L);
+    lua_pushcfunction(L, RawFreeAdd);
+    lua_setfield(L, -2, "Add");
+    lua_setglobal(L, "Bench");
+    RunFreeLoop(state, env);
+}
+BENCHMARK(BM_HandWrittenFreeFunction);
+
+void BM_BoundFreeFunction(benchmark::State& state) {
+    LuaEnv env;
+    Function(env, "Bench.Add", [](int64_t x) { return freeTotal += x; });
+    RunFreeLoop(state, env);
+}
+BENCHMARK(BM_BoundFreeFunction);
 }  // namespace

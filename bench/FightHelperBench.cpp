@@ -14,6 +14,7 @@
 #include "fight/helpers/FightTransformRecord.h"
 #include "fight/helpers/FightTransformRequest.h"
 #include "fight/quendal/Physics2DWorldManager.h"
+#include "fight/quendal/PolygonShape.h"
 #include "platform/lua/Binder.h"
 
 // The program's allocation counter, when a file of the bench program provides one (its global

@@ -9,7 +9,9 @@
 #include <new>
 #include <string>
 
+#include "fight/quendal/CircleShape.h"
 #include "fight/quendal/Physics2DWorldManager.h"
+#include "fight/quendal/PolygonShape.h"
 #include "fight/quendal/QuendalBindings.h"
 #include "platform/lua/Binder.h"
 

@@ -20,6 +20,7 @@
 #include "fight/helpers/ChangeMotionHelper.h"
 #include "fight/helpers/FightHelperBindings.h"
 #include "fight/modifiers/ModifierBindings.h"
+#include "fight/quendal/CircleShape.h"
 #include "fight/quendal/IBodyConstraint.h"
 #include "fight/quendal/Physics2DWorldManager.h"
 #include "fight/quendal/QnRandom.h"

@@ -4,6 +4,7 @@
 #include "battlefield/clipping/ClippingLua.h"
 #include "platform/lua/Binder.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 using namespace Engine::Lua;
@@ -42,9 +43,10 @@ ClipperHelper::Points ReadPoints(lua_State* L, int idx, int arg) {
     if (lua_type(L, idx) != LUA_TTABLE) ThrowBadArgument(arg, "list of points expected, got " + TypeNameAt(L, idx));
     ClipperHelper::Points out;
     lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, idx));
-    out.reserve(static_cast<size_t>(n));
+    out.reserve(std::min(static_cast<size_t>(n), kSequenceReserve));
     for (lua_Integer i = 1; i <= n; ++i) {
-        lua_rawgeti(L, idx, i);
+        if (lua_rawgeti(L, idx, i) == LUA_TNIL)
+            ThrowBadArgument(arg, MissingElementMessage(static_cast<size_t>(i)));
         out.push_back(ReadPoint(L, -1, arg));
         lua_pop(L, 1);
     }
@@ -56,9 +58,10 @@ ClipperHelper::PathList ReadPaths(lua_State* L, int idx, int arg) {
     if (lua_type(L, idx) != LUA_TTABLE) ThrowBadArgument(arg, "list of paths expected, got " + TypeNameAt(L, idx));
     ClipperHelper::PathList out;
     lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, idx));
-    out.reserve(static_cast<size_t>(n));
+    out.reserve(std::min(static_cast<size_t>(n), kSequenceReserve));
     for (lua_Integer i = 1; i <= n; ++i) {
-        lua_rawgeti(L, idx, i);
+        if (lua_rawgeti(L, idx, i) == LUA_TNIL)
+            ThrowBadArgument(arg, MissingElementMessage(static_cast<size_t>(i)));
         out.push_back(ReadPoints(L, -1, arg));
         lua_pop(L, 1);
     }

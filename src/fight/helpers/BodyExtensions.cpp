@@ -4,8 +4,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "fight/quendal/CircleShape.h"
 #include "fight/quendal/Collision.h"
 #include "fight/quendal/MathUtils.h"
+#include "fight/quendal/PolygonShape.h"
 #include "fight/quendal/tools/FSHelper.h"
 
 using Quendal::AABB;

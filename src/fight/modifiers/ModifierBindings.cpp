@@ -155,8 +155,7 @@ void BindOperators(Class<C>& c) {
         .Meta("__unm", [](const C& x) { return -x; })
         // Lua calls __eq between any two userdata: other values are not equal.
         .Meta("__eq", [](const C& x, const M& y) { return x.Total() == y.Total(); },
-              [](const C& x, FP y) { return x == y; }, [](FP x, const C& y) { return x == y; },
-              [](LuaRef, LuaRef) { return false; })
+              [](const C& x, FP y) { return x == y; }, [](FP x, const C& y) { return x == y; }, OtherTypeNotEqual)
         // Lua turns a > b into b < a: the modifier may be either operand.
         .Meta("__lt", [](const C& x, const M& y) { return x.Total() < y.Total(); },
               [](const C& x, FP y) { return x < y; }, [](FP x, const C& y) { return x < y; })

@@ -45,4 +45,15 @@ bool ComputeNormalsAndCentroid(const std::vector<QnVector2>& v, std::vector<QnVe
                                QnVector2& centroid, std::string& error);
 void WritePolygon(b2PolygonShape& dst, const std::vector<QnVector2>& v);
 
+// Shared by the shapes: a template point scaled, rotated and moved; whether a scale mirrors;
+// a ray cast and mass data through the solver's shape.
+QnVector2 Place(const QnVector2& p, const QnVector2& shapeScale, const Rot& rot, const QnVector2& offset);
+bool Mirrored(const QnVector2& s);
+// Template vertices placed for a fixture at localPosition (scaled by the body), in reverse order
+// when the scale mirrors.
+std::vector<QnVector2> PlaceVertices(const std::vector<QnVector2>& origin, const QnVector2& localPosition,
+                                     const Rot& localRot, const QnVector2& bodyScale, const QnVector2& shapeScale);
+bool RayCastB2(const b2Shape& shape, RayCastOutput& output, const RayCastInput& input, const Transform& xf, int child);
+void MassFromB2(const b2MassData& m, MassData& out);
+
 }  // namespace Quendal::detail

@@ -5,6 +5,10 @@
 
 #include "fight/quendal/B2Convert.h"
 #include "fight/quendal/Body.h"
+#include "fight/quendal/ChainShape.h"
+#include "fight/quendal/CircleShape.h"
+#include "fight/quendal/EdgeShape.h"
+#include "fight/quendal/PolygonShape.h"
 #include "fight/quendal/World.h"
 
 namespace Quendal {

@@ -22,6 +22,9 @@ Bounds Renderer::bounds() const {
 void LineRenderer::SetPositionCount(int count) {
     CheckAlive();
     if (count < 0) throw std::invalid_argument("positionCount must not be negative (got " + std::to_string(count) + ")");
+    if (count > kMaxPositions)
+        throw std::invalid_argument("positionCount must be at most " + std::to_string(kMaxPositions) + " (got " +
+                                    std::to_string(count) + ")");
     _positions.resize(static_cast<size_t>(count));
 }
 

@@ -107,7 +107,9 @@ public:
         CheckAlive();
         return static_cast<int>(_positions.size());
     }
-    // Growing adds points at the origin; a negative count throws invalid_argument.
+    static constexpr int kMaxPositions = 1 << 20;
+    // Growing adds points at the origin; a count below 0 or above kMaxPositions throws
+    // invalid_argument.
     void SetPositionCount(int count);
     // An index outside 0..positionCount-1 throws out_of_range.
     Vector3 GetPosition(int index) const;

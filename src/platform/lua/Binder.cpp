@@ -1,6 +1,8 @@
 #include "platform/lua/Binder.h"
 
 #include <cstddef>
+#include <cstring>
+#include <utility>
 #include <mutex>
 #include <unordered_map>
 
@@ -13,6 +15,96 @@ const char* kClassesKey = "vantor.classes";
 const char* kObjectsKey = "vantor.objects";
 const char* kFnMetaKey = "vantor.function";
 const char* kEventMetaKey = "vantor.event";
+
+// The binder's own userdata: a bound function's entry and an event proxy, each with a mark
+// that is cleared when it is finalised (scripts can reach both through the debug library).
+struct FunctionCell {
+    static constexpr uint64_t kMagic = 0x56414e544f524645ULL;
+    uint64_t magic;
+    FunctionEntry entry;
+};
+struct EventCell {
+    static constexpr uint64_t kMagic = 0x56414e544f524556ULL;
+    uint64_t magic;
+    EventProxy proxy;
+};
+
+// Only a full userdata has a raw length and a userdata address both (a string has a length and
+// no address, a light userdata an address and no length).
+template <class Cell>
+[[gnu::always_inline]] inline Cell* ToCell(lua_State* L, int idx) {
+    if (lua_rawlen(L, idx) != sizeof(Cell)) return nullptr;
+    auto* c = static_cast<Cell*>(lua_touserdata(L, idx));
+    return c && c->magic == Cell::kMagic ? c : nullptr;
+}
+
+// A finaliser releases its value at once, or marks it dying and keeps it (a registry
+// reference) until the outermost bound call returns when one is under way: a script can call
+// a finaliser itself (through the debug library) from inside a host call that uses the value.
+// Either way it runs at most once, and the value errors cleanly from then on.
+enum class Kind { Box, Function, Event };
+constexpr uint64_t kDyingMark = 0xff;
+
+void ReleaseBox(Box* b) {
+    if (b->cls->isValue && b->raw) b->cls->destroyValue(b->raw);
+    b->raw = nullptr;
+    b->ptr.~shared_ptr();
+    b->magic = 0;
+}
+void ReleaseFunction(FunctionCell* c) {
+    c->magic = 0;
+    c->entry.~FunctionEntry();
+}
+void ReleaseEvent(EventCell* c) {
+    c->magic = 0;
+    c->proxy.~EventProxy();
+}
+
+void ReleaseDying(void* p, Kind kind) {
+    switch (kind) {
+        case Kind::Box: {
+            auto* b = static_cast<Box*>(p);
+            if (b->magic == (Box::kMagic ^ kDyingMark)) ReleaseBox(b);
+            break;
+        }
+        case Kind::Function: {
+            auto* c = static_cast<FunctionCell*>(p);
+            if (c->magic == (FunctionCell::kMagic ^ kDyingMark)) ReleaseFunction(c);
+            break;
+        }
+        case Kind::Event: {
+            auto* c = static_cast<EventCell*>(p);
+            if (c->magic == (EventCell::kMagic ^ kDyingMark)) ReleaseEvent(c);
+            break;
+        }
+    }
+}
+
+// Marks the finalised value at index 1 dying; false when it must be released now.
+bool DeferRelease(lua_State* L, uint64_t& magic, Kind kind) {
+    StateCore* core = CoreOf(L);
+    if (core->hostCalls == 0) return false;
+    magic ^= kDyingMark;
+    lua_pushvalue(L, 1);
+    core->deferredReleases.emplace_back(luaL_ref(L, LUA_REGISTRYINDEX), static_cast<int>(kind));
+    return true;
+}
+
+}  // namespace
+
+void RunDeferredReleases(lua_State* L) {
+    StateCore* core = CoreOf(L);
+    while (!core->deferredReleases.empty()) {
+        auto [ref, kind] = core->deferredReleases.back();
+        core->deferredReleases.pop_back();
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        if (void* p = lua_touserdata(L, -1)) ReleaseDying(p, static_cast<Kind>(kind));
+        lua_pop(L, 1);
+        luaL_unref(L, LUA_REGISTRYINDEX, ref);
+    }
+}
+
+namespace {
 
 struct BadArgument : std::runtime_error {
     int index;
@@ -47,19 +139,19 @@ int DispatchGuarded(lua_State* L, FunctionEntry* fe) noexcept {
         }
         int nargs = lua_gettop(L) - first + 1;
         if (nargs < 0) nargs = 0;
-        const Overload* chosen = nullptr;
+        Overload* chosen = nullptr;
         if (fe->overloads.size() == 1) {
             chosen = &fe->overloads[0];
         } else {
             for (auto& o : fe->overloads) {
-                if (nargs >= o.minArgs && nargs <= o.maxArgs && o.check(L, first, o.fn.get())) {
+                if (nargs >= o.minArgs && nargs <= o.maxArgs && o.check(L, first)) {
                     chosen = &o;
                     break;
                 }
             }
         }
         if (!chosen) throw std::runtime_error("invalid arguments to " + fe->name);
-        return chosen->call(L, first, chosen->fn.get());
+        return chosen->call(L, first, chosen->fn());
     } catch (const BadArgument& e) {
         error = BadArgumentMessage(e.index - fe->firstArg + 1, fe->name, e.what());
     } catch (const std::exception& e) {
@@ -71,25 +163,28 @@ int DispatchGuarded(lua_State* L, FunctionEntry* fe) noexcept {
     return -1;
 }
 
+// The upvalue is always the closure's own entry: scripts cannot change a host function's
+// upvalues (LuaEnv guards the debug library); only its finaliser can have run.
 int Dispatch(lua_State* L) {
-    auto* fe = static_cast<FunctionEntry*>(lua_touserdata(L, lua_upvalueindex(1)));
-    int r = DispatchGuarded(L, fe);
+    auto* cell = static_cast<FunctionCell*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (cell->magic != FunctionCell::kMagic) return luaL_error(L, "this bound function's entry is gone");
+    StateCore* core = CoreOf(L);
+    ++core->hostCalls;
+    int r = DispatchGuarded(L, &cell->entry);
+    if (--core->hostCalls == 0 && !core->deferredReleases.empty()) RunDeferredReleases(L);
     if (r < 0) return lua_error(L);
     return r;
 }
 
 int FunctionGc(lua_State* L) {
-    static_cast<FunctionEntry*>(lua_touserdata(L, 1))->~FunctionEntry();
+    auto* cell = ToCell<FunctionCell>(L, 1);
+    if (cell && !DeferRelease(L, cell->magic, Kind::Function)) ReleaseFunction(cell);
     return 0;
 }
 
 int BoxGc(lua_State* L) {
     Box* b = ToBox(L, 1);
-    if (!b) return 0;
-    if (b->cls->isValue && b->raw) b->cls->destroyValue(b->raw);
-    b->raw = nullptr;
-    b->ptr.~shared_ptr();
-    b->magic = 0;
+    if (b && !DeferRelease(L, b->magic, Kind::Box)) ReleaseBox(b);
     return 0;
 }
 
@@ -247,25 +342,49 @@ int EventGuarded(lua_State* L, EventProxy* p, bool add, const char* name) noexce
     return -1;
 }
 
+EventProxy* CheckEvent(lua_State* L) {
+    auto* cell = ToCell<EventCell>(L, 1);
+    if (!cell) luaL_argerror(L, 1, "event expected (call with ':')");
+    return &cell->proxy;
+}
+
 int EventAdd(lua_State* L) {
-    auto* p = static_cast<EventProxy*>(luaL_checkudata(L, 1, kEventMetaKey));
+    EventProxy* p = CheckEvent(L);
     int r = EventGuarded(L, p, true, "Add");
     if (r < 0) return lua_error(L);
     return r;
 }
 
 int EventRemove(lua_State* L) {
-    auto* p = static_cast<EventProxy*>(luaL_checkudata(L, 1, kEventMetaKey));
+    EventProxy* p = CheckEvent(L);
     int r = EventGuarded(L, p, false, nullptr);
     if (r < 0) return lua_error(L);
     return r;
 }
 
 int EventGc(lua_State* L) {
-    static_cast<EventProxy*>(lua_touserdata(L, 1))->~EventProxy();
+    auto* cell = ToCell<EventCell>(L, 1);
+    if (cell && !DeferRelease(L, cell->magic, Kind::Event)) ReleaseEvent(cell);
     return 0;
 }
 }  // namespace
+
+Overload& Overload::operator=(Overload&& o) noexcept {
+    if (this == &o) return *this;
+    if (_heap && _destroy) _destroy(_heap);
+    minArgs = o.minArgs;
+    maxArgs = o.maxArgs;
+    check = o.check;
+    call = o.call;
+    std::memcpy(_inline, o._inline, sizeof(_inline));
+    _heap = std::exchange(o._heap, nullptr);
+    _destroy = std::exchange(o._destroy, nullptr);
+    return *this;
+}
+
+Overload::~Overload() {
+    if (_heap && _destroy) _destroy(_heap);
+}
 
 ClassInfo* FindClass(std::type_index t) {
     std::lock_guard lock(ClassMapMutex());
@@ -459,8 +578,8 @@ void PushValue(lua_State* L, ClassInfo* cls, const void* value) {
 }
 
 void PushFunction(lua_State* L, FunctionEntry entry) {
-    void* mem = lua_newuserdata(L, sizeof(FunctionEntry));
-    new (mem) FunctionEntry(std::move(entry));
+    void* mem = lua_newuserdata(L, sizeof(FunctionCell));
+    new (mem) FunctionCell{FunctionCell::kMagic, std::move(entry)};
     if (luaL_newmetatable(L, kFnMetaKey)) {
         lua_pushcfunction(L, FunctionGc);
         lua_setfield(L, -2, "__gc");
@@ -471,16 +590,18 @@ void PushFunction(lua_State* L, FunctionEntry entry) {
 
 bool AddOverloads(lua_State* L, int idx, std::vector<Overload>& more) {
     if (lua_tocfunction(L, idx) != &Dispatch || !lua_getupvalue(L, idx, 1)) return false;
-    auto* fe = static_cast<FunctionEntry*>(lua_touserdata(L, -1));
+    auto* cell = ToCell<FunctionCell>(L, -1);
     lua_pop(L, 1);
+    if (!cell) return false;
+    FunctionEntry* fe = &cell->entry;
     fe->overloads.insert(fe->overloads.begin(), std::make_move_iterator(more.begin()),
                          std::make_move_iterator(more.end()));
     return true;
 }
 
 void PushEventProxy(lua_State* L, EventProxy proxy) {
-    void* mem = lua_newuserdata(L, sizeof(EventProxy));
-    new (mem) EventProxy(std::move(proxy));
+    void* mem = lua_newuserdata(L, sizeof(EventCell));
+    new (mem) EventCell{EventCell::kMagic, std::move(proxy)};
     if (luaL_newmetatable(L, kEventMetaKey)) {
         lua_pushcfunction(L, EventGc);
         lua_setfield(L, -2, "__gc");

@@ -3,6 +3,14 @@
 // members, fields and properties, out/ref parameters as extra results, events, enums and
 // operators. Calls are guarded: host exceptions become Lua errors with their exact message and
 // never unwind through Lua, and Lua errors are raised only once no host object is alive.
+//
+// A folder's bindings are one function that first requires the bindings it builds on
+// (Require, LuaEnv.h), then binds one line per member: Method, Static and Meta take member or
+// function pointers (a lambda where the member is overloaded or needs adapting, the object its
+// first parameter), Property a getter and a setter (a same-name pair from one overload set),
+// Field and StaticField data members and statics (atomics read and written whole), Event an
+// event. Extension binds an extension class's members; Extending adds forms to another
+// folder's overload sets.
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -91,13 +99,16 @@ constexpr bool IsOptionalParam() {
 template <class P, class Enable = void>
 struct Arg;
 
+// Arguments are converted by constructors kept out of line: one copy per parameter type, not
+// one per bound function.
+
 // An argument converted by its Stack.
 template <class P>
     requires(LuaArity<P>() == 1 && HasStackGet<Bare<P>> && !IsRefWrapper<Bare<P>>::value)
 struct Arg<P> {
     using G = decltype(Stack<Bare<P>>::Get(std::declval<lua_State*>(), 0));
     std::conditional_t<std::is_reference_v<G>, std::remove_reference_t<G>*, Bare<G>> v;
-    Arg(lua_State* L, int idx) {
+    [[gnu::noinline]] Arg(lua_State* L, int idx) {
         try {
             if constexpr (std::is_reference_v<G>) v = &Stack<Bare<P>>::Get(L, idx);
             else v = Stack<Bare<P>>::Get(L, idx);
@@ -118,7 +129,7 @@ template <class P>
              !IsRefWrapper<Bare<P>>::value && !IsOutWrapper<Bare<P>>::value && !IsVarargs<Bare<P>>::value)
 struct Arg<P> {
     Bare<P>* v;
-    Arg(lua_State* L, int idx) {
+    [[gnu::noinline]] Arg(lua_State* L, int idx) {
         try {
             v = GetObjectPtr<Bare<P>>(L, idx);
         } catch (const ArgError& e) {
@@ -132,7 +143,7 @@ struct Arg<P> {
 template <class C>
 struct Arg<Self<C>> {
     C* v;
-    Arg(lua_State* L, int idx) {
+    [[gnu::noinline]] Arg(lua_State* L, int idx) {
         try {
             v = GetObjectPtr<std::remove_const_t<C>>(L, idx);
         } catch (const ArgError& e) {
@@ -174,7 +185,7 @@ template <class P>
     requires(IsRefWrapper<Bare<P>>::value)
 struct Arg<P> {
     Bare<P> v{};
-    Arg(lua_State* L, int idx) {
+    [[gnu::noinline]] Arg(lua_State* L, int idx) {
         using T = Bare<decltype(v.value)>;
         try {
             if (lua_type(L, idx) > LUA_TNIL) v.value = Stack<T>::Get(L, idx);
@@ -243,8 +254,6 @@ template <class R, class C, class... A>
 struct Signature<R (C::*)(A...) noexcept> : Signature<R (C::*)(A...)> {};
 template <class R, class C, class... A>
 struct Signature<R (C::*)(A...) const noexcept> : Signature<R (C::*)(A...) const> {};
-template <class F>
-constexpr bool IsMemberFn = std::is_member_function_pointer_v<F>;
 
 template <class Tuple>
 struct ParamInfo;
@@ -337,41 +346,100 @@ struct ObjectFirst<T, std::tuple<Self<C>, P...>> {
     using type = std::tuple<Self<std::conditional_t<std::is_const_v<C>, const T, T>>, P...>;
 };
 
+// The converted arguments of one call, converted left to right (bases are initialised in order).
+template <size_t I, class P>
+struct ArgSlot {
+    Arg<P> arg;
+};
+template <class Seq, class... P>
+struct ArgPack;
+template <size_t... I, class... P>
+struct ArgPack<std::index_sequence<I...>, P...> : ArgSlot<I, P>... {
+    ArgPack([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, [[maybe_unused]] const int* off)
+        : ArgSlot<I, P>{Arg<P>(L, first + off[I])}... {}
+};
+
+template <class F, class... A>
+decltype(auto) Call(F& f, A&&... a) {
+    if constexpr (std::is_member_function_pointer_v<F>) return std::invoke(f, std::forward<A>(a)...);
+    else return f(std::forward<A>(a)...);
+}
+
+template <class F, class R, class... P, size_t... I, class Pack>
+int CallWith(lua_State* L, F& f, Pack& args, std::index_sequence<I...>) {
+    int n = 0;
+    if constexpr (std::is_void_v<R>) {
+        Call(f, static_cast<ArgSlot<I, P>&>(args).arg.get()...);
+    } else if constexpr (std::is_same_v<Bare<R>, Pushed>) {
+        n = Call(f, static_cast<ArgSlot<I, P>&>(args).arg.get()...).n;
+    } else if constexpr (std::is_lvalue_reference_v<R> && std::is_class_v<Bare<R>> && !HasStackGet<Bare<R>>) {
+        // A bound object returned by reference (chaining): the object itself.
+        Stack<std::remove_reference_t<R>*>::Push(L, &Call(f, static_cast<ArgSlot<I, P>&>(args).arg.get()...));
+        n = 1;
+    } else {
+        decltype(auto) r = Call(f, static_cast<ArgSlot<I, P>&>(args).arg.get()...);
+        Stack<Bare<R>>::Push(L, r);
+        if constexpr (requires { Stack<Bare<R>>::count; }) n = Stack<Bare<R>>::count;
+        else n = 1;
+    }
+    (static_cast<ArgSlot<I, P>&>(args).arg.PushOut(L), ...);
+    return n + ParamInfo<std::tuple<P...>>::outs;
+}
+
+template <class F, class R, class... P, size_t... I>
+int InvokeWith(lua_State* L, F& f, int first, std::index_sequence<I...> seq) {
+    static constexpr auto off = ParamInfo<std::tuple<P...>>::Offsets();
+    ArgPack<std::index_sequence<I...>, P...> args(L, first, off.data());
+    return CallWith<F, R, P...>(L, f, args, seq);
+}
+
+template <class F, class R, class Params>
+struct Invoker;
+template <class F, class R, class... P>
+struct Invoker<F, R, std::tuple<P...>> {
+    static int Run(lua_State* L, F& f, int first) {
+        return InvokeWith<F, R, P...>(L, f, first, std::index_sequence_for<P...>{});
+    }
+};
+
 // Calls `f` with arguments from the stack starting at `first`; pushes the results.
 template <class F, class Params>
-int Invoke([[maybe_unused]] lua_State* L, F& f, [[maybe_unused]] int first) {
-    using R = typename Signature<F>::Ret;
-    [[maybe_unused]] constexpr auto off = ParamInfo<Params>::Offsets();
-    return [&]<class... P, size_t... I>(std::tuple<P...>*, std::index_sequence<I...>) -> int {
-        // Braced initialisation converts the arguments left to right.
-        std::tuple<Arg<P>...> args{Arg<P>(L, first + off[I])...};
-        int n = 0;
-        if constexpr (std::is_void_v<R>) {
-            std::invoke(f, std::get<I>(args).get()...);
-        } else if constexpr (std::is_same_v<Bare<R>, Pushed>) {
-            n = std::invoke(f, std::get<I>(args).get()...).n;
-        } else if constexpr (std::is_lvalue_reference_v<R> && std::is_class_v<Bare<R>> && !HasStackGet<Bare<R>>) {
-            // A bound object returned by reference (chaining): the object itself.
-            Stack<std::remove_reference_t<R>*>::Push(L, &std::invoke(f, std::get<I>(args).get()...));
-            n = 1;
-        } else {
-            decltype(auto) r = std::invoke(f, std::get<I>(args).get()...);
-            Stack<Bare<R>>::Push(L, r);
-            if constexpr (requires { Stack<Bare<R>>::count; }) n = Stack<Bare<R>>::count;
-            else n = 1;
-        }
-        (std::get<I>(args).PushOut(L), ...);
-        return n + ParamInfo<Params>::outs;
-    }(static_cast<Params*>(nullptr), std::make_index_sequence<std::tuple_size_v<Params>>{});
+int Invoke(lua_State* L, F& f, int first) {
+    return Invoker<F, typename Signature<F>::Ret, Params>::Run(L, f, first);
 }
 
 // ---------------------------------------------------------------- function entries
 
+// One form of a bound function. The callable is stored in place when it is small and trivially
+// copyable (function and member pointers, most lambdas), on the heap otherwise.
 struct Overload {
-    int minArgs, maxArgs;
-    bool (*check)(lua_State*, int first, void*);
-    int (*call)(lua_State*, int first, void*);
-    std::shared_ptr<void> fn;
+    int minArgs = 0, maxArgs = 0;
+    bool (*check)(lua_State*, int first) = nullptr;
+    int (*call)(lua_State*, int first, void* fn) = nullptr;
+
+    Overload() = default;
+    Overload(Overload&& o) noexcept { *this = std::move(o); }
+    Overload& operator=(Overload&& o) noexcept;
+    Overload(const Overload&) = delete;
+    Overload& operator=(const Overload&) = delete;
+    ~Overload();
+
+    template <class F>
+    void Store(F f) {
+        if constexpr (sizeof(F) <= sizeof(_inline) && alignof(F) <= alignof(std::max_align_t) &&
+                      std::is_trivially_copyable_v<F>) {
+            new (_inline) F(std::move(f));
+        } else {
+            _heap = new F(std::move(f));
+            _destroy = [](void* p) { delete static_cast<F*>(p); };
+        }
+    }
+    void* fn() { return _heap ? _heap : static_cast<void*>(_inline); }
+
+private:
+    alignas(std::max_align_t) unsigned char _inline[32];
+    void* _heap = nullptr;
+    void (*_destroy)(void*) = nullptr;
 };
 
 struct FunctionEntry {
@@ -381,16 +449,23 @@ struct FunctionEntry {
     ClassInfo* self = nullptr;  // members: the first argument must be an object of this class
 };
 
+template <class Params>
+bool CheckParams(lua_State* L, int first) {
+    return Checker<Params>::Run(L, first, std::make_index_sequence<std::tuple_size_v<Params>>{});
+}
+template <class F, class Params>
+int CallStored(lua_State* L, int first, void* fn) {
+    return Invoke<F, Params>(L, *static_cast<F*>(fn), first);
+}
+
 template <class F, class Params = typename Signature<F>::Params>
 Overload MakeOverload(F f) {
     Overload o;
     o.minArgs = ParamInfo<Params>::minArgs;
     o.maxArgs = ParamInfo<Params>::maxArgs;
-    o.fn = std::make_shared<F>(std::move(f));
-    o.check = [](lua_State* L, int first, void*) -> bool {
-        return Checker<Params>::Run(L, first, std::make_index_sequence<std::tuple_size_v<Params>>{});
-    };
-    o.call = [](lua_State* L, int first, void* p) -> int { return Invoke<F, Params>(L, *static_cast<F*>(p), first); };
+    o.check = &CheckParams<Params>;
+    o.call = &CallStored<F, Params>;
+    o.Store(std::move(f));
     return o;
 }
 
@@ -400,19 +475,10 @@ void PushFunction(lua_State* L, FunctionEntry entry);
 // moved) when the value there is no bound function.
 bool AddOverloads(lua_State* L, int idx, std::vector<Overload>& more);
 template <class... F>
-void PushMember(lua_State* L, std::string name, int firstArg, ClassInfo* self, F... fs);
-
-template <class... F>
 void PushFunction(lua_State* L, std::string name, int firstArg, F... fs) {
-    PushMember(L, std::move(name), firstArg, nullptr, std::move(fs)...);
-}
-
-template <class... F>
-void PushMember(lua_State* L, std::string name, int firstArg, ClassInfo* self, F... fs) {
     FunctionEntry e;
     e.name = std::move(name);
     e.firstArg = firstArg;
-    e.self = self;
     (e.overloads.push_back(MakeOverload(std::move(fs))), ...);
     PushFunction(L, std::move(e));
 }
@@ -425,6 +491,10 @@ void Stack<std::function<R(A...)>>::Push(lua_State* L, const std::function<R(A..
     }
     PushFunction(L, "function", 1, [f](A... a) -> R { return f(a...); });
 }
+
+// An `__eq` form for an operand of any other type: Lua calls `__eq` between any two userdata, and
+// values of different types are not equal.
+inline constexpr auto OtherTypeNotEqual = [](LuaRef, LuaRef) { return false; };
 
 // ---------------------------------------------------------------- events
 

@@ -62,7 +62,6 @@ int Searcher(lua_State* L) {
 }
 }  // namespace
 
-StateCore* CoreOf(lua_State* L) { return *static_cast<StateCore**>(lua_getextraspace(L)); }
 
 const char* const kStateBusyMessage =
     "refused: the Lua state is in use on another thread, and a thread inside another state does not wait for it";
@@ -193,7 +192,12 @@ void ProtectedCall(lua_State* L, int nargs, int nresults) {
     int fnIndex = lua_gettop(L) - nargs;
     lua_pushcfunction(L, MessageHandler);
     lua_insert(L, fnIndex);
+    StateCore* core = CoreOf(L);
+    const int hostCalls = core->hostCalls;
     int status = lua_pcall(L, nargs, nresults, fnIndex);
+    // A Lua error that jumped over bound calls left their count raised.
+    core->hostCalls = hostCalls;
+    if (hostCalls == 0 && !core->deferredReleases.empty()) RunDeferredReleases(L);
     if (status == LUA_OK) {
         lua_remove(L, fnIndex);
         return;
@@ -250,6 +254,30 @@ void CloseState(StateCore* core) {
         values.swap(core->values);
     }
 }
+// debug.setupvalue and debug.upvaluejoin, refusing host functions: a bound function's upvalue
+// is the binder's entry, which it trusts.
+int GuardedUpvalueEdit(lua_State* L) {
+    const bool join = lua_toboolean(L, lua_upvalueindex(2));
+    if (lua_iscfunction(L, 1) || (join && lua_iscfunction(L, 3)))
+        return luaL_error(L, "%s: the upvalues of host functions cannot be changed",
+                          join ? "debug.upvaluejoin" : "debug.setupvalue");
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+void GuardDebugLibrary(lua_State* L) {
+    if (lua_getglobal(L, "debug") == LUA_TTABLE) {
+        for (const char* name : {"setupvalue", "upvaluejoin"}) {
+            lua_getfield(L, -1, name);
+            lua_pushboolean(L, name[0] == 'u');
+            lua_pushcclosure(L, GuardedUpvalueEdit, 2);
+            lua_setfield(L, -2, name);
+        }
+    }
+    lua_pop(L, 1);
+}
 }  // namespace
 
 LuaEnv::LuaEnv() : _core(std::make_shared<StateCore>()) {
@@ -259,6 +287,7 @@ LuaEnv::LuaEnv() : _core(std::make_shared<StateCore>()) {
     _core->env = this;
     *static_cast<StateCore**>(lua_getextraspace(L)) = _core.get();
     luaL_openlibs(L);
+    GuardDebugLibrary(L);
 }
 
 LuaEnv::~LuaEnv() { CloseState(_core.get()); }

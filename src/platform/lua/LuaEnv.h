@@ -48,10 +48,17 @@ struct StateCore {
     std::vector<int> pendingRelease;  // references dropped while another thread held the lock
     std::mutex valuesMutex;
     std::map<const void*, std::shared_ptr<void>> values;  // see GetStateValue
+    // Bound calls under way on the thread that holds the state, and the binder's values whose
+    // finaliser ran meanwhile (a registry reference and a kind each): they are released when
+    // the outermost call returns, so host code never loses an object it is using.
+    int hostCalls = 0;
+    std::vector<std::pair<int, int>> deferredReleases;
 };
 
 // The state core of a lua_State (stored in the state's extra space).
-StateCore* CoreOf(lua_State* L);
+inline StateCore* CoreOf(lua_State* L) { return *static_cast<StateCore**>(lua_getextraspace(L)); }
+// Releases the binder's values whose finaliser ran during bound calls (see StateCore).
+void RunDeferredReleases(lua_State* L);
 
 // A strong reference to one Lua value, released when the last copy goes.
 class LuaRef {

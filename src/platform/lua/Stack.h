@@ -1,5 +1,6 @@
 #pragma once
 // Conversions between host values and Lua values, and the boxes that hold host objects.
+#include <algorithm>
 #include <any>
 #include <climits>
 #include <cmath>
@@ -27,6 +28,14 @@ class ArgError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Sequences are read entry by entry up to their length (#, which a table with a far border can
+// make huge): storage is reserved for at most this many entries up front and grows with the
+// entries really read; a missing entry before the length is an error.
+inline constexpr size_t kSequenceReserve = 256;
+inline std::string MissingElementMessage(size_t i) {
+    return "element " + std::to_string(i) + " is missing (a sequence has no holes)";
+}
 
 // ---------------------------------------------------------------- class descriptions
 
@@ -359,9 +368,12 @@ struct Stack<std::vector<T>> {
         idx = lua_absindex(L, idx);
         size_t n = lua_rawlen(L, idx);
         std::vector<T> out;
-        out.reserve(n);
+        out.reserve(std::min(n, kSequenceReserve));
         for (size_t i = 1; i <= n; ++i) {
-            lua_rawgeti(L, idx, static_cast<lua_Integer>(i));
+            if (lua_rawgeti(L, idx, static_cast<lua_Integer>(i)) == LUA_TNIL) {
+                lua_pop(L, 1);
+                throw ArgError(MissingElementMessage(i));
+            }
             try {
                 out.push_back(Stack<T>::Get(L, -1));
             } catch (const ArgError& e) {
@@ -432,7 +444,8 @@ struct Stack<std::shared_ptr<T>> {
         std::shared_ptr<void> vp = std::const_pointer_cast<U>(p);
         if constexpr (std::is_polymorphic_v<U>) {
             // Push as the most derived bound class, so the same object is one Lua value.
-            if (ClassInfo* dyn = FindClass(typeid(*p)); dyn && dyn != cls) {
+            const U& object = *p;
+            if (ClassInfo* dyn = FindClass(typeid(object)); dyn && dyn != cls) {
                 std::shared_ptr<void> most(vp, dynamic_cast<void*>(const_cast<U*>(p.get())));
                 PushShared(L, dyn, std::move(most));
                 return;

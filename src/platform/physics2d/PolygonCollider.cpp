@@ -8,6 +8,9 @@ namespace Engine {
 void PolygonCollider::SetPathCount(int count) {
     CheckAlive();
     if (count < 0) throw std::invalid_argument("pathCount must not be negative (got " + std::to_string(count) + ")");
+    if (count > kMaxPaths)
+        throw std::invalid_argument("pathCount must be at most " + std::to_string(kMaxPaths) + " (got " +
+                                    std::to_string(count) + ")");
     _paths.resize(static_cast<size_t>(count));
 }
 

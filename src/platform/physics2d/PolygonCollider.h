@@ -15,7 +15,9 @@ public:
         CheckAlive();
         return static_cast<int>(_paths.size());
     }
-    // Growing adds empty paths, shrinking drops the last ones; below 0 throws invalid_argument.
+    static constexpr int kMaxPaths = 1 << 16;
+    // Growing adds empty paths, shrinking drops the last ones; below 0 or above kMaxPaths
+    // throws invalid_argument.
     void SetPathCount(int count);
     // A copy of path index; an index outside 0..pathCount-1 throws out_of_range.
     std::vector<Vector2> GetPath(int index) const;

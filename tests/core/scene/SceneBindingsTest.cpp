@@ -243,6 +243,9 @@ TEST_F(SceneScripts, OneLineHelpersAsMembersAndStatics) {
         a:SetPosition(1, Engine.Vector3(5, 0, 0))
         b:CopyPositionFrom(a)
         assert(b.positionCount == 2 and b:GetPosition(1).x == 5)
+        local tooMany, message = pcall(function() a.positionCount = 2147483647 end)
+        assert(not tooMany and message:find("positionCount must be at most 1048576 (got 2147483647", 1, true), message)
+        assert(a.positionCount == 2)
 
         local ok, colour = ColorExtension.HtmlStringToColorRef("#FF0000", Engine.Color())
         assert(ok and colour.r == 1 and colour.a == 1)

@@ -3,6 +3,8 @@
 
 #include "HelperFixture.h"
 #include "fight/helpers/BodyExtensions.h"
+#include "fight/quendal/CircleShape.h"
+#include "fight/quendal/PolygonShape.h"
 #include "fight/quendal/tools/FSHelper.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"

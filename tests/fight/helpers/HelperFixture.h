@@ -9,6 +9,7 @@
 #include "fight/channels/ChannelFixture.h"
 #include "fight/helpers/FightHelperBindings.h"
 #include "fight/quendal/Physics2DWorldManager.h"
+#include "fight/quendal/PolygonShape.h"
 #include "fight/quendal/QuendalLua.h"
 
 class HelperFixture : public LuaTest::Scripts<> {

@@ -4,7 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "fight/quendal/ChainShape.h"
+#include "fight/quendal/CircleShape.h"
 #include "fight/quendal/Physics2DWorldManager.h"
+#include "fight/quendal/PolygonShape.h"
 #include "fight/quendal/QnRandom.h"
 #include "fight/quendal/QuendalBindings.h"
 #include "platform/lua/Binder.h"

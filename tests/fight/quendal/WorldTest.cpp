@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "fight/quendal/ChainShape.h"
+#include "fight/quendal/CircleShape.h"
 #include "fight/quendal/ConstraintHierarchy2D.h"
 #include "fight/quendal/Physics2DWorldManager.h"
+#include "fight/quendal/PolygonShape.h"
 #include "fight/quendal/QnRandom.h"
 
 using namespace Quendal;

@@ -291,6 +291,80 @@ TEST_F(BinderTest, ObjectsStayAliveWhileScriptsHoldThem) {
     EXPECT_TRUE(weak.expired());
 }
 
+// Scripts reach the binder's own finalisers through the debug library. A finaliser runs at
+// most once and leaves a value that errors cleanly; one called from inside a host call that
+// uses its value waits until that call has returned.
+TEST_F(BinderTest, FinalisersCalledByScriptsRunOnceAndNeverFreeWhatAHostCallUses) {
+    Function(*env, "Test.Around", [](Dog& d, std::function<void()> f) {
+        f();
+        return d.Speak() + d.name;
+    });
+    Function(*env, "Test.AroundVec", [](const Vec& v, std::function<void()> f) {
+        f();
+        return v.Length2();
+    });
+    Function(*env, "Test.Fresh", []() { return std::make_shared<Dog>(); });
+    EXPECT_EQ(Eval("local d = Test.Fresh() "
+                   "return Test.Around(d, function() local gc = debug.getmetatable(d).__gc gc(d) gc(d) end)"),
+              "woofanimal");
+    EXPECT_EQ(Eval("local v = Test.Vec(3, 4) "
+                   "return Test.AroundVec(v, function() debug.getmetatable(v).__gc(v) end)"),
+              "25.0");
+    // The entry of the function being called, finalised by its own callback.
+    EXPECT_EQ(Eval("local call = Test.Call "
+                   "return call(function(x) local _, e = debug.getupvalue(call, 1) "
+                   "debug.getmetatable(e).__gc(e) return x + 1 end, 1)"),
+              "2");
+    LuaTest::ExpectErrors(*env, {
+        // every value finalised by a script errors cleanly afterwards
+        {"local d = Test.Fresh() local gc = debug.getmetatable(d).__gc gc(d) gc(d) d:Fetch(1)", "Test.Dog expected"},
+        {"local v = Test.Vec(1, 2) debug.getmetatable(v).__gc(v) v:Length2()", "Test.Vec expected"},
+        {"local _, e = debug.getupvalue(Test.Kind, 1) local gc = debug.getmetatable(e).__gc gc(e) gc(e) Test.Kind(1)",
+         "this bound function's entry is gone"},
+        {"local ev = Test.Dog().OnNoise local gc = debug.getmetatable(ev).__gc gc(ev) gc(ev) ev:Add(print)",
+         "event expected"},
+        // a stray userdata given to a finaliser changes nothing; a host function's upvalues
+        // cannot be replaced
+        {"local _, e = debug.getupvalue(Test.Bytes, 1) debug.getmetatable(e).__gc(io.stdout) "
+         "assert(Test.Bytes('x') == 1) debug.setupvalue(Test.Bytes, 1, io.stdout)",
+         "debug.setupvalue: the upvalues of host functions cannot be changed"},
+        {"debug.upvaluejoin(function() return Test end, 1, Test.Bytes, 1)",
+         "debug.upvaluejoin: the upvalues of host functions cannot be changed"},
+    });
+    // Script functions' upvalues still change as before.
+    EXPECT_EQ(Eval("local x = 1 local function f() return x end "
+                   "local name = debug.setupvalue(f, 1, 5) return name .. f()"),
+              "x5");
+    // A host object held by nothing but a finalised box is released once, by the finaliser.
+    std::weak_ptr<Dog> weak;
+    {
+        auto d = std::make_shared<Dog>();
+        weak = d;
+        Function(*env, "Test.Make", [d]() { return d; });
+    }
+    env->DoString("held = Test.Make() Test.Make = nil debug.getmetatable(held).__gc(held)");
+    env->FullGc();  // frees the function that captured the object; `held` still holds the box
+    EXPECT_TRUE(weak.expired());
+    env->DoString("held = nil");
+    env->FullGc();
+    EXPECT_EQ(Eval("return 1 + 1"), "2");
+}
+
+TEST_F(BinderTest, SequencesAreReadByTheirEntriesNotByAFarBorder) {
+    Function(*env, "Test.Count", [](std::vector<int> v) { return static_cast<int>(v.size()); });
+    // 44 entries in the array part and keys 45 * 2^k in the hash part (made by one constructor,
+    // so nothing moves them to the array) put the border at 45 * 2^37, about 5 * 2^40: nothing
+    // is reserved for it, and the first missing entry is a clear error.
+    LuaTest::ExpectErrors(*env, {
+        {"local keys = {} for k = 0, 37 do keys[#keys + 1] = ('[%d]=1,'):format(45 << k) end "
+         "local t = load('return {' .. string.rep('1,', 44) .. table.concat(keys) .. '}')() "
+         "assert(#t == 45 << 37, 'border ' .. #t) Test.Count(t)",
+         "element 46 is missing (a sequence has no holes)"},
+        {"Test.Count({1, 2, nil, 4})", "is missing"},
+    });
+    EXPECT_EQ(Eval("return Test.Count({1, 2, 3})"), "3");
+}
+
 TEST(LuaEnvTest, LoaderNamesChunkAfterRewrittenNameAndFallsThrough) {
     LuaEnv env;
     env.AddLoader([](std::string& name) -> std::optional<std::string> {

@@ -145,6 +145,10 @@ TEST_F(ColliderScripts, MembersReadAndWrittenFromScripts) {
         assert(not ok and err:find("path index 2 is out of range %(pathCount 2%)"), err)
         ok, err = pcall(function() polygon.pathCount = -1 end)
         assert(not ok and err:find("must not be negative"), err)
+        ok, err = pcall(function() polygon.pathCount = 2147483647 end)
+        assert(not ok and err:find("pathCount must be at most 65536 %(got 2147483647%)"), err)
+        polygon.pathCount = 65536
+        polygon.pathCount = 2
         ok, err = pcall(function() box.radius = 1 end)
         assert(not ok and err:find("cannot set 'radius'"), err)
         ok, err = pcall(function() circle.radius = "big" end)

@@ -5,7 +5,10 @@
 #include <stdexcept>
 
 #include "battlefield/clipping/ClipperHelper.h"
+#include "fight/quendal/CircleShape.h"
+#include "fight/quendal/EdgeShape.h"
 #include "fight/quendal/MathUtils.h"
+#include "fight/quendal/PolygonShape.h"
 #include "fight/quendal/tools/Triangulate.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics2d/BoxCollider.h"

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "fight/quendal/Body.h"
+#include "fight/quendal/CircleShape.h"
+#include "fight/quendal/EdgeShape.h"
 #include "fight/quendal/Fixture.h"
 #include "fight/quendal/ObjectPool.h"
+#include "fight/quendal/PolygonShape.h"
 #include "fight/quendal/QnVector2.h"
 #include "fight/quendal/Shape.h"
 #include "platform/engine/MathTypes.h"

@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 
+#include "fight/quendal/CircleShape.h"
+#include "fight/quendal/EdgeShape.h"
+#include "fight/quendal/PolygonShape.h"
 #include "fight/quendal/QuendalBindings.h"
 #include "fight/quendal/QuendalLua.h"
 #include "fight/quendal/tools/FSHelper.h"

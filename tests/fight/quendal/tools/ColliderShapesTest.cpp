@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "fight/quendal/CircleShape.h"
+#include "fight/quendal/PolygonShape.h"
 #include "fight/quendal/QuendalBindings.h"
 #include "fight/quendal/QuendalLua.h"
 #include "fight/quendal/World.h"
 #include "fight/quendal/tools/FSHelper.h"
 #include "fight/quendal/tools/QuendalToolsBindings.h"
-#include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/lua/LuaEnv.h"
 #include "platform/physics2d/BoxCollider.h"
 #include "platform/physics2d/CircleCollider.h"

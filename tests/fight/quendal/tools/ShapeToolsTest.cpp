@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "fight/quendal/ChainShape.h"
+#include "fight/quendal/CircleShape.h"
+#include "fight/quendal/EdgeShape.h"
+#include "fight/quendal/PolygonShape.h"
 #include "fight/quendal/World.h"
 #include "fight/quendal/tools/FSHelper.h"
 #include "fight/quendal/tools/Vertices.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "fight/quendal/CircleShape.h"
 #include "fight/quendal/QuendalBindings.h"
 #include "fight/quendal/tools/QuendalToolsBindings.h"
 #include "platform/lua/LuaEnv.h"
