@@ -15,6 +15,7 @@
 #include "core/log/LogUtil.h"
 #include "devtools/TestServer.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/BoxRender.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
@@ -138,6 +139,8 @@ int Run(int argc, char** argv) {
     Engine::Application::SetPlatform(platform);
     Engine::Application::SetPackagedFolder(content.string());
     Engine::Application::SetPersistentFolder(data.string());
+    // Camera renders into a target draw their renderers as boxes, so a saved pass shows something.
+    Engine::Camera::SetRenderFunction(&Engine::BoxRender::Draw);
     Engine::Application::SetInstallFolder((content / "base.apk").string());
     if (o.realtime) Engine::Time::SetClock(std::make_shared<Engine::RealClock>());
     else Engine::Time::SetClock(std::make_shared<Engine::ManualClock>());

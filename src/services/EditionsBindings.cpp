@@ -3,9 +3,12 @@
 #include "platform/java/VendorSdkBindings.h"
 #include "platform/lua/Binder.h"
 #include "services/AppsFlyerAnalytics.h"
+#include "services/FBSDK.h"
 #include "services/FirebaseCrashlytics.h"
 #include "services/GoogleAdsSDK.h"
 #include "services/PellumSDK.h"
+#include "services/PushMessaging.h"
+#include "services/ULOAppsFlyerAnalytics.h"
 #include "services/ULOSDK.h"
 
 using namespace Engine::Lua;
@@ -35,7 +38,10 @@ void RegisterPublisher(LuaEnv& env) {
         .Method("GetDeviceId", &ULOSDK::GetDeviceId)
         .Method("GetDeviceName", &ULOSDK::GetDeviceName)
         .Method("GetCountry", &ULOSDK::GetCountry)
-        .Method("GetTwoLetterISORegionName", [](ULOSDK*) { return ULOSDK::GetTwoLetterISORegionName(); });
+        .Method("GetTwoLetterISORegionName", [](ULOSDK*) { return ULOSDK::GetTwoLetterISORegionName(); })
+        .Getter("nxsdk", [](ULOSDK* self) { return self->nxsdk; })
+        .Getter("nxsdkUtils", [](ULOSDK* self) { return self->nxsdkUtils; })
+        .Getter("utils", [](ULOSDK* self) { return self->utils; });
 }
 
 void RegisterMaker(LuaEnv& env) {
@@ -46,6 +52,12 @@ void RegisterMaker(LuaEnv& env) {
         .Method("OnHideGame", &PellumSDK::OnHideGame)
         .Method("GetCountry", &PellumSDK::GetCountry)
         .Method("InitCallBack", &PellumSDK::InitCallBack);
+
+    Class<FBSDK>(env, "Vantor.Sdk.FBSDK")
+        .Base<ISdk>()
+        .Constructor([] { return std::make_shared<FBSDK>(); })
+        .Method("OnHideGame", &FBSDK::OnHideGame)
+        .Method("GetCountry", &FBSDK::GetCountry);
 }
 
 void RegisterAdapters(LuaEnv& env) {
@@ -57,9 +69,27 @@ void RegisterAdapters(LuaEnv& env) {
         .StaticField("AppID", &AppsFlyerAnalytics::AppID)
         .ReadOnlyField("isStarted", &AppsFlyerAnalytics::isStarted)
         .Method("SetAdditionalData", &AppsFlyerAnalytics::SetAdditionalData)
-        .Method("GetAppsFlyerId", &AppsFlyerAnalytics::GetAppsFlyerId);
+        .Method("GetAppsFlyerId", &AppsFlyerAnalytics::GetAppsFlyerId)
+        // (sender, token): the sender is not used.
+        .Method("OnTokenReceived", [](AppsFlyerAnalytics& self, lua_State* L) -> Pushed {
+            if (lua_type(L, 3) != LUA_TSTRING) ThrowBadArgument(3, "string expected, got " + TypeNameAt(L, 3));
+            size_t n = 0;
+            const char* token = lua_tolstring(L, 3, &n);
+            self.OnTokenReceived(nullptr, std::string(token, n));
+            return {0};
+        });
 
     Class<FirebaseCrashlytics>(env, "Vantor.Sdk.FirebaseCrashlytics").Base<ICrashlytics>();
+
+    Class<ULOAppsFlyerAnalytics>(env, "Vantor.Sdk.ULOAppsFlyerAnalytics")
+        .Base<IAnalytics>()
+        .Constructor([] { return std::make_shared<ULOAppsFlyerAnalytics>(); })
+        .ReadOnlyField("isStarted", &ULOAppsFlyerAnalytics::isStarted);
+
+    Class<PushMessaging>(env, "Vantor.Sdk.PushMessaging")
+        .Base<IMessaging>()
+        .Constructor([] { return std::make_shared<PushMessaging>(); })
+        .Getter("initialized", &PushMessaging::initialized);
 
     Class<GoogleAdsSDK>(env, "Vantor.Sdk.GoogleAdsSDK")
         .Event("OnAdsLoadResult", &GoogleAdsSDK::OnAdsLoadResult)

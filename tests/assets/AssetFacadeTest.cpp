@@ -35,7 +35,7 @@ protected:
         AssetManager::ResetForTests();
         Entries e = Texts({"Assets/GameAssets/A.asset", "Assets/GameAssets/Heroes/H.asset"});
         e.push_back({"Assets/GameAssets/Crate.prefab", {"ObjectTemplate", "name Crate\nposition 1 2 3\nchild Lid 0 1 0\n"}});
-        e.push_back({"Assets/GameAssets/Arts/Atlas/Icons/Icons.spriteatlas", {"SpriteAtlas", "Icons"}});
+        e.push_back({"Assets/GameAssets/Arts/Atlas/Icons/Icons.spriteatlas", {"SpriteAtlas", "spriteatlas 1\ntag Icons\nsprite Coin 0 0 16 16\n"}});
         WritePackagedBundle("b", e);
         WritePackagedManifest(ManifestJson("", {{"Assets/GameAssets/A.asset", {"b"}},
                                                 {"Assets/GameAssets/Heroes/H.asset", {"b"}},
@@ -171,6 +171,8 @@ TEST_F(AssetFacadeTest, TheApplicationAnswersAnAtlasRequestFromItsBundle) {
     EXPECT_TRUE(Engine::SpriteAtlasRequests::RequestAtlas("Icons", [&](auto a) { got = a; }));
     ASSERT_TRUE(got);
     EXPECT_EQ(got->tag(), "Icons");
+    ASSERT_TRUE(got->FindSprite("Coin"));
+    EXPECT_EQ(got->FindSprite("Coin")->rect().width, 16);
     std::shared_ptr<Engine::SpriteAtlas> none;
     Engine::SpriteAtlasRequests::RequestAtlas("Nope", [&](auto a) { none = a; });
     EXPECT_FALSE(none);

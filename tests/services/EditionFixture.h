@@ -72,6 +72,7 @@ protected:
         Engine::Sdks::Attribution::ResetForTests();
         Engine::Sdks::ServicesCheck::ResetForTests();
         Engine::Sdks::PushTokens::ResetForTests();
+        Engine::Sdks::PushMessages::ResetForTests();
         Engine::Sdks::CrashReports::ResetForTests();
         Engine::Sdks::AdService::ResetForTests();
     }

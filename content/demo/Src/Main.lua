@@ -1,7 +1,8 @@
 -- The demo's main module: defines the host hooks, shows a few frames, makes a round trip to
 -- a loopback echo peer, runs a fight of 75 steps on its own thread (a shell fired over a
--- terrain that it cuts a crater into), switches a character between two states, signs in,
--- logs an event and watches a rewarded ad, and quits. It runs alike at frame pace and unpaced.
+-- terrain that it cuts a crater into, with music, shot and crater sounds, a flash and an
+-- outline picture), switches a character between two states, signs in, logs an event and
+-- watches a rewarded ad, and quits. It runs alike at frame pace and unpaced.
 -- print's first argument is the colour ("" for a plain line).
 local Greeting = require("Demo.Greeting")
 local Echo = require("Demo.Echo")
@@ -9,6 +10,7 @@ local FightDemo = require("Demo.FightDemo")
 local AssetsDemo = require("Demo.AssetsDemo")
 local Services = require("Demo.Services")
 local Character = require("Demo.Character")
+local SoundAndEffects = require("Demo.SoundAndEffects")
 
 local frames, fixedSteps = 0, 0
 local echoDone = false
@@ -21,6 +23,7 @@ FightDemo.Start(fightSteps)
 AssetsDemo.Run()
 Services.Start()
 Character.Start()
+SoundAndEffects.Start()
 
 function __G__UPDATE__(dt)
     frames = frames + 1
@@ -41,6 +44,7 @@ function __G__UPDATE__(dt)
     AssetsDemo.Update(frames)
     if not fightDone then
         local step, sum, shell, failed = FightDemo.Update()
+        SoundAndEffects.Update(shell, step >= fightSteps or failed)
         if step >= reported + 15 then
             reported = step - step % 15
             print("", string.format("the fight thread has run %d steps; the inputs it received add up to %d", step, sum))
@@ -71,6 +75,7 @@ end
 
 function __G__QUIT__()
     Services.Report()
+    SoundAndEffects.Report()
     print("", string.format("quitting after %d frames and %d fixed steps", frames, fixedSteps))
     print("", "errors were written to " .. LogUtil.GetLogPath(""))
 end

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <map>
+#include <optional>
 
 #include "assets/JorvaneAndroidPlugin.h"
+#include "assets/Versions.h"
 #include "assets/jorvane/JResourceModule.h"
 #include "core/AppConfig.h"
+#include "core/Utility.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Time.h"
@@ -206,14 +210,98 @@ std::optional<std::string> BytesOf(const std::string& rel) {
 }
 }  // namespace
 
+namespace {
+constexpr char kBundleMagic[] = "VNBUNDLE";
+
+// Without a filter, bytes that carry the content build's packed-file prefix are read from
+// behind it.
+std::string Filtered(const std::string& rel, std::string bytes) {
+    if (JAssetBundleLoader::BundleBytesFilter) return JAssetBundleLoader::BundleBytesFilter(rel, std::move(bytes));
+    const size_t prefix = static_cast<size_t>(Utility::offsetBundle);
+    if (bytes.compare(0, 8, kBundleMagic) != 0 && bytes.size() > prefix && bytes.compare(prefix, 8, kBundleMagic) == 0)
+        bytes.erase(0, prefix);
+    return bytes;
+}
+
+// Walks the needs of a bundle: the height of each bundle's chain, with cycles and chains
+// deeper than the bound reported.
+class NeedsWalk {
+public:
+    explicit NeedsWalk(const Engine::AssetBundleManifest& m) : _m(m) {}
+    std::optional<std::string> Check(const std::string& bundle) {
+        Height(bundle, 0);
+        return _problem;
+    }
+
+private:
+    int Height(const std::string& b, int level) {
+        if (_problem) return 0;
+        if (level > JAssetBundleLoader::kMaxDependencyDepth) {
+            _problem = "its needs are chained deeper than " + std::to_string(JAssetBundleLoader::kMaxDependencyDepth);
+            return 0;
+        }
+        auto [it, fresh] = _state.try_emplace(b, State{});
+        if (!fresh) {
+            if (it->second.onPath) {
+                _problem = "its needs run in a cycle through " + b;
+                return 0;
+            }
+            if (level + it->second.height > JAssetBundleLoader::kMaxDependencyDepth)
+                _problem = "its needs are chained deeper than " + std::to_string(JAssetBundleLoader::kMaxDependencyDepth);
+            return it->second.height;
+        }
+        it->second.onPath = true;
+        int h = 0;
+        for (const auto& d : _m.Needs(b)) h = std::max(h, 1 + Height(d, level + 1));
+        auto& st = _state[b];
+        st.onPath = false;
+        st.height = h;
+        return h;
+    }
+    struct State {
+        bool onPath = false;
+        int height = 0;
+    };
+    const Engine::AssetBundleManifest& _m;
+    std::map<std::string, State> _state;
+    std::optional<std::string> _problem;
+};
+}  // namespace
+
+namespace {
+std::shared_ptr<Engine::AssetBundle> OpenBundle(const std::string& rel) {
+    for (const auto& b : Engine::AssetBundle::AllOpen())
+        if (b->IsAlive() && b->filePath() == "memory:" + rel) return b;
+    return nullptr;
+}
+}  // namespace
+
+HeldBundle HeldBundle::Take(const std::string& url, LoaderMode mode) {
+    HeldBundle h;
+    h.loader = JAssetBundleLoader::Load(url, nullptr, mode);
+    // A loader that finished before it was taken will not give this reference back itself.
+    h.owns = h.loader->IsCompleted && h.loader->RefCount > 0;
+    return h;
+}
+
+void HeldBundle::LetGo() {
+    if (owns && loader) loader->Release();
+    owns = false;
+}
+
+std::vector<std::shared_ptr<JAssetBundleLoader>> JAssetBundleLoader::DependencyLoaders() const {
+    std::vector<std::shared_ptr<JAssetBundleLoader>> out;
+    for (const auto& d : _dependencies) out.push_back(d.loader);
+    return out;
+}
+
 void JAssetBundleLoader::Init(const std::string& url, LoaderMode mode) {
     auto& m = Main();
     if (!m.loaded) {
         m.loaded = true;
         const std::string rel = JResourceModule::BundlesPathRelative + JResourceModule::BuildPlatformName();
         if (auto bytes = BytesOf(rel)) {
-            std::string data = BundleBytesFilter ? BundleBytesFilter(rel, std::move(*bytes)) : std::move(*bytes);
-            m.bundle = Engine::AssetBundle::OpenMemory(data, rel);
+            m.bundle = Engine::AssetBundle::OpenMemory(Filtered(rel, std::move(*bytes)), rel);
         }
         if (m.bundle)
             m.manifest = std::dynamic_pointer_cast<Engine::AssetBundleManifest>(
@@ -237,8 +325,36 @@ Engine::Routine JAssetBundleLoader::Run(std::shared_ptr<JAssetBundleLoader> self
         self->OnFinish(nullptr);
         co_return;
     }
-    (void)manifest->GetAllDependencies(url);  // dependencies are not fetched
+    auto problem = NeedsWalk(*manifest).Check(url);
+    auto needs = manifest->GetAllDependencies(url);
+    if (!problem && needs.size() > kMaxDependencies)
+        problem = "it needs more than " + std::to_string(kMaxDependencies) + " bundles";
+    if (problem) {
+        AssetBundlerLoaderErrorEvent.Invoke(url);
+        LogUtil::Error("[AssetBundleLoader]Refused: {0}, {1}", {url, *problem});
+        self->OnFinish(nullptr);
+        co_return;
+    }
+    for (const auto& need : needs) self->_dependencies.push_back(HeldBundle::Take(need, self->Mode));
+    for (size_t i = 0; i < self->_dependencies.size();) {
+        if (self->_dependencies[i].loader->IsCompleted) {
+            if (self->_dependencies[i].loader->IsError)
+                LogUtil::Error("[AssetBundleLoader]Error Load Dependency: {0}, needed by {1}",
+                               {self->_dependencies[i].loader->Url, url});
+            ++i;
+            continue;
+        }
+        co_await Engine::NextFrame{};
+        if (self->IsDisposed) co_return;
+    }
     const std::string rel = JResourceModule::BundlesPathRelative + url;
+    // Disposed loaders leave their bundles open: a later loader of the same bundle takes it
+    // instead of failing to open it a second time.
+    if (auto open = OpenBundle(rel)) {
+        self->SetProgress(1);
+        self->OnFinish(open);
+        co_return;
+    }
     auto bytesLoader = JBytesLoader::Load(rel, self->Mode);
     while (!bytesLoader->IsCompleted) {
         co_await Engine::NextFrame{};
@@ -257,7 +373,7 @@ Engine::Routine JAssetBundleLoader::Run(std::shared_ptr<JAssetBundleLoader> self
     self->SetProgress(0.5f);
     std::string bytes = bytesLoader->Bytes;
     bytesLoader->Release();
-    if (BundleBytesFilter) bytes = BundleBytesFilter(rel, std::move(bytes));
+    bytes = Filtered(rel, std::move(bytes));
     std::shared_ptr<Engine::AssetBundle> bundle;
     if (self->Mode == LoaderMode::Sync) {
         bundle = Engine::AssetBundle::OpenMemory(bytes, rel);
@@ -293,6 +409,7 @@ std::shared_ptr<Engine::AssetBundle> JAssetBundleLoader::Bundle() const {
 void JAssetBundleLoader::DoDispose() {
     // The bundle stays open; only the loader lets go of it.
     ResultObject.reset();
+    for (auto& d : _dependencies) d.LetGo();
 }
 
 // ---- JAssetFileLoader
@@ -302,10 +419,12 @@ std::shared_ptr<JAssetFileLoader> JAssetFileLoader::Load(const std::string& path
     return AutoNew<JAssetFileLoader>(path, callback, false, mode);
 }
 
-float JAssetFileLoader::Progress() const { return _bundleLoader ? _bundleLoader->Progress() : 0; }
+float JAssetFileLoader::Progress() const { return _bundle.loader ? _bundle.loader->Progress() : 0; }
 
 void JAssetFileLoader::Init(const std::string& url, LoaderMode mode) {
     AbstractResourceLoader::Init(url, mode);
+    Mode = mode;
+    _fromBundle = false;
     Start(Run(std::static_pointer_cast<JAssetFileLoader>(shared_from_this())));
 }
 
@@ -314,9 +433,31 @@ Engine::Routine JAssetFileLoader::Run(std::shared_ptr<JAssetFileLoader> self) {
     const std::string path = self->Url;
     const auto& config = AppConfig::Instance();
     if (config.isLoadAssetBundle) {
+        const std::string assetPath = path.rfind("Assets/", 0) == 0 ? path : "Assets/" + path;
+        std::vector<std::string> bundles;
+        std::shared_ptr<Engine::Object> obj;
+        if (Versions::GetDependencies(assetPath, bundles) && !bundles.empty()) {
+            self->_bundle = HeldBundle::Take(bundles[0], self->Mode);
+            while (!self->_bundle.loader->IsCompleted) {
+                co_await Engine::NextFrame{};
+                if (self->IsDisposed) co_return;
+            }
+            auto bundle = self->_bundle.loader->Bundle();
+            if (bundle && bundle->IsAlive()) obj = bundle->LoadAsset(assetPath);
+        }
         JResourceModule::LogLoadTime("AssetFileBridge", path, self->InitTiming);
-        LogUtil::Error("Asset is NULL: {0}", {path});
-        self->OnFinish(nullptr);
+        if (!obj) {
+            LogUtil::Error("Asset is NULL: {0}", {path});
+            self->OnFinish(nullptr);
+            co_return;
+        }
+        // A bundle gives the same object each time: it is named once.
+        const std::string suffix = "~" + path;
+        const std::string& name = obj->name();
+        if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            obj->SetName(name + suffix);
+        self->_fromBundle = true;
+        self->OnFinish(obj);
         co_return;
     }
     if (Application::isEditor() && config.isEditorLoadAsset) {
@@ -338,10 +479,17 @@ void JAssetFileLoader::OnFinish(std::shared_ptr<Engine::Object> result) {
 }
 
 void JAssetFileLoader::DoDispose() {
-    if (_bundleLoader) _bundleLoader->Release();
-    _bundleLoader.reset();
-    if (ResultObject) Engine::Resources::UnloadAsset(ResultObject);
+    _bundle.LetGo();
+    if (ResultObject && !_fromBundle) Engine::Resources::UnloadAsset(ResultObject);
     ResultObject.reset();
+}
+
+void JAssetFileLoader::RefreshMaterialsShaders(const std::shared_ptr<Engine::Renderer>& renderer) {
+    if (!renderer) return;
+    // The stand-in's renderers share one material.
+    const auto& material = renderer->baseMaterial();
+    if (!material || !material->shader()) return;
+    if (auto found = Engine::ShaderProgram::Find(material->shader()->name())) material->SetShader(std::move(found));
 }
 
 // ---- JSpriteAtlasLoader
@@ -349,8 +497,12 @@ void JAssetFileLoader::DoDispose() {
 std::shared_ptr<JSpriteAtlasLoader> JSpriteAtlasLoader::Load(const std::string& path, const std::string& spriteName,
                                                              const Callback& callback) {
     Callback passOn;
-    if (callback) passOn = [callback](bool ok, std::shared_ptr<Engine::Object>) { callback(false, nullptr); };
-    (void)spriteName;
+    if (callback)
+        passOn = [callback, spriteName](bool, std::shared_ptr<Engine::Object> result) {
+            auto atlas = std::dynamic_pointer_cast<Engine::SpriteAtlas>(result);
+            auto sprite = atlas ? atlas->FindSprite(spriteName) : nullptr;
+            callback(sprite != nullptr, sprite);
+        };
     return AutoNew<JSpriteAtlasLoader>(path, passOn);
 }
 

@@ -2,13 +2,16 @@
 // The framework's loader kinds: a file's bytes, a web resource, an engine bundle, an asset
 // from the built-in resources folder and a sprite atlas. Each runs a routine on the module
 // component and finishes through OnFinish.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "assets/jorvane/AbstractResourceLoader.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/Renderer.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/SpriteAtlasRequests.h"
 
@@ -48,7 +51,20 @@ private:
     std::shared_ptr<JWWWLoader> _www;
 };
 
-// An engine bundle read from bytes; it gives back its own reference when it finishes.
+class JAssetBundleLoader;
+
+// A bundle loader that another loader waits for. A bundle loader gives back its own reference
+// when it finishes, so the holder owns one only when the loader had already finished when it
+// was taken; LetGo gives that one back (once).
+struct HeldBundle {
+    std::shared_ptr<JAssetBundleLoader> loader;
+    bool owns = false;
+    static HeldBundle Take(const std::string& url, LoaderMode mode);
+    void LetGo();
+};
+
+// An engine bundle read from bytes, after the bundles it needs (from the main bundle's
+// manifest); it gives back its own reference when it finishes.
 class JAssetBundleLoader : public AbstractResourceLoader {
 public:
     static constexpr const char* Kind = "JAssetBundleLoader";
@@ -71,15 +87,25 @@ public:
     static std::shared_ptr<Engine::AssetBundleManifest> Manifest();
     static void ResetForTests();
 
+    // A bundle that needs more bundles than this (directly or through others), whose chain
+    // of needs is deeper, or that lies on or leads into a cycle of needs is refused.
+    static constexpr std::size_t kMaxDependencies = 256;
+    static constexpr int kMaxDependencyDepth = 16;
+    // The loaders of the bundles it needs, in the manifest's order (empty until its routine
+    // has asked for them).
+    std::vector<std::shared_ptr<JAssetBundleLoader>> DependencyLoaders() const;
+
     LoaderMode Mode = LoaderMode::Async;
 
 private:
     static Engine::Routine Run(std::shared_ptr<JAssetBundleLoader> self);
+    std::vector<HeldBundle> _dependencies;
 };
 
-// An asset: with AppConfig.isLoadAssetBundle (the built-in configuration) always none,
-// otherwise from the engine's built-in resources folder. It gives back its own reference
-// when it finishes.
+// An asset: with AppConfig.isLoadAssetBundle (the built-in configuration) from the bundle
+// that the bundle manifest (Versions) names for it, through a bundle loader, its name then
+// becoming "<name>~<url>"; otherwise from the engine's built-in resources folder. It gives
+// back its own reference when it finishes.
 class JAssetFileLoader : public AbstractResourceLoader {
 public:
     static constexpr const char* Kind = "JAssetFileLoader";
@@ -90,10 +116,16 @@ public:
     void Init(const std::string& url, LoaderMode mode) override;
     void OnFinish(std::shared_ptr<Engine::Object> result) override;
     void DoDispose() override;
+    // Each shared material of the renderer that has a shader gets the shader registered under
+    // that shader's name again (a material keeps its shader when none is registered).
+    static void RefreshMaterialsShaders(const std::shared_ptr<Engine::Renderer>& renderer);
+
+    LoaderMode Mode = LoaderMode::Async;
 
 private:
     static Engine::Routine Run(std::shared_ptr<JAssetFileLoader> self);
-    std::shared_ptr<JAssetBundleLoader> _bundleLoader;
+    HeldBundle _bundle;
+    bool _fromBundle = false;
 };
 
 // A sprite atlas through an asset-file loader of the same path.
@@ -101,8 +133,8 @@ class JSpriteAtlasLoader : public AbstractResourceLoader {
 public:
     static constexpr const char* Kind = "JSpriteAtlasLoader";
     const char* KindName() const override { return Kind; }
-    // The callback receives the named sprite of the atlas; the stand-in's atlases hold no
-    // sprites, so it receives none.
+    // The callback receives the atlas's sprite named spriteName (an Engine::Sprite), or none
+    // (false, none) when the atlas did not load or holds no such sprite.
     static std::shared_ptr<JSpriteAtlasLoader> Load(const std::string& path, const std::string& spriteName,
                                                     const Callback& callback = nullptr);
     float Progress() const override;

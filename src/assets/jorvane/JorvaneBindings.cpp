@@ -10,6 +10,8 @@
 #include "assets/jorvane/JLoaders.h"
 #include "assets/jorvane/JRecords.h"
 #include "platform/lua/Binder.h"
+#include "platform/lua/EngineSceneBindings.h"
+#include "platform/lua/EngineSceneLua.h"
 #include "platform/lua/LuaFunction.h"
 
 using namespace Engine::Lua;
@@ -25,6 +27,7 @@ ARL::Callback ToCallback(std::optional<LuaFunction> fn) {
 }  // namespace
 
 void RegisterJorvaneBindings(LuaEnv& env) {
+    Require(env, &RegisterEngineSceneBindings);
     Class<ARL>(env, "Jorvane.AbstractResourceLoader")
         .Getter("IsCompleted", [](ARL* l) { return l->IsCompleted; })
         .Getter("IsError", [](ARL* l) { return l->IsError; })
@@ -60,7 +63,8 @@ void RegisterJorvaneBindings(LuaEnv& env) {
         .Base<ARL>()
         .Static("Load", [](const std::string& path, std::optional<LuaFunction> cb, std::optional<LoaderMode> mode) {
             return JAssetFileLoader::Load(path, ToCallback(std::move(cb)), mode.value_or(LoaderMode::Async));
-        });
+        })
+        .Static("RefreshMaterialsShaders", &JAssetFileLoader::RefreshMaterialsShaders);
 
     Class<JBehaviour>(env, "Jorvane.JBehaviour")
         .Base<Engine::Behaviour>()

@@ -39,9 +39,14 @@ std::unordered_map<std::string, Kind> BuiltInKinds() {
                               return std::make_shared<TextFile>(StemOf(name), data);
                           },
                           {}};
-    // The atlas's tag is its data, or the file name without extension when there is none.
+    // A plain tag or an atlas with its sprites (SpriteAtlas.h); a damaged one loads as none.
     kinds["SpriteAtlas"] = {[](const std::string& name, const std::string& data) -> std::shared_ptr<Object> {
-                                return std::make_shared<SpriteAtlas>(data.empty() ? StemOf(name) : data);
+                                try {
+                                    return SpriteAtlas::Parse(name, data);
+                                } catch (const std::invalid_argument& e) {
+                                    PlatformLog::Error(name + ": " + e.what());
+                                    return nullptr;
+                                }
                             },
                             {}};
     kinds["AssetBundleManifest"] = {[](const std::string& name, const std::string& data) -> std::shared_ptr<Object> {
@@ -330,6 +335,12 @@ std::vector<std::string> AssetBundleManifest::GetAllAssetBundles() const {
     std::vector<std::string> names;
     for (const auto& [n, d] : _dependencies) names.push_back(n);
     return names;
+}
+
+const std::vector<std::string>& AssetBundleManifest::Needs(const std::string& bundle) const {
+    static const std::vector<std::string> kNone;
+    auto it = _dependencies.find(bundle);
+    return it == _dependencies.end() ? kNone : it->second;
 }
 
 std::vector<std::string> AssetBundleManifest::GetAllDependencies(const std::string& bundle) const {

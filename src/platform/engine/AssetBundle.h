@@ -47,6 +47,8 @@ public:
     std::vector<std::string> GetAllAssetBundles() const;
     // The bundles it needs, directly or through others, each once.
     std::vector<std::string> GetAllDependencies(const std::string& bundle) const;
+    // The bundles named on its own line (empty for a bundle it does not list).
+    const std::vector<std::string>& Needs(const std::string& bundle) const;
 
 private:
     std::map<std::string, std::vector<std::string>> _dependencies;

@@ -101,6 +101,7 @@ public:
     Material(const Material& other, int);
 
     const std::shared_ptr<ShaderProgram>& shader() const { return _shader; }
+    void SetShader(std::shared_ptr<ShaderProgram> shader) { _shader = std::move(shader); }
     int hideFlags() const { return _hideFlags; }
     void SetHideFlags(int flags) { _hideFlags = flags; }
 

@@ -23,11 +23,23 @@ std::shared_ptr<Mesh> Mesh::Plane() {
     return m;
 }
 
-void Mesh::SetVertices(std::vector<Vector3> v) {
-    if (v.size() > static_cast<size_t>(kMaxVertices))
-        throw std::invalid_argument("mesh: " + std::to_string(v.size()) + " vertices, at most " +
-                                    std::to_string(kMaxVertices));
+namespace {
+void CheckVertexCount(size_t n) {
+    if (n > static_cast<size_t>(Mesh::kMaxVertices))
+        throw std::invalid_argument("mesh: " + std::to_string(n) + " vertices, at most " +
+                                    std::to_string(Mesh::kMaxVertices));
+}
+}  // namespace
+
+void Mesh::SetVertices(std::vector<Vector3>&& v) {
+    CheckVertexCount(v.size());
     _vertices = std::move(v);
+    if (_normals.size() != _vertices.size()) _normals.clear();
+}
+
+void Mesh::SetVertices(const std::vector<Vector3>& v) {
+    CheckVertexCount(v.size());
+    _vertices.assign(v.begin(), v.end());
     if (_normals.size() != _vertices.size()) _normals.clear();
 }
 
@@ -49,7 +61,8 @@ void Mesh::SetTriangles(std::vector<int> t) {
 
 void Mesh::ComputeNormals() {
     ++_recalcs;
-    std::vector<Vector3> n(_vertices.size());
+    std::vector<Vector3>& n = _normals;
+    n.assign(_vertices.size(), Vector3{});
     for (size_t k = 0; k + 2 < _triangles.size(); k += 3) {
         auto a = _vertices[static_cast<size_t>(_triangles[k])];
         auto b = _vertices[static_cast<size_t>(_triangles[k + 1])];
@@ -58,7 +71,6 @@ void Mesh::ComputeNormals() {
         for (int j = 0; j < 3; ++j) n[static_cast<size_t>(_triangles[k + j])] = n[static_cast<size_t>(_triangles[k + j])] + f;
     }
     for (auto& x : n) x = x.normalized();
-    _normals = std::move(n);
 }
 
 std::shared_ptr<Mesh> MeshFilter::ownMesh() {

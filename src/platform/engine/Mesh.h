@@ -23,8 +23,9 @@ public:
     const std::vector<Vector3>& vertices() const { return _vertices; }
     const std::vector<Vector3>& normals() const { return _normals; }
     const std::vector<int>& triangles() const { return _triangles; }
-    // invalid_argument above kMaxVertices.
-    void SetVertices(std::vector<Vector3> v);
+    // invalid_argument above kMaxVertices. A copy reuses the mesh's storage.
+    void SetVertices(std::vector<Vector3>&& v);
+    void SetVertices(const std::vector<Vector3>& v);
     void SetNormals(std::vector<Vector3> n);  // as many as the vertices, or none
     // Indices must lie within the vertices and come in threes.
     void SetTriangles(std::vector<int> t);

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -48,9 +49,21 @@ void PngFile::Save(const Texture& texture, const std::string& path) {
     png_destroy_write_struct(&png, &info);
 }
 
-PngFile::Image PngFile::Load(const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-    if (!f) throw std::runtime_error("cannot read " + path);
+namespace {
+struct MemoryReader {
+    const std::string* bytes;
+    size_t at = 0;
+};
+void ReadFromMemory(png_structp png, png_bytep data, png_size_t n) {
+    auto* r = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (n > r->bytes->size() - r->at) png_error(png, "short PNG");
+    std::memcpy(data, r->bytes->data() + r->at, n);
+    r->at += n;
+}
+
+// Reads the image from a source set up by `source`; runtime_error with `what` on failure.
+template <class Source>
+PngFile::Image Read(const std::string& what, Source source) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) throw std::runtime_error("png: out of memory");
     png_infop info = png_create_info_struct(png);
@@ -58,14 +71,14 @@ PngFile::Image PngFile::Load(const std::string& path) {
         png_destroy_read_struct(&png, nullptr, nullptr);
         throw std::runtime_error("png: out of memory");
     }
-    Image img;
+    PngFile::Image img;
     std::vector<png_bytep> ptrs;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        throw std::runtime_error("png: cannot read " + path);
+        throw std::runtime_error("png: cannot read " + what);
     }
     png_set_user_limits(png, kMaxSide, kMaxSide);
-    png_init_io(png, f.get());
+    source(png);
     png_read_info(png, info);
     png_set_expand(png);
     png_set_strip_16(png);
@@ -81,6 +94,20 @@ PngFile::Image PngFile::Load(const std::string& path) {
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return img;
+}
+}  // namespace
+
+PngFile::Image PngFile::Load(const std::string& path) {
+    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    if (!f) throw std::runtime_error("cannot read " + path);
+    return Read(path, [&](png_structp png) { png_init_io(png, f.get()); });
+}
+
+PngFile::Image PngFile::Decode(const std::string& bytes) {
+    if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0)
+        throw std::runtime_error("png: not a PNG image");
+    MemoryReader reader{&bytes};
+    return Read("the PNG bytes", [&](png_structp png) { png_set_read_fn(png, &reader, ReadFromMemory); });
 }
 
 }  // namespace Engine

@@ -1,6 +1,7 @@
 #pragma once
 // Saving a texture's pixels as an 8-bit RGBA PNG file (top row first, as images are stored).
 #include <string>
+#include <vector>
 
 #include "platform/engine/Texture.h"
 
@@ -16,6 +17,9 @@ public:
         std::vector<unsigned char> rgba;
     };
     static Image Load(const std::string& path);
+    // The same from a PNG file's bytes (any PNG colour type); runtime_error when they are no
+    // PNG or larger than 16384 on a side.
+    static Image Decode(const std::string& bytes);
 };
 
 }  // namespace Engine

@@ -1,20 +1,13 @@
 #pragma once
-// Sprite atlases (data only, for now) and the engine's atlas request event.
+// The engine's atlas request event.
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "platform/engine/Object.h"
+#include "platform/engine/SpriteAtlas.h"
 
 namespace Engine {
-
-class SpriteAtlas : public Object {
-public:
-    explicit SpriteAtlas(std::string name) : Object(std::move(name)) {}
-    // The tag that requests ask for is the atlas's name.
-    const std::string& tag() const { return name(); }
-};
 
 class SpriteAtlasRequests {
 public:

@@ -11,6 +11,7 @@
 #include "platform/java/AndroidAssetAccess.h"
 #include "platform/java/AndroidPlayer.h"
 #include "platform/java/AndroidUtil.h"
+#include "platform/java/PublisherEvents.h"
 #include "platform/java/PublisherSdk.h"
 
 namespace Engine::Java {
@@ -34,6 +35,7 @@ void InstallDefaults(Registry& r) {
     for (auto cls : {AndroidAssetAccess::MakeClass(), AndroidPlayer::MakeClass(), AndroidUtil::MakeClass()})
         r.classes[cls->name()] = cls;
     for (auto& cls : PublisherSdk::MakeClasses()) r.classes[cls->name()] = cls;
+    for (auto& cls : PublisherEvents::MakeClasses()) r.classes[cls->name()] = cls;
 }
 
 // Never destroyed: threads still running at exit may make calls.
@@ -205,6 +207,7 @@ void JavaBridge::ResetForTests() {
         InstallDefaults(r);
     }
     PublisherSdk::ResetForTests();
+    PublisherEvents::ResetForTests();
     g_unavailable = false;
     ++g_session;
 }

@@ -6,6 +6,7 @@
 #include "platform/lua/Binder.h"
 #include "platform/sdks/AccountSignIn.h"
 #include "platform/sdks/AdService.h"
+#include "platform/sdks/Attribution.h"
 #include "platform/sdks/AuthService.h"
 
 using namespace Engine::Lua;
@@ -68,6 +69,10 @@ void ScriptAdShow(const std::string& kind, std::optional<std::string> text, std:
 }  // namespace
 
 void RegisterVendorSdkBindings(LuaEnv& env) {
+    Class<Engine::Java::JavaClass>(env, "Engine.Java.JavaClass")
+        .Getter("className", &Engine::Java::JavaClass::className)
+        .Method("IsValid", &Engine::Java::JavaClass::IsValid);
     Function(env, "Engine.Sdks.Script", &ScriptOutcome);
     Function(env, "Engine.Sdks.ScriptAdShow", &ScriptAdShow);
+    Function(env, "Engine.Sdks.DeliverPushMessage", [](std::string text) { PushMessages::Deliver(std::move(text)); });
 }

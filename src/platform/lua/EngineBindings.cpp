@@ -6,6 +6,7 @@
 #include "platform/engine/Time.h"
 #include "platform/lua/Binder.h"
 #include "platform/lua/EngineLua.h"
+#include "platform/lua/EngineSpriteBindings.h"
 
 namespace Engine::Lua {
 
@@ -67,7 +68,7 @@ void RegisterEngineBindings(LuaEnv& env) {
         .Static("SetGlobalFloat", &Shader::SetGlobalFloat)
         .Static("GetGlobalFloat", &Shader::GetGlobalFloat);
 
-    Class<SpriteAtlas>(env, "Engine.SpriteAtlas").Getter("tag", &SpriteAtlas::tag);
+    Require(env, &RegisterEngineSpriteBindings);
 }
 
 }  // namespace Engine::Lua

@@ -123,10 +123,44 @@ void PushTokens::Deliver(std::string token) {
 
 void PushTokens::ResetForTests() { NewToken().Clear(); }
 
+namespace {
+std::mutex g_pushUserMutex;
+std::optional<std::string>& PushUser() {
+    static auto* u = new std::optional<std::string>;
+    return *u;
+}
+}  // namespace
+
+Event<std::string>& PushMessages::NewMessage() {
+    static auto* e = new Event<std::string>;
+    return *e;
+}
+
+void PushMessages::Deliver(std::string text) {
+    Loop::Post([text = std::move(text)] { NewMessage().Invoke(text); });
+}
+
+void PushMessages::SetUserId(const std::string& userId) {
+    std::lock_guard lock(g_pushUserMutex);
+    PushUser() = userId;
+}
+
+std::optional<std::string> PushMessages::userId() {
+    std::lock_guard lock(g_pushUserMutex);
+    return PushUser();
+}
+
+void PushMessages::ResetForTests() {
+    NewMessage().Clear();
+    std::lock_guard lock(g_pushUserMutex);
+    PushUser().reset();
+}
+
 }  // namespace Engine::Sdks
 
 namespace {
 const Engine::ResetRegistry::Join kResetJoin0("Engine::Sdks::Attribution", Engine::ResetRegistry::Stage::Platform, &Engine::Sdks::Attribution::ResetForTests);
 const Engine::ResetRegistry::Join kResetJoin1("Engine::Sdks::ServicesCheck", Engine::ResetRegistry::Stage::Platform, &Engine::Sdks::ServicesCheck::ResetForTests);
 const Engine::ResetRegistry::Join kResetJoin2("Engine::Sdks::PushTokens", Engine::ResetRegistry::Stage::Platform, &Engine::Sdks::PushTokens::ResetForTests);
+const Engine::ResetRegistry::Join kResetJoin3("Engine::Sdks::PushMessages", Engine::ResetRegistry::Stage::Platform, &Engine::Sdks::PushMessages::ResetForTests);
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// The install-attribution client, the platform-services check and the push-token source, as
-// stand-ins. The attribution client records what it receives (the latest 1000 events); the
+// The install-attribution client, the platform-services check, the push-token source and the
+// push messages, as stand-ins. The attribution client records what it receives (the latest 1000 events); the
 // check answers its scripted status on the main thread; push tokens are raised on the main
 // thread to the token event's handlers.
 #include <cstdint>
@@ -72,6 +72,19 @@ public:
     static Event<std::string>& NewToken();
     // Raises NewToken on the main thread in the loop's posted-call phase.
     static void Deliver(std::string token);
+    static void ResetForTests();
+};
+
+// The push-messaging service's messages to this install.
+class PushMessages {
+public:
+    // (message text)
+    static Event<std::string>& NewMessage();
+    // Raises NewMessage on the main thread in the loop's posted-call phase.
+    static void Deliver(std::string text);
+    // The user id the service was last given (none at first).
+    static void SetUserId(const std::string& userId);
+    static std::optional<std::string> userId();
     static void ResetForTests();
 };
 

@@ -2,6 +2,10 @@
 
 #include <stdexcept>
 
+#include "assets/AssetManager.h"
+#include "platform/engine/Camera.h"
+#include "platform/packages/sound/SoundEngine.h"
+
 namespace Vantor {
 
 using Engine::Animator;
@@ -52,9 +56,15 @@ std::function<bool()> CustomStateMachineBehaviour::isAudioInit;
 std::function<void(const std::string&)> CustomStateMachineBehaviour::postSoundOnMainCamera;
 
 void CustomStateMachineBehaviour::Post(const std::vector<std::string>& sounds) {
-    if (!isAudioInit || !postSoundOnMainCamera || !isAudioInit()) return;
-    for (const auto& s : sounds)
-        if (!s.empty()) postSoundOnMainCamera(s);
+    if (!(isAudioInit ? isAudioInit() : AssetManager::IsAudioInit())) return;
+    for (const auto& s : sounds) {
+        if (s.empty()) continue;
+        if (postSoundOnMainCamera) {
+            postSoundOnMainCamera(s);
+        } else if (auto camera = Engine::Camera::main()) {
+            Engine::Sound::SoundSystem::SendByName(s, camera->sceneObject());
+        }
+    }
 }
 
 void CustomStateMachineBehaviour::Apply(Animator& a, const std::vector<StateParameter>& items) {

@@ -65,7 +65,8 @@ public:
     void onNameChange() {}
 
     // The sound side: whether the audio is initialised, and posting an event by name on the
-    // main camera's object. Unset (no sound manager in this build): nothing is posted.
+    // main camera's object. Unset: AssetManager.IsAudioInit, and the sound middleware's post
+    // by name on the main camera's object (none without a main camera).
     static std::function<bool()> isAudioInit;
     static std::function<void(const std::string&)> postSoundOnMainCamera;
     static void RegisterKind();

@@ -1,10 +1,14 @@
 #include "presentation/effects/EffectsBindings.h"
 
 #include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/lua/Binder.h"
 #include "platform/lua/EngineSceneBindings.h"
+#include "platform/lua/EnginePngBindings.h"
 #include "platform/lua/EngineSceneLua.h"
 #include "presentation/effects/ImageEffects.h"
 #include "presentation/effects/MaterialEffects.h"
@@ -18,9 +22,17 @@ void RegisterRenderTypes(LuaEnv& env) {
     Class<ShaderProgram>(env, "Engine.ShaderProgram")
         .Base<Object>()
         .Static("Find", &ShaderProgram::Find)
+        .Static("Register",
+                [](const std::string& name, std::optional<bool> supported) {
+                    return ShaderProgram::Register(name, supported.value_or(true));
+                })
         .Getter("isSupported", [](const ShaderProgram& s) { return s.isSupported(); });
     Class<Material>(env, "Engine.Material")
         .Base<Object>()
+        .Constructor([](std::shared_ptr<ShaderProgram> shader) {
+            if (!shader) throw std::invalid_argument("Material: no shader program");
+            return std::make_shared<Material>(shader);
+        })
         .Getter("shader", [](const Material& m) { return m.shader(); })
         .Getter("hideFlags", [](const Material& m) { return m.hideFlags(); })
         .Method("SetFloat", [](Material* m, std::string n, float v) { m->SetFloat(n, v); })
@@ -133,6 +145,9 @@ void RegisterImageEffects(LuaEnv& env) {
         .Field("blurMaterial", &OS::blurMaterial)
         .Field("outlineMaterial", &OS::outlineMaterial)
         .Field("prevSize", &OS::prevSize)
+        .ReadOnlyField("renTexInput", &OS::renTexInput)
+        .ReadOnlyField("renTexRecolor", &OS::renTexRecolor)
+        .ReadOnlyField("renTexRecolor2", &OS::renTexRecolor2)
         .Method("DrawOutlineRT", &OS::DrawOutlineRT)
         .Method("ScreenDimension", [](const OS&) { return OS::ScreenDimension(); });
     RegisterComponentType<OS>(env);
@@ -142,6 +157,7 @@ void RegisterImageEffects(LuaEnv& env) {
 
 void RegisterEffectsBindings(LuaEnv& env) {
     Require(env, &RegisterEngineSceneBindings);
+    Require(env, &RegisterEnginePngBindings);
     RegisterRenderTypes(env);
     RegisterMaterialEffects(env);
     RegisterImageEffects(env);

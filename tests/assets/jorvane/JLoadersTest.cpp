@@ -311,3 +311,204 @@ TEST_F(JHttpDownloaderTest, AWebLoaderFetchesOverHttpAndFailsOnAnErrorStatus) {
 }
 
 }  // namespace
+
+#include "assets/Versions.h"
+#include "platform/engine/Renderer.h"
+#include "platform/engine/SpriteAtlas.h"
+
+namespace {
+
+// The main bundle of the framework with its manifest of needs ("name needed ..." lines).
+std::string MainBundle(const std::string& needs) {
+    return Engine::AssetBundle::Write({{"AssetBundleManifest", {"AssetBundleManifest", needs}}});
+}
+
+bool OpenInMemory(const std::string& rel) {
+    for (const auto& b : Engine::AssetBundle::AllOpen())
+        if (b->filePath() == "memory:" + rel) return true;
+    return false;
+}
+
+TEST_F(JLoadersTest, ABundleLoaderLoadsTheBundlesItNeedsFirst) {
+    WritePackaged("Res/Android/Android", MainBundle("ui common\ncommon base\nbase\nmap tiles\ntiles\n"));
+    for (const char* name : {"ui", "common", "map", "tiles"})
+        WritePackaged(std::string("Res/Android/") + name, Engine::AssetBundle::Write(Texts({std::string("Assets/") + name})));
+    // As the content build writes it: behind the packed-file prefix.
+    WritePackaged("Res/Android/base", BundleFile(Texts({"Assets/base"})));
+
+    auto ui = JAssetBundleLoader::Load("UI", nullptr, LoaderMode::Sync);
+    ASSERT_TRUE(ui->IsSuccess());
+    auto deps = ui->DependencyLoaders();
+    ASSERT_EQ(deps.size(), 2u);
+    EXPECT_EQ(deps[0]->Url, "common");
+    EXPECT_EQ(deps[1]->Url, "base");
+    for (const auto& d : deps) EXPECT_TRUE(d->IsSuccess()) << d->Url;
+    EXPECT_TRUE(OpenInMemory("Res/Android/base"));
+    EXPECT_TRUE(deps[1]->Bundle()->Contains("Assets/base"));
+
+    // Asynchronous: the bundle opens only once what it needs has opened.
+    auto map = JAssetBundleLoader::Load("map");
+    for (int i = 0; i < 10 && !map->IsCompleted; ++i) {
+        Frame(0.02f);
+        EXPECT_FALSE(map->IsCompleted && !map->DependencyLoaders().at(0)->IsCompleted);
+    }
+    ASSERT_TRUE(map->IsSuccess());
+    EXPECT_TRUE(map->DependencyLoaders().at(0)->IsSuccess());
+
+    // Every loader is disposed of at the next check (one that a disposed loader held, at the
+    // check after); the bundles stay open.
+    Frame(10);
+    Frame(10);
+    EXPECT_TRUE(ui->IsDisposed);
+    for (const auto& d : deps) EXPECT_TRUE(d->IsDisposed);
+    EXPECT_TRUE(Loader::UnUsesLoaders().empty());
+    EXPECT_TRUE(OpenInMemory("Res/Android/common") && OpenInMemory("Res/Android/tiles"));
+
+    // A needed bundle that cannot be read is logged; the bundle itself still opens.
+    JAssetBundleLoader::ResetForTests();
+    Engine::AssetBundle::ResetForTests();
+    WritePackaged("Res/Android/Android", MainBundle("lonely missing\n"));
+    WritePackaged("Res/Android/lonely", Engine::AssetBundle::Write(Texts({"Assets/lonely"})));
+    auto lonely = JAssetBundleLoader::Load("lonely", nullptr, LoaderMode::Sync);
+    EXPECT_TRUE(lonely->IsSuccess());
+    EXPECT_TRUE(log.Contains("[AssetBundleLoader]Error Load Dependency: missing, needed by lonely"));
+}
+
+TEST_F(JLoadersTest, CyclesAndOverlongChainsOfNeedsAreRefused) {
+    std::string needs = "a b\nb c\nc a\nd b\n";
+    for (int i = 0; i < 17; ++i) needs += "e" + std::to_string(i) + " e" + std::to_string(i + 1) + "\n";  // e0 .. e17
+    needs += "wide";
+    for (int i = 0; i < 257; ++i) needs += " w" + std::to_string(i);
+    needs += "\n";
+    WritePackaged("Res/Android/Android", MainBundle(needs));
+    for (int i = 0; i <= 17; ++i)
+        WritePackaged("Res/Android/e" + std::to_string(i), Engine::AssetBundle::Write(Texts({"Assets/e" + std::to_string(i)})));
+    std::vector<std::string> refused;
+    int sub = JAssetBundleLoader::AssetBundlerLoaderErrorEvent.Add([&](const std::string& url) { refused.push_back(url); });
+
+    struct Case {
+        const char* bundle;
+        const char* why;
+    };
+    for (const Case& c : {Case{"a", "a, its needs run in a cycle through a"},
+                          Case{"d", "d, its needs run in a cycle through b"},
+                          Case{"e0", "e0, its needs are chained deeper than 16"},
+                          Case{"wide", "wide, it needs more than 256 bundles"}}) {
+        SCOPED_TRACE(c.bundle);
+        auto l = JAssetBundleLoader::Load(c.bundle, nullptr, LoaderMode::Sync);
+        EXPECT_TRUE(l->IsCompleted && l->IsError);
+        EXPECT_TRUE(l->DependencyLoaders().empty());
+        EXPECT_TRUE(log.Contains(std::string("[AssetBundleLoader]Refused: ") + c.why));
+    }
+    EXPECT_EQ(refused, (std::vector<std::string>{"a", "d", "e0", "wide"}));
+    EXPECT_TRUE(Loader::Pool()[JAssetBundleLoader::Kind].count("b") == 0) << "nothing of a refused bundle is loaded";
+    // Sixteen steps of needs are allowed.
+    auto e1 = JAssetBundleLoader::Load("e1", nullptr, LoaderMode::Sync);
+    EXPECT_TRUE(e1->IsSuccess());
+    EXPECT_EQ(e1->DependencyLoaders().size(), 16u);
+    JAssetBundleLoader::AssetBundlerLoaderErrorEvent.Remove(sub);
+}
+
+class JBundledAssetsTest : public JLoadersTest {
+protected:
+    void SetUp() override {
+        JLoadersTest::SetUp();
+        WritePackaged("Res/Android/Android", MainBundle("icons common\ncommon\n"));
+        Entries e = Texts({"Assets/GameAssets/A.txt"});
+        e.push_back({"Assets/GameAssets/Arts/Atlas/Icons/Icons.spriteatlas",
+                     {"SpriteAtlas", "spriteatlas 1\ntag Icons\nsprite Coin 0 0 16 16\nsprite Star 16 0 16 16\n"}});
+        WritePackagedBundle("icons", e);
+        WritePackagedBundle("common", Texts({"Assets/GameAssets/C.txt"}));
+        WritePackagedManifest(ManifestJson("", {{"Assets/GameAssets/A.txt", {"icons", "common"}},
+                                                {"Assets/GameAssets/Arts/Atlas/Icons/Icons.spriteatlas", {"icons"}}}));
+        Versions::Initialize();
+    }
+    void TearDown() override {
+        Versions::ResetForTests();
+        Engine::AssetBundle::ResetForTests();
+        JLoadersTest::TearDown();
+    }
+    static constexpr const char* kAtlas = "GameAssets/Arts/Atlas/Icons/Icons.spriteatlas";
+};
+
+TEST_F(JBundledAssetsTest, TheAtlasLoaderGivesTheNamedSpriteOfTheAtlasFromItsBundle) {
+    bool ok = false;
+    std::shared_ptr<Engine::Object> got;
+    auto atlasLoader = JSpriteAtlasLoader::Load(kAtlas, "Star", [&](bool k, std::shared_ptr<Engine::Object> r) {
+        ok = k;
+        got = r;
+    });
+    for (int i = 0; i < 30 && !atlasLoader->IsCompleted; ++i) Frame(0.02f);
+    ASSERT_TRUE(atlasLoader->IsSuccess());
+    EXPECT_TRUE(ok);
+    auto star = std::dynamic_pointer_cast<Engine::Sprite>(got);
+    ASSERT_TRUE(star);
+    EXPECT_EQ(star->name(), "Star");
+    EXPECT_EQ(star->rect().x, 16);
+    auto atlas = atlasLoader->Asset();
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(atlas->tag(), "Icons");
+    EXPECT_EQ(atlas->name(), std::string("Icons~") + kAtlas);
+    EXPECT_EQ(atlas->FindSprite("Star"), star);
+
+    // The same loader again: answered at once; no such sprite gives (false, none).
+    ok = true;
+    got = star;
+    auto again = JSpriteAtlasLoader::Load(kAtlas, "Moon", [&](bool k, std::shared_ptr<Engine::Object> r) {
+        ok = k;
+        got = r;
+    });
+    EXPECT_EQ(again, atlasLoader);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(got);
+    again->Release();
+    atlasLoader->Release();
+    Frame(10);
+    EXPECT_TRUE(atlasLoader->IsDisposed);
+    // An object of a bundle is not unloaded with its loader, and is named only once.
+    EXPECT_TRUE(atlas->IsAlive());
+    auto third = JSpriteAtlasLoader::Load(kAtlas, "Coin");
+    for (int i = 0; i < 30 && !third->IsCompleted; ++i) Frame(0.02f);
+    ASSERT_TRUE(third->IsSuccess());
+    EXPECT_EQ(third->Asset()->name(), std::string("Icons~") + kAtlas);
+}
+
+TEST_F(JBundledAssetsTest, TheAssetLoaderOpensTheHoldingBundleWithWhatItNeeds) {
+    std::shared_ptr<Engine::Object> got;
+    auto file = JAssetFileLoader::Load("GameAssets/A.txt", [&](bool, std::shared_ptr<Engine::Object> r) { got = r; });
+    for (int i = 0; i < 30 && !file->IsCompleted; ++i) Frame(0.02f);
+    auto text = std::dynamic_pointer_cast<Engine::TextFile>(got);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), "text of Assets/GameAssets/A.txt");
+    EXPECT_EQ(text->name(), "A~GameAssets/A.txt");
+    EXPECT_TRUE(OpenInMemory("Res/Android/common")) << "the main bundle's manifest says icons needs common";
+    EXPECT_EQ(file->Progress(), 1);
+    // Not listed: none, as before.
+    auto none = JAssetFileLoader::Load("GameAssets/Missing.txt");
+    for (int i = 0; i < 3; ++i) Frame(0.02f);
+    EXPECT_TRUE(none->IsCompleted && none->IsError);
+    EXPECT_TRUE(log.Contains("Asset is NULL: GameAssets/Missing.txt"));
+}
+
+TEST_F(JLoadersTest, RefreshingShadersTakesTheProgramsRegisteredUnderTheirNames) {
+    auto old = Engine::ShaderProgram::Register("Sprites/Lit");
+    auto material = std::make_shared<Engine::Material>(old);
+    auto go = Engine::SceneObject::New("r");
+    auto renderer = go->AddComponent<Engine::SpriteRenderer>();
+    renderer->SetBaseMaterial(material);
+    auto fresh = Engine::ShaderProgram::Register("Sprites/Lit");
+    JAssetFileLoader::RefreshMaterialsShaders(renderer);
+    EXPECT_EQ(material->shader(), fresh);
+    // No program of that name any more: the material keeps its shader; none, or no
+    // material, changes nothing.
+    Engine::ShaderProgram::ResetForTests();
+    JAssetFileLoader::RefreshMaterialsShaders(renderer);
+    EXPECT_EQ(material->shader(), fresh);
+    renderer->SetBaseMaterial(std::make_shared<Engine::Material>(nullptr));
+    JAssetFileLoader::RefreshMaterialsShaders(renderer);
+    EXPECT_FALSE(renderer->baseMaterial()->shader());
+    JAssetFileLoader::RefreshMaterialsShaders(nullptr);
+    Engine::Object::DestroyNow(go);
+}
+
+}  // namespace

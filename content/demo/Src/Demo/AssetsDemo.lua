@@ -3,7 +3,7 @@
 -- replaces one script; a map's atlas baked from its bake results (or loaded from the cache
 -- the first run left).
 -- Content: Res/Android/demo_assets and manifest.json, Updates/demo_update.pkg, written with
--- tools/assetpack/assetpack.py (bundle, manifest, hotupdate, bakeresults).
+-- tools/assetpack/assetpack.py (bundle, manifest, hotupdate, bakeresults, atlas).
 local AssetsDemo = {}
 
 local templatePath = "GameAssets/Demo/Crate.prefab"
@@ -28,8 +28,14 @@ function AssetsDemo.Run()
 
     local answered = nil
     Engine.SpriteAtlasRequests.RequestAtlas("Icons", function(atlas) answered = atlas end)
+    local sprites = {}
+    for _, sprite in ipairs(answered and answered:GetSprites() or {}) do
+        local r = sprite.rect
+        sprites[#sprites + 1] = string.format("%s %dx%d at (%d, %d)", sprite.name, r.width, r.height, r.x, r.y)
+    end
     print("", "assets: the atlas request for \"Icons\" was answered with " ..
-        (answered and ("the atlas tagged " .. answered.tag) or "nothing"))
+        (answered and string.format("the atlas tagged %s (a %dx%d page; sprites %s)", answered.tag,
+            answered.texture.width, answered.texture.height, table.concat(sprites, ", ")) or "nothing"))
 
     local before = require("Demo.HotText")
     local ok = AssetManager.UnZipHotUpdate(PathManager.GetPlayerDataPath("Updates/demo_update.pkg"),
