@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 
 #include "Scenes.h"
@@ -16,6 +17,8 @@
 #include "devtools/TestServer.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/BoxRender.h"
+#include "platform/engine/BuildScenes.h"
+#include "platform/engine/PngFile.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
@@ -34,12 +37,15 @@ struct Options {
     std::string platform = "Android";
     std::string scene;
     int echoPort = 0;
+    long snapshot = -1;
 };
 
 void Usage() {
     std::fprintf(stderr,
                  "usage: vantor-player [--content DIR] [--data DIR] [--frames N] [--dt S] [--fixed-dt S]\n"
                  "                     [--realtime] [--platform NAME] [--scene NAME] [--echo-port N]\n"
+                 "                     [--snapshot N]\n"
+                 "--snapshot N: after frame N, what the scene shows as DATA/<scene>-N.png\n"
                  "--echo-port N: a TCP echo peer on 127.0.0.1:N while the frames run\n"
                  "platforms: Android IPhone Windows MacOS Browser WindowsEditor\n"
                  "           MacEditor Linux LinuxEditor\n");
@@ -112,6 +118,10 @@ int Run(int argc, char** argv) {
             if (!ParseNumber(value("--echo-port"), num) || num < 1 || num > 65535 || num != static_cast<int>(num))
                 return Fail("--echo-port needs a port 1 .. 65535");
             o.echoPort = static_cast<int>(num);
+        } else if (a == "--snapshot") {
+            if (!ParseNumber(value("--snapshot"), num) || !(num >= 1 && num <= 1e12) || num != std::floor(num))
+                return Fail("--snapshot needs a frame number of at least 1");
+            o.snapshot = static_cast<long>(num);
         } else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
@@ -169,19 +179,33 @@ int Run(int argc, char** argv) {
         }
     }
 
-    SceneBuilder firstScene = [] { Engine::SceneObject::New("Main")->AddComponent<Main>(); };
     if (!o.scene.empty()) {
         auto& scenes = PlayerScenes();
         auto it = scenes.find(o.scene);
         if (it == scenes.end()) return Fail("unknown scene " + o.scene);
-        firstScene = it->second;
+        // Through the build, so a scene can load itself again.
+        Engine::BuildScenes::AddToBuild(o.scene, it->second);
+        Engine::BuildScenes::LoadScene(o.scene);
+    } else {
+        Engine::Loop::LoadScene([] { Engine::SceneObject::New("Main")->AddComponent<Main>(); });
     }
-    Engine::Loop::LoadScene(firstScene);
 
     long frame = 0;
+    std::string snapshotError;
     auto runFrame = [&]() {
         Engine::Loop::RunFrame(static_cast<float>(o.dt));
         ++frame;
+        if (frame == o.snapshot) {
+            std::string name = (o.scene.empty() ? std::string("main") : o.scene) + "-" + std::to_string(frame) + ".png";
+            try {
+                auto picture = ScenePicture(o.scene);
+                if (!picture) throw std::runtime_error("the scene shows nothing (no main camera)");
+                Engine::PngFile::Save(*picture, (data / name).string());
+                std::fprintf(stderr, "vantor-player: snapshot %s\n", (data / name).string().c_str());
+            } catch (const std::exception& e) {
+                snapshotError = std::string("cannot write the snapshot ") + name + ": " + e.what();
+            }
+        }
         if (o.realtime) Engine::Time::Sleep(o.dt);
     };
     runFrame();
@@ -199,6 +223,8 @@ int Run(int argc, char** argv) {
     while (!Engine::Loop::hasQuit() && (o.frames < 0 || frame < o.frames)) runFrame();
     if (!Engine::Loop::hasQuit()) Engine::Loop::Quit();
     if (echo) echo->Close();
+    if (!snapshotError.empty()) return Fail(snapshotError);
+    if (o.snapshot > frame) return Fail("the run ended before the snapshot's frame " + std::to_string(o.snapshot));
     std::fprintf(stderr, "vantor-player: %ld frames; log file %s\n", frame, LogUtil::GetLogPath("").c_str());
     return 0;
 }

@@ -4,7 +4,13 @@
 #include <chrono>
 #include <thread>
 
+#include "devtools/DemoScripts.h"
+#include "devtools/DevDebug.h"
+#include "devtools/DigDrivers.h"
+#include "devtools/Overdraw.h"
 #include "devtools/SocketExample.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Rasteriser.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
@@ -31,11 +37,44 @@ void SocketScene() {
     Engine::SceneObject::New("RealTimePace")->AddComponent<RealTimePace>();
 }
 
+void OverdrawMonitorScene() {
+    BuildOverdrawDemoScene();
+    OverdrawMonitor::AssignCamera("MainCamera");
+}
+
+using PictureFn = std::function<std::shared_ptr<Engine::Texture2D>()>;
+const std::map<std::string, PictureFn>& OwnPictures() {
+    static const std::map<std::string, PictureFn> pictures = {
+        {"overdraw", &OverdrawHeatMap},
+    };
+    return pictures;
+}
+
 }  // namespace
 
 const std::map<std::string, SceneBuilder>& PlayerScenes() {
     static const std::map<std::string, SceneBuilder> scenes = {
+        {"animators", &DemoScenes::AnimatorScene},
+        {"art_editor", &ArtEditor::BuildScene},
+        {"devdebug", &DevDebug::BuildScene},
+        {"dig", &DigDrawer::BuildScene},
+        {"movers", &DemoScenes::MoversScene},
+        {"overdraw", &Overdraw::BuildScene},
+        {"overdraw_monitor", &OverdrawMonitorScene},
+        {"shader_dig", &ShaderDigMain::BuildScene},
         {"socket", &SocketScene},
+        {"sprite_cutter", &DemoScenes::SpriteCutterScene},
+        {"union_poly", &UnionPoly::BuildScene},
     };
     return scenes;
+}
+
+std::shared_ptr<Engine::Texture2D> ScenePicture(const std::string& scene) {
+    auto own = OwnPictures().find(scene);
+    if (own != OwnPictures().end()) return own->second();
+    auto cam = Engine::Camera::main();
+    if (!cam) return nullptr;
+    Engine::Color bg = cam->backgroundColor();
+    bg.a = 1;
+    return Engine::Rasteriser::Picture(*cam, bg);
 }

@@ -1,8 +1,9 @@
 -- The demo's main module: defines the host hooks, shows a few frames, makes a round trip to
 -- a loopback echo peer, runs a fight of 75 steps on its own thread (a shell fired over a
--- terrain that it cuts a crater into, with music, shot and crater sounds, a flash and an
--- outline picture), switches a character between two states, signs in, logs an event and
--- watches a rewarded ad, and quits. It runs alike at frame pace and unpaced.
+-- terrain that it cuts a crater into, smoothed on this side for a camera that follows it,
+-- with music, shot and crater sounds, a flash and an outline picture), switches a character
+-- between two states, signs in, logs an event and watches a rewarded ad, and quits. It runs
+-- alike at frame pace and unpaced.
 -- print's first argument is the colour ("" for a plain line).
 local Greeting = require("Demo.Greeting")
 local Echo = require("Demo.Echo")
@@ -48,9 +49,12 @@ function __G__UPDATE__(dt)
         if step >= reported + 15 then
             reported = step - step % 15
             print("", string.format("the fight thread has run %d steps; the inputs it received add up to %d", step, sum))
-            if shell then
-                print("", string.format("  the shell is at (%.2f, %.2f)", shell.x, shell.y))
-            end
+        end
+        local smoothed, eye = nil, nil
+        if frames % 15 == 0 then smoothed, eye = FightDemo.Positions() end
+        if smoothed then
+            print("", string.format("  frame %d: the smoothed shell is at (%.2f, %.2f), the camera at (%.2f, %.2f)",
+                frames, smoothed.x, smoothed.y, eye.x, eye.y))
         end
         if step >= fightSteps or failed then
             FightDemo.Stop()

@@ -5,6 +5,7 @@
 #include "assets/AssetManager.h"
 #include "assets/Updater.h"
 #include "platform/packages/atlasbake/AtlasBake.h"
+#include "platform/packages/camera2d/ShakePreset.h"
 #include "assets/jorvane/JResourceModule.h"
 #include "core/AppConfig.h"
 #include "core/log/LogUtil.h"
@@ -39,6 +40,7 @@ std::vector<std::shared_ptr<LuaEnv>>& RetiredStates() {
 void InitializeAssetServices() {
     AssetManager::QuitFight = [] { FightThreadMgr::Quit(); };
     Engine::AtlasBake::BakeResultsAsset::RegisterBundleKind();
+    Engine::Camera2D::ShakePreset::RegisterBundleKind();
     AssetManager::Initialize();
 }
 // The asset cache's unloading comes up once the first scene has loaded.

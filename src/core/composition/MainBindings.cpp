@@ -17,6 +17,8 @@
 #include "platform/lua/EngineBindings.h"
 #include "presentation/effects/EffectsBindings.h"
 #include "presentation/animation/AnimationBindings.h"
+#include "presentation/camera/CameraBindings.h"
+#include "presentation/motion/MotionBindings.h"
 #include "presentation/sound/SoundBindings.h"
 #include "presentation/view/ViewBindings.h"
 #include "services/ServicesBindings.h"
@@ -80,6 +82,8 @@ void RegisterMainBindings(LuaEnv& env) {
     Require(env, &RegisterBehaviourBindings);
     Require(env, &RegisterEffectsBindings);
     Require(env, &RegisterAnimationBindings);
+    Require(env, &RegisterCameraBindings);
+    Require(env, &RegisterMotionBindings);
     Require(env, &RegisterSoundBindings);
     RegisterMain(env);
 }

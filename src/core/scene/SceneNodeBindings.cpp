@@ -60,6 +60,11 @@ void RegisterSceneNodeExtension(LuaEnv& env) {
         .Member("DestroyRigidbodies", &SNE::DestroyRigidbodies)
         .Member("UnSimulateRigidbodies", &SNE::UnSimulateRigidbodies)
         .Member("DestroyColliders", &SNE::DestroyColliders)
+        .Member("EnableAnimators", &SNE::EnableAnimators)
+        .Member("ReturnGameObj", [](SceneObject& go, Engine::Transform* parent) { SNE::ReturnGameObj(go, parent); })
+        .Member("GetGameObj", &SNE::GetGameObj)
+        .Member("HasRegionFollow", &SNE::HasRegionFollow)
+        .Member("HasBoneFollow", &SNE::HasBoneFollow)
         .Member("Layer", [](SceneObject& go, int layer) -> SceneObject& { return SNE::Layer(go, layer); },
                 [](SceneObject& go, std::string_view name) -> SceneObject& { return SNE::Layer(go, name); });
     Extension<SNE, Component>(env, "SceneNodeExtension", "Engine.Component")

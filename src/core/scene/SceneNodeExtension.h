@@ -12,6 +12,7 @@
 #include "core/scene/ScratchList.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Particles.h"
 #include "platform/engine/Renderer.h"
 #include "platform/physics2d/Collider.h"
 #include "platform/physics2d/Body2D.h"
@@ -61,6 +62,33 @@ public:
     static Component& Layer(Component& c, int layer);
     static Component& Layer(Component& c, std::string_view layerName);
 
+    // ---- pooling: the scripts park objects in their pools and take them out again
+    // Switches the animated and simulated parts below on or off, kind by kind: animators,
+    // animator-driven skeletons, LuaBehaviours, fight transform components (inactive
+    // included), particle systems (play, or stop and clear, with children; inactive
+    // included), then on active objects only: trail renderers (emitting), region followers,
+    // renderers (but not those whose object carries a skeleton render separator), effect
+    // followers and 2D colliders.
+    static void EnableAnimators(SceneObject& go, bool value);
+    // ClearTrails, EnableAnimators(false), world x and y at -10000 (z kept), then under parent
+    // with its local pose kept.
+    static void ReturnGameObj(SceneObject& go, Engine::Transform* parent);
+    // Activates the object, puts everything below (inactive included) on the layer "Map",
+    // local position zero, EnableAnimators(true).
+    static void GetGameObj(SceneObject& go);
+    // Whether a region follower, or a bone follower of the skeletal run time, is below,
+    // inactive included.
+    static bool HasRegionFollow(SceneObject& go);
+    static bool HasBoneFollow(SceneObject& go);
+
+    // Component kinds of later folders that EnableAnimators switches by their enabled flag.
+    // Each joins from the file that defines it, with a test of the kind.
+    enum class SwitchStage { FSTransform, RegionFollower, EffectFollower };
+    using KindTest = bool (*)(Engine::Component&);
+    struct SwitchedKind {
+        SwitchedKind(SwitchStage stage, KindTest test);
+    };
+
     // Puts the object on the layer named "Map".
     static const std::function<void(SceneObject&)> SetMapLayer;
 
@@ -71,6 +99,8 @@ public:
     static ScratchList<std::shared_ptr<Engine::Body2D>> rigidbodies;
     static ScratchList<std::shared_ptr<Engine::Collider>> colliders;
     static ScratchList<std::shared_ptr<Engine::Transform>> transforms;
+    static ScratchList<std::shared_ptr<Engine::ParticleSystem>> particleSystems;
+    static ScratchList<std::shared_ptr<Engine::Behaviour>> behaviours;  // the kinds switched by enabled
 
     // The layer of that name; invalid_argument when there is none.
     static int LayerNamed(std::string_view layerName);

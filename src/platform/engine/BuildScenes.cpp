@@ -20,12 +20,18 @@ std::vector<BuildScene>& Build() {
     return scenes;
 }
 
+std::string& Current() {
+    static std::string name;
+    return name;
+}
+
 bool Load(const BuildScene* scene, const std::string& what) {
     if (!scene) {
         PlatformLog::Error("scene '" + what + "' is not in the build");
         return false;
     }
     std::function<void()> build = scene->build;  // the list may change while the scene builds
+    Current() = scene->name;
     Loop::LoadScene(build);
     return true;
 }
@@ -59,7 +65,14 @@ bool BuildScenes::LoadScene(int buildIndex) {
     return Load(&scenes[static_cast<size_t>(buildIndex)], scenes[static_cast<size_t>(buildIndex)].name);
 }
 
-void BuildScenes::ResetForTests() { Build().clear(); }
+const std::string& BuildScenes::currentName() { return Current(); }
+
+bool BuildScenes::ReloadCurrent() { return LoadScene(std::string(Current())); }
+
+void BuildScenes::ResetForTests() {
+    Build().clear();
+    Current().clear();
+}
 
 namespace {
 const Engine::ResetRegistry::Join kResetJoin("Engine::BuildScenes", Engine::ResetRegistry::Stage::Platform,

@@ -16,6 +16,10 @@ public:
     // False (after the error line) when the scene is not in the build.
     static bool LoadScene(const std::string& name);
     static bool LoadScene(int buildIndex);
+    // The scene loaded last through this list ("" before any).
+    static const std::string& currentName();
+    // Loads that scene again; false (after the error line) when there is none.
+    static bool ReloadCurrent();
     // Empties the build (tests).
     static void ResetForTests();
 };

@@ -5,6 +5,8 @@
 #include "platform/engine/EngineInternal.h"
 #include "platform/engine/RenderOps.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/Material.h"
+#include "platform/engine/ReplacementPass.h"
 #include "platform/engine/Texture.h"
 
 namespace Engine {
@@ -35,7 +37,41 @@ void Camera::Render() {
     r.background = _clearFlags == CameraClear::Solid ? _background : Color::clear();
     r.cameraName = name();
     RenderLog::Add(std::move(r));
-    if (auto fn = RenderFn()) fn(*this, _targetTexture.get());
+    const ReplacementPass::Pass* pass = _replacement ? ReplacementPass::Find(_replacement->name()) : nullptr;
+    if (pass) {
+        auto run = *pass;  // the pass may change the camera or the passes
+        run(*this, _targetTexture.get());
+    } else if (auto fn = RenderFn()) {
+        fn(*this, _targetTexture.get());
+    }
+}
+
+void Camera::CopyFrom(const Camera& other) {
+    CheckAlive();
+    other.CheckAlive();
+    _orthographic = other._orthographic;
+    _orthographicSize = other._orthographicSize;
+    _fieldOfView = other._fieldOfView;
+    _near = other._near;
+    _far = other._far;
+    _targetTexture = other._targetTexture;
+    _cullingMask = other._cullingMask;
+    _clearFlags = other._clearFlags;
+    _background = other._background;
+    _replacement = other._replacement;
+    _replacementTag = other._replacementTag;
+}
+
+void Camera::SetReplacementShader(std::shared_ptr<ShaderProgram> shader, std::string tag) {
+    CheckAlive();
+    _replacement = std::move(shader);
+    _replacementTag = std::move(tag);
+}
+
+void Camera::ResetReplacementShader() {
+    CheckAlive();
+    _replacement.reset();
+    _replacementTag.clear();
 }
 
 void Camera::SetRenderFunction(RenderFunction fn) { RenderFn() = std::move(fn); }

@@ -5,6 +5,7 @@
 // camera as z.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/MathTypes.h"
@@ -12,6 +13,7 @@
 namespace Engine {
 
 class RenderTexture;
+class ShaderProgram;
 
 // What a camera clears its target to before it renders.
 enum class CameraClear { Sky = 1, Solid = 2, DepthOnly = 3, Keep = 4 };
@@ -112,9 +114,22 @@ public:
         _background = c;
     }
 
+    // Every setting of the other camera (projection, clip planes, target, mask, clear, background,
+    // replacement shader); its placement is its transform's and is not copied.
+    void CopyFrom(const Camera& other);
+    // Renders every object with the program (its ReplacementPass, when it has one, makes the
+    // picture); the tag, kept as given, selects nothing here. Reset: render as usual.
+    void SetReplacementShader(std::shared_ptr<ShaderProgram> shader, std::string tag);
+    void ResetReplacementShader();
+    const std::shared_ptr<ShaderProgram>& replacementShader() const {
+        CheckAlive();
+        return _replacement;
+    }
+
     // Renders the camera once (recorded in RenderLog with its mask, target and clear colour):
     // counts the call and runs the render function, if one is set,
-    // with the camera and its target (null: the screen).
+    // with the camera and its target (null: the screen); with a replacement shader that has a
+    // pass, that pass runs instead.
     void Render();
     int renderCount() const { return _renderCount; }
     using RenderFunction = std::function<void(Camera& camera, RenderTexture* target)>;
@@ -141,6 +156,8 @@ private:
     int _cullingMask = -1;
     CameraClear _clearFlags = CameraClear::Sky;
     Color _background{0.19f, 0.30f, 0.47f, 0};
+    std::shared_ptr<ShaderProgram> _replacement;
+    std::string _replacementTag;
 };
 
 }  // namespace Engine

@@ -83,9 +83,31 @@ private:
     Bounds _localBounds;
 };
 
+class Sprite;
+
+// How a sprite renderer lays its sprite out: once at its own size, or repeated over `size`.
+enum class SpriteDrawMode { Simple = 0, Tiled = 2 };
+
 class SpriteRenderer final : public Renderer {
 public:
     SpriteRenderer() = default;
+    // Setting a sprite (Simple mode) makes its box the renderer's local bounds.
+    const std::shared_ptr<Sprite>& sprite() const {
+        CheckAlive();
+        return _sprite;
+    }
+    void SetSprite(std::shared_ptr<Sprite> sprite);
+    SpriteDrawMode drawMode() const {
+        CheckAlive();
+        return _drawMode;
+    }
+    // Tiled: the local bounds become `size`, centred on the object.
+    void SetDrawMode(SpriteDrawMode mode);
+    Vector2 size() const {
+        CheckAlive();
+        return _size;
+    }
+    void SetSize(Vector2 size);
     Color color() const {
         CheckAlive();
         return _color;
@@ -96,7 +118,11 @@ public:
     }
 
 private:
+    void UpdateBounds();
     Color _color = Color::white();
+    std::shared_ptr<Sprite> _sprite;
+    SpriteDrawMode _drawMode = SpriteDrawMode::Simple;
+    Vector2 _size{1, 1};
 };
 
 // A polyline through positionCount points.

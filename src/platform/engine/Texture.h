@@ -45,6 +45,7 @@ protected:
 
 private:
     friend class Graphics;
+    friend class Rasteriser;
     int _width;
     int _height;
     TextureFormat _format;

@@ -1,6 +1,9 @@
 #include "platform/lua/LuaEnv.h"
 
+#include "platform/lua/LuaMemory.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace Engine::Lua {
@@ -242,7 +245,10 @@ namespace {
 void CloseState(StateCore* core) {
     {
         std::lock_guard lock(core->mutex);
+        void* counter = nullptr;
+        lua_getallocf(core->L, &counter);
         lua_close(core->L);
+        LuaMemory::Close(counter);
         core->L = nullptr;
         core->env = nullptr;
         std::lock_guard rl(core->releaseMutex);
@@ -254,6 +260,15 @@ void CloseState(StateCore* core) {
         values.swap(core->values);
     }
 }
+
+// As the auxiliary library's own: an error outside any protected call is reported, then the
+// process ends (Lua aborts on return).
+int Panic(lua_State* L) {
+    const char* msg = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "error object is not a string";
+    std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", msg);
+    return 0;
+}
+
 // debug.setupvalue and debug.upvaluejoin, refusing host functions: a bound function's upvalue
 // is the binder's entry, which it trusts.
 int GuardedUpvalueEdit(lua_State* L) {
@@ -281,8 +296,13 @@ void GuardDebugLibrary(lua_State* L) {
 }  // namespace
 
 LuaEnv::LuaEnv() : _core(std::make_shared<StateCore>()) {
-    lua_State* L = luaL_newstate();
-    if (!L) throw std::runtime_error("cannot create Lua state");
+    auto* counter = LuaMemory::Open();
+    lua_State* L = lua_newstate(&LuaMemory::Alloc, counter);
+    if (!L) {
+        LuaMemory::Close(counter);
+        throw std::runtime_error("cannot create Lua state");
+    }
+    lua_atpanic(L, &Panic);
     _core->L = L;
     _core->env = this;
     *static_cast<StateCore**>(lua_getextraspace(L)) = _core.get();

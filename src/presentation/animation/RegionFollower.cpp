@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "core/scene/MatrixUtils.h"
+#include "core/scene/SceneNodeExtension.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/engine/SceneObject.h"
 
@@ -102,5 +103,12 @@ float RegionFollower::GetSlotToBoneWorldRotation() {
     Vector3 to = t->TransformPoint({1, 0, 0});
     return std::atan2(to.y - from.y, to.x - from.x) * 180 / std::numbers::pi_v<float>;
 }
+
+namespace {
+// Pooled objects switch their region followers on and off with their other parts.
+const SceneNodeExtension::SwitchedKind kSwitched(SceneNodeExtension::SwitchStage::RegionFollower, [](Engine::Component& c) {
+    return dynamic_cast<RegionFollower*>(&c) != nullptr;
+});
+}  // namespace
 
 }  // namespace Vantor

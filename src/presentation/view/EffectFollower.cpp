@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/scene/SceneNodeExtension.h"
+
 namespace Vantor {
 
 using Engine::Matrix4x4;
@@ -70,5 +72,12 @@ void EffectFollower::Follow() {
     own->SetPosition(p);
     if (auto layer = LayerSceneNode.lock(); layer && layer->IsAlive()) own->sceneObject()->SetLayer(layer->layer());
 }
+
+namespace {
+// Pooled objects switch their effect followers on and off with their other parts.
+const SceneNodeExtension::SwitchedKind kSwitched(SceneNodeExtension::SwitchStage::EffectFollower, [](Engine::Component& c) {
+    return dynamic_cast<EffectFollower*>(&c) != nullptr;
+});
+}  // namespace
 
 }  // namespace Vantor

@@ -13,10 +13,14 @@ function SoundAndEffects.Start()
     mgr = Engine.SceneObject("Sound"):AddComponent(Vantor.SoundMgr)
     shell = Engine.SceneObject("shell")
 
-    local cameraObject = Engine.SceneObject("Main Camera")
-    cameraObject.tag = "MainCamera"
-    cameraObject:AddComponent(Engine.Camera)
-    cameraObject.transform.position = Engine.Vector3(0, 0, -10)
+    -- The fight's camera when it is up, else one of its own.
+    local cameraObject = Engine.SceneObject.Find("Main Camera")
+    if not cameraObject then
+        cameraObject = Engine.SceneObject("Main Camera")
+        cameraObject.tag = "MainCamera"
+        cameraObject:AddComponent(Engine.Camera)
+        cameraObject.transform.position = Engine.Vector3(0, 0, -10)
+    end
 
     -- The piece of terrain the shell lands on, on the outline's layer.
     terrain = Engine.SceneObject("terrain piece")

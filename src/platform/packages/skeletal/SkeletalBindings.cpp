@@ -9,6 +9,7 @@
 #include "platform/lua/EngineUiPartsBindings.h"
 #include "platform/engine/Animator.h"
 #include "platform/packages/skeletal/AnimatorDrivenSkeleton.h"
+#include "platform/packages/skeletal/BoneFollower.h"
 #include "platform/packages/skeletal/ControllerJson.h"
 #include "platform/packages/skeletal/RenderSeparator.h"
 #include "platform/packages/skeletal/SkeletonAnimationComponent.h"
@@ -188,6 +189,12 @@ void RegisterSkeletalBindings(LuaEnv& env) {
         .Event("UpdateComplete", &S::UpdateComplete)
         .Event("AnimationEventCallback", &S::AnimationEventCallback);
     RegisterComponentType<S>(env);
+
+    Class<Skeletal::BoneFollower>(env, "Engine.Skeletal.BoneFollower")
+        .Base<Behaviour>()
+        .Field("skeleton", &Skeletal::BoneFollower::skeleton)
+        .Field("boneName", &Skeletal::BoneFollower::boneName);
+    RegisterComponentType<Skeletal::BoneFollower>(env);
 }
 
 }  // namespace Engine::Lua

@@ -1,6 +1,7 @@
 -- The demo fight: runs in the fight state, on the thread "FightThread", one step per frame
 -- that the main state grants. Each step it adds up the numbers the main state sent through
--- the input channel and answers with a world record (the step number and the sum so far).
+-- the input channel and answers with a world record (the step number, the sum so far and
+-- whether the crater has been cut).
 -- It also fires a shell over a hilly terrain made of convex pieces: the shell's pose goes to
 -- the main state through the transform channel every step, and where the shell lands a
 -- crater is cut out of the terrain.
@@ -140,6 +141,7 @@ function GameLogicMain_Update()
     local world = channels.worldData.send
     world:WriteLong(step)
     world:WriteLong(sum)
+    world:WriteLong(cratered and 1 or 0)
     channels:CommitToMainThread()
 end
 

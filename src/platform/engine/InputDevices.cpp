@@ -1,0 +1,97 @@
+#include "platform/engine/InputDevices.h"
+
+#include <map>
+#include <stdexcept>
+
+#include "platform/engine/Loop.h"
+#include "platform/engine/ResetRegistry.h"
+#include "platform/engine/Time.h"
+
+namespace Engine {
+namespace {
+struct Edges {
+    bool held = false;
+    int downFrame = -1, upFrame = -1;
+};
+
+// The frame a press fed now belongs to.
+int FedFrame() { return Loop::inFrame() ? Time::frameCount() : Time::frameCount() + 1; }
+
+Edges& Button(int b) {
+    static Edges buttons[3];
+    if (b < 0 || b > 2) throw std::out_of_range("pointer button index");
+    return buttons[b];
+}
+std::map<std::string, Edges>& KeyMap() {
+    static std::map<std::string, Edges> keys;
+    return keys;
+}
+std::vector<Touch>& TouchList() {
+    static std::vector<Touch> touches;
+    return touches;
+}
+const Edges* FindKey(const std::string& key) {
+    auto it = KeyMap().find(key);
+    return it == KeyMap().end() ? nullptr : &it->second;
+}
+
+void ResetInput() {
+    PointerButtons::ResetForTests();
+    Keys::ResetForTests();
+    Touches::ResetForTests();
+}
+const ResetRegistry::Join kResetJoin("InputDevices", ResetRegistry::Stage::Platform, &ResetInput);
+constexpr size_t kMaxTouches = 10;
+}  // namespace
+
+bool PointerButtons::Held(int b) { return Button(b).held; }
+bool PointerButtons::WentDown(int b) { return Button(b).downFrame == Time::frameCount(); }
+bool PointerButtons::WentUp(int b) { return Button(b).upFrame == Time::frameCount(); }
+void PointerButtons::Press(int b) {
+    Button(b).held = true;
+    Button(b).downFrame = FedFrame();
+}
+void PointerButtons::Release(int b) {
+    Button(b).held = false;
+    Button(b).upFrame = FedFrame();
+}
+void PointerButtons::ResetForTests() {
+    for (int b = 0; b < 3; ++b) Button(b) = {};
+}
+
+bool Keys::Held(const std::string& key) {
+    auto* e = FindKey(key);
+    return e && e->held;
+}
+bool Keys::WentDown(const std::string& key) {
+    auto* e = FindKey(key);
+    return e && e->downFrame == Time::frameCount();
+}
+bool Keys::WentUp(const std::string& key) {
+    auto* e = FindKey(key);
+    return e && e->upFrame == Time::frameCount();
+}
+void Keys::Press(const std::string& key) {
+    auto& e = KeyMap()[key];
+    e.held = true;
+    e.downFrame = FedFrame();
+}
+void Keys::Release(const std::string& key) {
+    auto& e = KeyMap()[key];
+    e.held = false;
+    e.upFrame = FedFrame();
+}
+void Keys::ResetForTests() { KeyMap().clear(); }
+
+int Touches::count() { return static_cast<int>(TouchList().size()); }
+Touch Touches::Get(int index) {
+    if (index < 0 || index >= count()) throw std::out_of_range("touch index");
+    return TouchList()[static_cast<size_t>(index)];
+}
+void Touches::Set(std::vector<Touch> touches) {
+    if (touches.size() > kMaxTouches) touches.resize(kMaxTouches);
+    TouchList() = std::move(touches);
+}
+void Touches::ResetForTests() { TouchList().clear(); }
+
+}  // namespace Engine
