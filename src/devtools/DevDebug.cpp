@@ -52,8 +52,8 @@ void DevDebug::Awake() { SceneObject::SurviveSceneLoads(*sceneObject()); }
 void DevDebug::DrawGui() {
     auto platform = Application::platform();
     if (platform == PlatformKind::Android || platform == PlatformKind::IPhone) {
-        if (!AppConfig::Instance().isDebug || Touches::count() != 1) return;
-        Touch t = Touches::Get(0);
+        if (!AppConfig::Instance().isDebug || Input::touchCount() != 1) return;
+        Touch t = Input::GetTouch(0);
         if (t.phase == TouchPhase::Moved) {
             if (!_check_complete) AddPosition(t.position);
         } else if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Ended) {

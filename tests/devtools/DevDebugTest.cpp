@@ -111,19 +111,19 @@ TEST_F(DevDebugTest, SixteenSamplesUseTheWindowUpUntilRelease) {
 
 TEST_F(DevDebugTest, PhonesListenOnlyWithDebugOnAndOneFinger) {
     Application::SetPlatform(PlatformKind::Android);
-    Touch one{0, {10, 10}, TouchPhase::Moved}, two{1, {20, 20}, TouchPhase::Moved};
-    Touches::Set({one});
+    Touch one{0, {10, 10}, {}, TouchPhase::Moved}, two{1, {20, 20}, {}, TouchPhase::Moved};
+    Input::SetTouches({one});
     Loop::RunFrame(0.016f);
     EXPECT_TRUE(tool->_touch_position.empty());  // isDebug off
     AppConfig::Instance().isDebug = true;
-    Touches::Set({one, two});
+    Input::SetTouches({one, two});
     Loop::RunFrame(0.016f);
     EXPECT_TRUE(tool->_touch_position.empty());  // two fingers
-    Touches::Set({one});
+    Input::SetTouches({one});
     Loop::RunFrame(0.016f);
     EXPECT_EQ(tool->_touch_position.size(), 1u);
     EXPECT_EQ(tool->_sample_count, 10);
-    Touches::Set({{0, {10, 10}, TouchPhase::Ended}});
+    Input::SetTouches({{0, {10, 10}, {}, TouchPhase::Ended}});
     Loop::RunFrame(0.016f);
     EXPECT_TRUE(tool->_touch_position.empty());
     EXPECT_EQ(tool->_sample_count, 0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "FightTestSupport.h"
@@ -605,6 +606,9 @@ function GameLogicMain_DisposeFight() end
           mgr.maxDeltaFrameCount = i
           mgr.luaEnv = nil
         end)");
+    // The loop can end before the fight thread has run a step on a busy machine: let it run one.
+    for (int i = 0; i < 2000 && m->GetFrameCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     done = true;
     granter.join();
     FightThreadMgr::StopFight();

@@ -1,5 +1,7 @@
 #include "platform/engine/Input.h"
 
+#include "platform/engine/InputDevices.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +22,7 @@ State& S() {
     static auto* s = new State;
     return *s;
 }
+constexpr size_t kMaxTouches = 10;
 const Button* ButtonAt(int button) { return button >= 0 && button < 3 ? &S().buttons[button] : nullptr; }
 }  // namespace
 
@@ -32,22 +35,25 @@ Touch Input::GetTouch(int index) {
 }
 bool Input::GetMouseButtonDown(int button) {
     auto* b = ButtonAt(button);
-    return b && b->down;
+    return b && (b->down || PointerButtons::WentDown(button));
 }
 bool Input::GetMouseButton(int button) {
     auto* b = ButtonAt(button);
-    return b && b->held;
+    return b && (b->held || PointerButtons::Held(button));
 }
 bool Input::GetMouseButtonUp(int button) {
     auto* b = ButtonAt(button);
-    return b && b->up;
+    return b && (b->up || PointerButtons::WentUp(button));
 }
 Vector2 Input::mouseScrollDelta() { return S().scroll; }
 bool Input::pointerOverUi() { return S().overUi; }
 
 void Input::SetPointerPosition(Vector2 position) { S().pointer = position; }
 void Input::SetTouchSupported(bool value) { S().touchSupported = value; }
-void Input::SetTouches(std::vector<Touch> touches) { S().touches = std::move(touches); }
+void Input::SetTouches(std::vector<Touch> touches) {
+    if (touches.size() > kMaxTouches) touches.resize(kMaxTouches);
+    S().touches = std::move(touches);
+}
 void Input::SetMouseButton(int button, bool down, bool held, bool up) {
     if (button < 0 || button >= 3) throw std::out_of_range("no mouse button " + std::to_string(button));
     S().buttons[button] = {down, held, up};

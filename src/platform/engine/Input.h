@@ -1,7 +1,8 @@
 #pragma once
 // Input as the stand-in is fed it: the pointer position in screen pixels (bottom-left origin),
-// touches, mouse buttons and wheel, and whether the pointer is over the engine's own UI. What
-// is fed stays until it is fed again (tests feed every frame what that frame sees).
+// touches (at most 10 are kept), mouse buttons and wheel, and whether the pointer is over the
+// engine's own UI. What is fed stays until it is fed again (tests feed every frame what that
+// frame sees). The mouse-button queries also see presses fed through PointerButtons.
 #include <vector>
 
 #include "platform/engine/MathTypes.h"

@@ -26,10 +26,6 @@ std::map<std::string, Edges>& KeyMap() {
     static std::map<std::string, Edges> keys;
     return keys;
 }
-std::vector<Touch>& TouchList() {
-    static std::vector<Touch> touches;
-    return touches;
-}
 const Edges* FindKey(const std::string& key) {
     auto it = KeyMap().find(key);
     return it == KeyMap().end() ? nullptr : &it->second;
@@ -38,10 +34,8 @@ const Edges* FindKey(const std::string& key) {
 void ResetInput() {
     PointerButtons::ResetForTests();
     Keys::ResetForTests();
-    Touches::ResetForTests();
 }
 const ResetRegistry::Join kResetJoin("InputDevices", ResetRegistry::Stage::Platform, &ResetInput);
-constexpr size_t kMaxTouches = 10;
 }  // namespace
 
 bool PointerButtons::Held(int b) { return Button(b).held; }
@@ -82,16 +76,5 @@ void Keys::Release(const std::string& key) {
     e.upFrame = FedFrame();
 }
 void Keys::ResetForTests() { KeyMap().clear(); }
-
-int Touches::count() { return static_cast<int>(TouchList().size()); }
-Touch Touches::Get(int index) {
-    if (index < 0 || index >= count()) throw std::out_of_range("touch index");
-    return TouchList()[static_cast<size_t>(index)];
-}
-void Touches::Set(std::vector<Touch> touches) {
-    if (touches.size() > kMaxTouches) touches.resize(kMaxTouches);
-    TouchList() = std::move(touches);
-}
-void Touches::ResetForTests() { TouchList().clear(); }
 
 }  // namespace Engine

@@ -1,11 +1,10 @@
 #pragma once
-// Buttons, keys and touches as the stand-in is fed them (tests and the player). A press or
-// release fed between frames belongs to the next frame, one fed inside a frame to that frame:
-// "went down" and "went up" hold for that one frame. Main thread only.
+// Buttons and keys fed as presses and releases (tests and the player). A press or release fed
+// between frames belongs to the next frame, one fed inside a frame to that frame: "went down"
+// and "went up" hold for that one frame. Input's mouse-button queries see these presses too;
+// touches are Input's. Main thread only.
 #include <string>
-#include <vector>
 
-#include "platform/engine/MathTypes.h"
 
 namespace Engine {
 
@@ -28,24 +27,6 @@ public:
     static bool WentUp(const std::string& key);
     static void Press(const std::string& key);
     static void Release(const std::string& key);
-    static void ResetForTests();
-};
-
-enum class TouchPhase { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Canceled = 4 };
-
-struct Touch {
-    int fingerId = 0;
-    Vector2 position;  // screen pixels, bottom-left origin
-    TouchPhase phase = TouchPhase::Began;
-};
-
-class Touches {
-public:
-    static int count();
-    // out_of_range outside 0..count-1.
-    static Touch Get(int index);
-    // The touches down now (at most 10 are kept).
-    static void Set(std::vector<Touch> touches);
     static void ResetForTests();
 };
 
