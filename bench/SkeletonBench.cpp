@@ -1,6 +1,9 @@
 // The manual skeleton pass: 200 skeletons of 60 bones, their world transforms on the worker
-// against the same pass all on the main thread. `wait_ms` is the main thread's wait for the
-// worker in the late update; `bones` counts bones computed (per second with the rate).
+// against the same pass all on the main thread. `main_ms` is the main thread's own time in the
+// pass per frame (update and late update, the other frame work left out), `wait_ms` the part
+// of it spent waiting for the worker in the late update; `bones` counts bones computed (per
+// wall-clock second). The FrameWork variant does 0.5 ms of other main-thread work between
+// the update and the late update, as a frame would.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -54,25 +57,45 @@ struct Scene {
     }
 };
 
-void Run(benchmark::State& state, bool onWorker) {
+void Spin(std::chrono::microseconds d) {
+    auto end = std::chrono::steady_clock::now() + d;
+    while (std::chrono::steady_clock::now() < end) {
+    }
+}
+
+void Run(benchmark::State& state, bool onWorker, std::chrono::microseconds frameWork) {
+    using Clock = std::chrono::steady_clock;
+    using Ms = std::chrono::duration<double, std::milli>;
     Scene scene;
     ManualSkeletonPass pass;
-    double waited = 0;
+    double waited = 0, own = 0;
     for (auto _ : state) {
+        auto t0 = Clock::now();
         pass.Update(scene.skeletons, onWorker);
-        auto t0 = std::chrono::steady_clock::now();
+        auto t1 = Clock::now();
+        Spin(frameWork);
+        auto t2 = Clock::now();
         pass.LateUpdate();
-        waited += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        auto t3 = Clock::now();
+        waited += Ms(t3 - t2).count();
+        own += Ms(t1 - t0).count() + Ms(t3 - t2).count();
     }
-    state.counters["wait_ms"] = benchmark::Counter(waited / static_cast<double>(state.iterations()));
+    auto n = static_cast<double>(state.iterations());
+    state.counters["wait_ms"] = benchmark::Counter(waited / n);
+    state.counters["main_ms"] = benchmark::Counter(own / n);
     state.counters["bones"] =
         benchmark::Counter(static_cast<double>(kSkeletons * kBones), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_ManualSkeletons_Worker(benchmark::State& state) { Run(state, true); }
-void BM_ManualSkeletons_MainThread(benchmark::State& state) { Run(state, false); }
+constexpr std::chrono::microseconds kNoWork{0}, kFrameWork{500};
+void BM_ManualSkeletons_Worker(benchmark::State& state) { Run(state, true, kNoWork); }
+void BM_ManualSkeletons_MainThread(benchmark::State& state) { Run(state, false, kNoWork); }
+void BM_ManualSkeletons_Worker_FrameWork(benchmark::State& state) { Run(state, true, kFrameWork); }
+void BM_ManualSkeletons_MainThread_FrameWork(benchmark::State& state) { Run(state, false, kFrameWork); }
 
 }  // namespace
 
-BENCHMARK(BM_ManualSkeletons_Worker)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ManualSkeletons_MainThread)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ManualSkeletons_Worker)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ManualSkeletons_MainThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ManualSkeletons_Worker_FrameWork)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ManualSkeletons_MainThread_FrameWork)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -1,6 +1,7 @@
 #pragma once
-// A sorting group: the renderers at or below its object are ordered as one unit, at the
-// group's sorting layer and order, and among themselves by their own orders.
+// Draws the renderers of an object and its descendants together, placed among other renderers
+// by one sorting layer (by name) and one order within it. Data only; main thread only.
+// Accessors of a destroyed group throw DestroyedObjectError.
 #include <string>
 
 #include "platform/engine/Component.h"

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/engine/LegacyAnimation.h"
+#include "platform/engine/SortingGroup.h"
 #include "platform/engine/UiRectangle.h"
 #include "platform/engine/UiTextField.h"
 #include "platform/lua/Binder.h"
@@ -37,6 +38,12 @@ void RegisterEngineUiPartsBindings(LuaEnv& env) {
             return clip->speed;
         });
     RegisterComponentType<LegacyAnimation>(env);
+
+    Class<SortingGroup>(env, "Engine.SortingGroup")
+        .Base<Behaviour>()
+        .Property("sortingLayerName", &SortingGroup::sortingLayerName, &SortingGroup::SetSortingLayerName)
+        .Property("sortingOrder", &SortingGroup::sortingOrder, &SortingGroup::SetSortingOrder);
+    RegisterComponentType<SortingGroup>(env);
 }
 
 }  // namespace Engine::Lua

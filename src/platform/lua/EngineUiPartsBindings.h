@@ -2,7 +2,8 @@
 #include "platform/lua/LuaEnv.h"
 
 namespace Engine::Lua {
-// Script bindings of `Engine.UiRectangle`, `Engine.UiTextField` and `Engine.LegacyAnimation`.
+// Script bindings of `Engine.UiRectangle`, `Engine.UiTextField`, `Engine.LegacyAnimation` and
+// `Engine.SortingGroup`.
 // Registers the engine's scene types first when the state lacks them.
 void RegisterEngineUiPartsBindings(LuaEnv& env);
 }  // namespace Engine::Lua

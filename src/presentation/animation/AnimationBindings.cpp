@@ -7,6 +7,8 @@
 #include "platform/lua/EngineSceneLua.h"
 #include "platform/packages/skeletal/SkeletalBindings.h"
 #include "presentation/animation/RegionFollower.h"
+#include "presentation/animation/SceneObjAnimComponent.h"
+#include "presentation/animation/SlotNodes.h"
 #include "presentation/animation/SkeletalAnimationController.h"
 #include "presentation/animation/StateBehaviours.h"
 #include "platform/engine/Animator.h"
@@ -16,6 +18,8 @@ template <>
 struct IsValueClass<Vantor::AnimationTransition> : std::true_type {};
 template <>
 struct IsValueClass<Vantor::StateParameter> : std::true_type {};
+template <>
+struct IsValueClass<Engine::MachineParameter> : std::true_type {};
 }  // namespace Engine::Lua
 
 using namespace Engine::Lua;
@@ -208,6 +212,25 @@ void RegisterAnimationBindings(LuaEnv& env) {
         .Method("Initialize", &RF::Initialize)
         .Method("GetSlotToBoneWorldRotation", &RF::GetSlotToBoneWorldRotation);
     RegisterComponentType<RF>(env);
+
+    // The slot nodes of the skeleton component need the follower, so they are bound here.
+    Class<SkeletonAnimationComponent>(env, "Engine.Skeletal.SkeletonAnimationComponent")
+        .Method("AddSlotNode", [](SkeletonAnimationComponent& c, const std::string& slotName,
+                                  const std::shared_ptr<Engine::SceneObject>& node) { Vantor::AddSlotNode(c, slotName, node); })
+        .Getter("_followerList", [](const SkeletonAnimationComponent& c) {
+            std::vector<std::shared_ptr<RF>> out;
+            for (const auto& f : c.slotNodeFollowers())
+                if (auto r = std::dynamic_pointer_cast<RF>(f)) out.push_back(r);
+            return out;
+        });
+
+    Class<SceneObjAnimComponent>(env, "SceneObjAnimComponent").Base<Engine::Behaviour>();
+    RegisterComponentType<SceneObjAnimComponent>(env);
+
+    Class<Vantor::AnimatorControllerParameterExtension>(env, "AnimatorControllerParameterExtension")
+        .Static("GetName", [](const Engine::MachineParameter& p) { return p.name; });
+    Class<Engine::MachineParameter>(env, "Engine.AnimatorControllerParameter")
+        .Method("GetName", [](const Engine::MachineParameter& p) { return p.name; });
 
     using SA = Vantor::SubAnimator;
     Class<SA>(env, "Vantor.SubAnimator")

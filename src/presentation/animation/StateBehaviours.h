@@ -94,6 +94,11 @@ public:
     static float GetCurrentAnimatorClipPlayTime(const Engine::Animator& m);
 };
 
+class AnimatorControllerParameterExtension {
+public:
+    static const std::string& GetName(const Engine::MachineParameter& p) { return p.name; }
+};
+
 class SubAnimator : public Engine::Behaviour {
 public:
     std::weak_ptr<Engine::Animator> subAnim;

@@ -6,6 +6,7 @@
 #include "platform/engine/PlatformLog.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/packages/skeletal/BoneUpdate.h"
 #include "platform/packages/skeletal/RenderSeparator.h"
 
 #include <algorithm>
@@ -92,12 +93,7 @@ bool AnimatorDrivenSkeleton::ManualUpdate() {
     }
     _asyncPending = false;
     auto me = self();
-    if (UpdateLocal) UpdateLocal.Invoke(me);
-    _skeleton->ComputeWorld();
-    if (UpdateWorld) {
-        UpdateWorld.Invoke(me);
-        _skeleton->ComputeWorld();
-    }
+    ComputeWorldWithHooks(*_skeleton, UpdateLocal, UpdateWorld, me);
     UpdateSeparatorSlotOrder();
     if (UpdateComplete) UpdateComplete.Invoke(me);
     return true;
@@ -127,14 +123,7 @@ void AnimatorDrivenSkeleton::UpdateTranslator() {
 void AnimatorDrivenSkeleton::UpdateBones() {
     if (!valid()) return;
     _skeleton->CheckNotBusy();
-    auto me = self();
-    if (UpdateLocal) UpdateLocal.Invoke(me);
-    _skeleton->ComputeWorld();
-    if (UpdateWorld) {
-        UpdateWorld.Invoke(me);
-        _skeleton->ComputeWorld();
-    }
-    if (UpdateComplete) UpdateComplete.Invoke(me);
+    UpdateBonesWithHooks(*_skeleton, UpdateLocal, UpdateWorld, UpdateComplete, self());
 }
 
 void AnimatorDrivenSkeleton::AnimationEvent(const MachineClipEvent& record) {
@@ -148,21 +137,12 @@ const std::vector<Slot*>& AnimatorDrivenSkeleton::GetSeparatorSlotOrder() {
         _separatorNames.clear();
         return _separatorSlots;
     }
-    if (sep->separatorSlotNames != _separatorNames) {
+    bool rebuilt = sep->separatorSlotNames != _separatorNames;
+    if (rebuilt) {
         _separatorNames = sep->separatorSlotNames;
-        _separatorSlots.clear();
-        for (const auto& n : _separatorNames)
-            if (Slot* s = _skeleton->FindSlot(n)) _separatorSlots.push_back(s);
+        _separatorSlots = sep->SlotsOf(*_skeleton);
     }
-    auto& order = _skeleton->drawOrder();
-    bool changed = false;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (order[i]->RenderIndex != static_cast<int>(i)) {
-            order[i]->RenderIndex = static_cast<int>(i);
-            changed = true;
-        }
-    }
-    if (changed)
+    if (_skeleton->RecordRenderIndices() || rebuilt)
         std::stable_sort(_separatorSlots.begin(), _separatorSlots.end(),
                          [](const Slot* a, const Slot* b) { return a->RenderIndex < b->RenderIndex; });
     return _separatorSlots;

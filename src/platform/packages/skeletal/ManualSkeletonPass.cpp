@@ -10,7 +10,16 @@ namespace {
 bool Usable(const std::shared_ptr<AnimatorDrivenSkeleton>& s) { return s && s->IsAlive() && s->enabledInScene(); }
 }  // namespace
 
-ManualSkeletonPass::~ManualSkeletonPass() { Join(); }
+ManualSkeletonPass::~ManualSkeletonPass() {
+    Join();
+    if (!_worker.joinable()) return;
+    {
+        std::lock_guard lock(_mutex);
+        _stop = true;
+    }
+    _wake.notify_one();
+    _worker.join();
+}
 
 void ManualSkeletonPass::Update(const std::vector<std::shared_ptr<AnimatorDrivenSkeleton>>& skeletons, bool onWorker) {
     Join();
@@ -31,24 +40,49 @@ void ManualSkeletonPass::Update(const std::vector<std::shared_ptr<AnimatorDriven
     for (const auto& s : _async) s->skeleton().SetBusy(true);
     _error.clear();
     _done = 0;
-    _worker = std::thread([this] {
-        try {
-            for (const auto& s : _async) {
-                if (beforeEachOnWorker) beforeEachOnWorker(*s);
-                s->ComputeWorldOnWorker();
-                ++_done;
-            }
-        } catch (const std::exception& e) {
-            _error = e.what();
-        } catch (...) {
-            _error = "unknown error";
+    if (!_worker.joinable()) _worker = std::thread([this] { WorkerLoop(); });
+    {
+        std::lock_guard lock(_mutex);
+        _jobActive = true;
+    }
+    _posted = true;
+    _wake.notify_one();
+}
+
+void ManualSkeletonPass::WorkerLoop() {
+    std::unique_lock lock(_mutex);
+    for (;;) {
+        _wake.wait(lock, [this] { return _stop || _jobActive; });
+        if (_stop) return;
+        lock.unlock();
+        RunJob();
+        lock.lock();
+        _jobActive = false;
+        _finished.notify_one();
+    }
+}
+
+void ManualSkeletonPass::RunJob() {
+    try {
+        for (const auto& s : _async) {
+            if (beforeEachOnWorker) beforeEachOnWorker(*s);
+            s->ComputeWorldOnWorker();
+            ++_done;
         }
-    });
+    } catch (const std::exception& e) {
+        _error = e.what();
+    } catch (...) {
+        _error = "unknown error";
+    }
 }
 
 void ManualSkeletonPass::Join() {
-    if (!_worker.joinable()) return;
-    _worker.join();
+    if (!_posted) return;
+    _posted = false;
+    {
+        std::unique_lock lock(_mutex);
+        _finished.wait(lock, [this] { return !_jobActive; });
+    }
     for (const auto& s : _async)
         if (s->valid()) s->skeleton().SetBusy(false);
     _stale.clear();

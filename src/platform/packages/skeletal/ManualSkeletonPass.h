@@ -6,8 +6,12 @@
 //   pass.LateUpdate();        // waits for the worker, then FinishAsyncUpdate (UpdateComplete)
 //                             // and ManualLateUpdate of each skeleton still living and enabled
 // A failure on the worker is logged as an error naming the skeletons it left stale; those keep
-// their previous world transforms. Main thread only (apart from the worker it owns).
+// their previous world transforms. Main thread only (apart from the worker it owns). The worker
+// is one thread kept for the pass's life, woken for each frame's job (a thread started per
+// frame waits for a core of its own, which costs more than the bones it computes).
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -35,9 +39,19 @@ public:
 
 private:
     void Join();
+    void WorkerLoop();
+    void RunJob();
     std::vector<std::shared_ptr<AnimatorDrivenSkeleton>> _updated;
     std::vector<std::shared_ptr<AnimatorDrivenSkeleton>> _async;
+    // Main thread: a job was posted and not yet joined.
+    bool _posted = false;
+    // Under _mutex: the worker has a job to run or is running it; the pass is ending.
+    std::mutex _mutex;
+    std::condition_variable _wake, _finished;
+    bool _jobActive = false;
+    bool _stop = false;
     std::thread _worker;
+    // Written by the worker during a job, read by the main thread after the join.
     std::string _error;
     size_t _done = 0;
     std::vector<std::string> _stale;

@@ -6,6 +6,7 @@
 #include "platform/lua/Binder.h"
 #include "platform/lua/EngineSceneBindings.h"
 #include "platform/lua/EngineSceneLua.h"
+#include "platform/lua/EngineUiPartsBindings.h"
 #include "platform/engine/Animator.h"
 #include "platform/packages/skeletal/AnimatorDrivenSkeleton.h"
 #include "platform/packages/skeletal/BoneFollower.h"
@@ -17,6 +18,8 @@ namespace Engine::Lua {
 
 template <>
 struct IsValueClass<MachineClipEvent> : std::true_type {};
+template <>
+struct IsValueClass<MachineParameter> : std::true_type {};
 
 using Engine::Skeletal::SkeletonAnimationComponent;
 using Engine::Skeletal::SkeletonData;
@@ -27,10 +30,16 @@ Engine::Skeletal::Bone& BoneNamed(SkeletonAnimationComponent& c, std::string_vie
     if (!b) throw std::invalid_argument("the skeleton has no bone '" + std::string(name) + "'");
     return *b;
 }
+std::vector<std::string> SlotNames(const std::vector<Engine::Skeletal::Slot*>& slots) {
+    std::vector<std::string> names;
+    for (const auto* slot : slots) names.push_back(slot->data->name);
+    return names;
+}
 }  // namespace
 
 void RegisterSkeletalBindings(LuaEnv& env) {
     Require(env, &RegisterEngineSceneBindings);
+    Require(env, &RegisterEngineUiPartsBindings);  // the slot nodes' sorting groups
     using C = SkeletonAnimationComponent;
     Class<C>(env, "Engine.Skeletal.SkeletonAnimationComponent")
         .Base<Behaviour>()
@@ -63,6 +72,8 @@ void RegisterSkeletalBindings(LuaEnv& env) {
                     return names;
                 })
         .Method("UpdateBy", [](C& c, float delta) { c.Update(delta); })
+        .Method("UpdateState", &C::UpdateState)
+        .Method("UpdateSkeletonTransform", &C::UpdateSkeletonTransform)
         .Field("isSlotAnim", &C::isSlotAnim)
         .Method("AddSlotAnim", &C::AddSlotAnim)
         .Method("RemoveSlotAnim", &C::RemoveSlotAnim)
@@ -72,6 +83,18 @@ void RegisterSkeletalBindings(LuaEnv& env) {
             if (!e) return std::nullopt;
             return e->trackTime;
         })
+        .Property("drawOrderChanged", [](const C& c) { return c.skeleton().drawOrderChanged; },
+                  [](C* c, bool v) { c->skeleton().drawOrderChanged = v; })
+        .Method("SetDrawOrder", [](C& c, const std::vector<std::string>& slots) { c.skeleton().SetDrawOrder(slots); })
+        .Method("GetDrawOrder",
+                [](C& c) {
+                    std::vector<std::string> names;
+                    for (const auto* slot : c.skeleton().drawOrder()) names.push_back(slot->data->name);
+                    return names;
+                })
+        .Method("GetSeparatorSlotOrder", [](C& c) { return SlotNames(c.GetSeparatorSlotOrder()); })
+        .Getter("_slotNodeList", [](const C& c) { return c.slotNodes(); })
+        .Getter("_separator", [](C& c) { return c.separator(); })
         .Event("UpdateSlotAnim", &C::UpdateSlotAnim)
         .Event("UpdateLocal", &C::UpdateLocal)
         .Event("UpdateWorld", &C::UpdateWorld)
@@ -100,6 +123,16 @@ void RegisterSkeletalBindings(LuaEnv& env) {
             if (clips.empty()) return std::nullopt;
             return clips.front()->name;
         });
+
+    Class<MachineParameter>(env, "Engine.AnimatorControllerParameter")
+        .ReadOnlyField("name", &MachineParameter::name)
+        .Getter("type", [](const MachineParameter& p) { return static_cast<int>(p.kind); })
+        .Getter("nameHash", [](const MachineParameter& p) { return p.nameHash(); });
+    Class<Animator>(env, "Engine.Animator").Getter("parameters", [](const Animator& a) {
+        std::vector<MachineParameter> out;
+        if (a.controller()) out = a.controller()->parameters;
+        return out;
+    });
 
     Class<MachineClipEvent>(env, "Engine.AnimationEventRecord")
         .ReadOnlyField("time", &MachineClipEvent::time)
@@ -148,12 +181,9 @@ void RegisterSkeletalBindings(LuaEnv& env) {
         .Method("UpdateBones", &S::UpdateBones)
         .Method("Initialize", [](S& s, std::optional<bool> overwrite) { s.Initialize(overwrite.value_or(false)); })
         .Method("AddSlotNode", &S::AddSlotNode)
-        .Method("GetSeparatorSlotOrder",
-                [](S& s) {
-                    std::vector<std::string> names;
-                    for (const auto* slot : s.GetSeparatorSlotOrder()) names.push_back(slot->data->name);
-                    return names;
-                })
+        .Method("AddSlotAnim", [](S&, const std::shared_ptr<Behaviour>&) {})
+        .Method("RemoveSlotAnim", [](S&, const std::shared_ptr<Behaviour>&) {})
+        .Method("GetSeparatorSlotOrder", [](S& s) { return SlotNames(s.GetSeparatorSlotOrder()); })
         .Event("UpdateLocal", &S::UpdateLocal)
         .Event("UpdateWorld", &S::UpdateWorld)
         .Event("UpdateComplete", &S::UpdateComplete)

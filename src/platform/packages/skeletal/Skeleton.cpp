@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
+#include <string>
 
 namespace Engine::Skeletal {
 
@@ -77,6 +79,37 @@ const RegionAttachment* Skeleton::GetAttachment(int slot, const std::string& nam
         if (auto* a = _skin->Find(slot, name)) return a;
     if (auto* def = _data->defaultSkin()) return def->Find(slot, name);
     return nullptr;
+}
+
+void Skeleton::SetDrawOrder(const std::vector<std::string>& slotNames) {
+    CheckNotBusy();
+    if (slotNames.size() != _slots.size())
+        throw std::invalid_argument("the draw order of skeleton '" + _data->name + "' needs its " +
+                                    std::to_string(_slots.size()) + " slots, got " + std::to_string(slotNames.size()));
+    std::vector<Slot*> order;
+    std::vector<bool> seen(_slots.size(), false);
+    for (const auto& n : slotNames) {
+        int i = _data->FindSlot(n);
+        if (i < 0) throw std::invalid_argument("skeleton '" + _data->name + "' has no slot '" + n + "'");
+        if (seen[static_cast<size_t>(i)])
+            throw std::invalid_argument("the draw order of skeleton '" + _data->name + "' names slot '" + n + "' twice");
+        seen[static_cast<size_t>(i)] = true;
+        order.push_back(&_slots[static_cast<size_t>(i)]);
+    }
+    _drawOrder = std::move(order);
+    drawOrderChanged = true;
+}
+
+bool Skeleton::RecordRenderIndices() {
+    CheckNotBusy();
+    bool changed = false;
+    for (size_t i = 0; i < _drawOrder.size(); ++i) {
+        if (_drawOrder[i]->RenderIndex != static_cast<int>(i)) {
+            _drawOrder[i]->RenderIndex = static_cast<int>(i);
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 void Skeleton::ResetToSetupPose() {

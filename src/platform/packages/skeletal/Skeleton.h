@@ -66,7 +66,14 @@ public:
 
     float scaleX = 1, scaleY = 1, x = 0, y = 0;
     float time = 0;
+    // Set by SetDrawOrder (and by the slot-node registration of the skeleton component);
+    // cleared by whoever reorders what is drawn between the slots.
     bool drawOrderChanged = false;
+    // Applies a draw-order change: the slots named, in that order, each once and all of them
+    // (otherwise invalid_argument, and nothing changes). Sets drawOrderChanged.
+    void SetDrawOrder(const std::vector<std::string>& slotNames);
+    // Gives each slot of the draw order its index there as RenderIndex; true when any changed.
+    bool RecordRenderIndices();
 
     void Update(float delta) { time += delta; }
     void ResetToSetupPose();

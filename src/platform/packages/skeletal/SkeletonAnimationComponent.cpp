@@ -1,8 +1,11 @@
 #include "platform/packages/skeletal/SkeletonAnimationComponent.h"
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "platform/packages/skeletal/BoneUpdate.h"
 
 namespace Engine::Skeletal {
 
@@ -12,7 +15,11 @@ void SkeletonAnimationComponent::SetSkeletonData(std::shared_ptr<const SkeletonD
     _data = std::move(data);
     _skeleton = _data ? std::make_unique<Skeleton>(_data) : nullptr;
     _state = _data ? std::make_unique<AnimationState>() : nullptr;
-    if (_skeleton) _skeleton->ComputeWorld();
+    _separatorSlots.clear();
+    if (_skeleton) {
+        _skeleton->ComputeWorld();
+        _skeleton->drawOrderChanged = !_slotNodeList.empty();
+    }
     OnRebuild.Invoke();
 }
 
@@ -39,13 +46,12 @@ void SkeletonAnimationComponent::Update(float delta) {
     _state->Update(d);
     _state->Apply(*_skeleton);
     auto me = self();
-    if (UpdateLocal) UpdateLocal.Invoke(me);
-    _skeleton->ComputeWorld();
-    if (UpdateWorld) {
-        UpdateWorld.Invoke(me);
-        _skeleton->ComputeWorld();
-    }
+    ComputeWorldWithHooks(*_skeleton, UpdateLocal, UpdateWorld, me);
     for (const auto& c : children) c->UpdateSkeletonTransform();
+    if (_skeleton->drawOrderChanged && !_slotNodeList.empty()) {
+        _skeleton->drawOrderChanged = false;
+        UpdateSlotNodeOrder();
+    }
     if (UpdateComplete) UpdateComplete.Invoke(me);
 }
 
@@ -96,20 +102,70 @@ void SkeletonAnimationComponent::UpdateState(float delta) {
 
 void SkeletonAnimationComponent::UpdateSkeletonTransform() {
     if (!valid()) return;
-    auto me = self();
-    if (UpdateLocal) UpdateLocal.Invoke(me);
-    _skeleton->ComputeWorld();
-    if (UpdateWorld) {
-        UpdateWorld.Invoke(me);
-        _skeleton->ComputeWorld();
-    }
-    if (UpdateComplete) UpdateComplete.Invoke(me);
+    UpdateBonesWithHooks(*_skeleton, UpdateLocal, UpdateWorld, UpdateComplete, self());
 }
 
 void SkeletonAnimationComponent::RendererLateUpdate() {
     if (!valid()) return;
     _skeleton->CheckNotBusy();
     ++_meshBuilds;
+}
+
+void SkeletonAnimationComponent::RegisterSlotNode(const std::string& slotName, const std::shared_ptr<SortingGroup>& group) {
+    CheckAlive();
+    if (!group) throw std::invalid_argument("AddSlotNode: no sorting group for slot '" + slotName + "'");
+    if (HasSlotNode(slotName))
+        throw std::invalid_argument("AddSlotNode: slot '" + slotName + "' of '" + name() + "' already has a node");
+    if (_skeleton) _skeleton->drawOrderChanged = true;
+    _slotNodeList.emplace(slotName, group);
+}
+
+std::map<std::string, std::shared_ptr<SortingGroup>> SkeletonAnimationComponent::slotNodes() const {
+    std::map<std::string, std::shared_ptr<SortingGroup>> out;
+    for (const auto& [slot, w] : _slotNodeList)
+        if (auto g = w.lock(); g && g->IsAlive()) out.emplace(slot, g);
+    return out;
+}
+
+std::vector<std::shared_ptr<Behaviour>> SkeletonAnimationComponent::slotNodeFollowers() const {
+    std::vector<std::shared_ptr<Behaviour>> out;
+    for (const auto& w : _followerList)
+        if (auto f = w.lock(); f && f->IsAlive()) out.push_back(f);
+    return out;
+}
+
+std::shared_ptr<RenderSeparator> SkeletonAnimationComponent::separator() {
+    auto s = _separator.lock();
+    if (s && s->IsAlive()) return s;
+    s = sceneObject()->FindComponent<RenderSeparator>();
+    _separator = s;
+    return s;
+}
+
+const std::vector<Slot*>& SkeletonAnimationComponent::GetSeparatorSlotOrder() {
+    auto sep = separator();
+    _separatorSlots.clear();
+    if (!sep || !valid()) return _separatorSlots;
+    _separatorSlots = sep->SlotsOf(*_skeleton);
+    _skeleton->RecordRenderIndices();
+    std::stable_sort(_separatorSlots.begin(), _separatorSlots.end(),
+                     [](const Slot* a, const Slot* b) { return a->RenderIndex < b->RenderIndex; });
+    return _separatorSlots;
+}
+
+void SkeletonAnimationComponent::UpdateSlotNodeOrder() {
+    auto sep = separator();
+    if (!sep) return;
+    const auto order = GetSeparatorSlotOrder();
+    if (order.empty()) return;
+    int r = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        r = order[i]->RenderIndex;
+        if (auto it = _slotNodeList.find(order[i]->data->name); it != _slotNodeList.end())
+            if (auto g = it->second.lock(); g && g->IsAlive()) g->SetSortingOrder(r);
+        if (auto part = sep->PartRenderer(i)) part->SetSortingOrder(r - 1);
+    }
+    if (auto last = sep->PartRenderer(order.size())) last->SetSortingOrder(r + 1);
 }
 
 }  // namespace Engine::Skeletal

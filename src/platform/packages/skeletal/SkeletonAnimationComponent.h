@@ -5,15 +5,25 @@
 // Update(delta), when valid: d = delta × timeScale; each slot animation (a child skeleton it
 // drives) runs UpdateState(d); its own skeleton and state advance by d and the state is
 // applied; UpdateLocal, the world transforms, UpdateWorld and again when it has subscribers;
-// each slot animation's UpdateSkeletonTransform; UpdateComplete. The late update builds the
-// mesh, then runs each slot animation's late update. A component driven as a slot animation
-// (isSlotAnim) does not update itself.
+// each slot animation's UpdateSkeletonTransform; the slot nodes reordered when the draw order
+// changed; UpdateComplete. The late update builds the mesh, then runs each slot animation's
+// late update. A component driven as a slot animation (isSlotAnim) does not update itself.
+//
+// Slot nodes: scene objects drawn between the parts of the render separator on this object,
+// each standing for one separator slot. Reordering gives, for the i-th separator slot in draw
+// order at draw-order index r, its node's sorting group the order r and the separator's part i
+// the order r - 1 on its mesh renderer; the part after the last separator slot gets the last
+// r + 1. A separator slot without a node moves no group (its part is ordered all the same).
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/SortingGroup.h"
 #include "platform/packages/skeletal/AnimationState.h"
+#include "platform/packages/skeletal/RenderSeparator.h"
 #include "platform/packages/skeletal/Skeleton.h"
 
 namespace Engine::Skeletal {
@@ -44,7 +54,27 @@ public:
     // Undoes AddSlotAnim (nothing for a child it does not drive).
     void RemoveSlotAnim(const std::shared_ptr<SkeletonAnimationComponent>& child);
     std::vector<std::shared_ptr<SkeletonAnimationComponent>> slotAnims() const;
-    void OnDestroy() override { _slotAnimList.clear(); }
+    void OnDestroy() override {
+        _slotAnimList.clear();
+        _slotNodeList.clear();
+    }
+
+    // Registers the sorting group standing for the slot and marks the draw order changed. A
+    // slot that already has one is invalid_argument, before anything changes.
+    void RegisterSlotNode(const std::string& slotName, const std::shared_ptr<SortingGroup>& group);
+    bool HasSlotNode(const std::string& slotName) const { return _slotNodeList.contains(slotName); }
+    // Slot name -> sorting group (destroyed groups left out).
+    std::map<std::string, std::shared_ptr<SortingGroup>> slotNodes() const;
+    // The followers placed with slot nodes (kept here, moved by themselves).
+    void AddSlotNodeFollower(const std::shared_ptr<Behaviour>& follower) { _followerList.push_back(follower); }
+    std::vector<std::shared_ptr<Behaviour>> slotNodeFollowers() const;
+    // The render separator on this object, kept once found (null without one).
+    std::shared_ptr<RenderSeparator> separator();
+    // The separator's slots in draw order: each slot of the draw order gets its index there as
+    // RenderIndex and the list is sorted by it. Empty without a separator or skeleton.
+    const std::vector<Slot*>& GetSeparatorSlotOrder();
+    // The reordering described above (nothing without a separator).
+    void UpdateSlotNodeOrder();
     Engine::Event<> OnRebuild;
 
     void Update() override;
@@ -69,6 +99,10 @@ private:
     std::unique_ptr<AnimationState> _state;
     int _meshBuilds = 0;
     std::vector<std::weak_ptr<SkeletonAnimationComponent>> _slotAnimList;
+    std::map<std::string, std::weak_ptr<SortingGroup>> _slotNodeList;
+    std::vector<std::weak_ptr<Behaviour>> _followerList;
+    std::weak_ptr<RenderSeparator> _separator;
+    std::vector<Slot*> _separatorSlots;
 };
 
 }  // namespace Engine::Skeletal

@@ -164,6 +164,20 @@ TEST_F(ManualSkeletons, WorldSubscriberFrozenAndStaleSkeletons) {
     EXPECT_EQ(pass.staleSkeletons(), (std::vector<std::string>{"b", "c"}));
     EXPECT_TRUE(log.Contains(LogKind::Error, "the skeleton worker failed: no memory; left stale: b, c"));
     b->skeleton().FindBone("hand");  // usable again after the join
+
+    // The worker goes on with the next frames; a pass destroyed mid-frame waits for it first.
+    pass.beforeEachOnWorker = nullptr;
+    pass.Update({a, b, c});
+    pass.LateUpdate();
+    EXPECT_TRUE(completedB);
+    EXPECT_TRUE(pass.staleSkeletons().empty());
+    EXPECT_EQ(c->skeleton().worldUpdates(), 2);
+    {
+        ManualSkeletonPass early;
+        early.Update({a, b, c});
+    }
+    EXPECT_FALSE(a->skeleton().busy());
+    EXPECT_EQ(a->skeleton().worldUpdates(), 4);
 }
 
 TEST_F(ManualSkeletons, SlotNodesAndClipEventsReachTheSkeleton) {
@@ -202,6 +216,13 @@ TEST_F(ManualSkeletons, SeparatorPartsInterleaveWithTheSlotChildrenInDrawOrder) 
     EXPECT_EQ(slots[0]->data->name, "arm");
     EXPECT_EQ(slots[0]->RenderIndex, 1);
     EXPECT_EQ(slots[1]->RenderIndex, 2);
+
+    // New separator slots with the draw order unchanged are still listed in draw order.
+    sep->Configure({"weapon", "body"});
+    const auto& again = s->GetSeparatorSlotOrder();
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0]->data->name, "body");
+    EXPECT_EQ(again[1]->data->name, "weapon");
 }
 
 }  // namespace

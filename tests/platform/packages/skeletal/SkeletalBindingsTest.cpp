@@ -69,6 +69,18 @@ TEST_F(SkeletalScripts, SlotAnimationsRefuseCyclesAndCanBeRemoved) {
     EXPECT_EQ(ErrorOf("child:AddSlotAnim(parent)"), "AddSlotAnim: 'parent' would drive 'child' in a cycle");
     EXPECT_EQ(ErrorOf("parent:AddSlotAnim(parent)"), "AddSlotAnim: 'parent' would drive 'parent' in a cycle");
     Run("parent:RemoveSlotAnim(child) assert(child.enabled and not child.isSlotAnim and #parent._slotAnimList == 0)");
+    // The halves a parent runs: the child's own time advances, then its bones and hooks.
+    Run(R"(
+        local done = 0
+        child.UpdateComplete:Add(function(c) done = done + 1 end)
+        child:UpdateState(0.5)
+        child:UpdateSkeletonTransform()
+        assert(done == 1)
+        s = Engine.SceneObject("driven"):AddComponent(Engine.Skeletal.AnimatorDrivenSkeleton)
+        s:AddSlotAnim(child)
+        s:RemoveSlotAnim(child)
+        assert(child.enabled and not child.isSlotAnim)
+    )");
 }
 
 }  // namespace
