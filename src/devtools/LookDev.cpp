@@ -343,6 +343,7 @@ void ModelLookDevControl::BuildScene() {
     control->ViewControl = view->transform();
     control->LightingControl = lighting->transform();
     control->AvatarControl = avatarPanel->transform();
+    for (const auto* panel : {&view, &lighting, &avatarPanel}) (*panel)->SetActive(false);  // opened by their buttons
     control->ModelRotEnable = Button("ModelRotEnable", view);
     control->ModelRotSpeedPlus = Button("ModelRotSpeedPlus", view);
     control->ModelRotSpeedMinus = Button("ModelRotSpeedMinus", view);
