@@ -1,6 +1,6 @@
-// GetAllTransformData over 200 and 1,000 bodies (called from C++ and from a script), against a
-// plain C++ loop reading the same poses into an array: records per second and heap allocations
-// per call.
+// GetAllTransformData and its motion form over 100 to 10,000 bodies (called from C++ and from a
+// script), against a plain C++ loop reading the same poses into an array: records per second and
+// heap allocations per call.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,6 +11,7 @@
 #include "core/sharedarray/LuaArrAccessExtension.h"
 #include "fight/helpers/FightHelper.h"
 #include "fight/helpers/FightHelperBindings.h"
+#include "fight/helpers/FightMotionRecord.h"
 #include "fight/helpers/FightTransformRecord.h"
 #include "fight/helpers/FightTransformRequest.h"
 #include "fight/quendal/Physics2DWorldManager.h"
@@ -49,6 +50,10 @@ struct PoseScene {
             body->CreateFixture(box, FP::One);
             manager->AddBody(body, i + 1);
             bodies.push_back(body);
+        }
+        {
+            StateLock lock(env.core().get());
+            Physics2DWorldManager::instance.store(manager);  // the state's own manager
         }
         Engine::Lua::Require(env, &RegisterFightHelperBindings);
         LuaArrAccessAPI::RegisterPinFunc(env);
@@ -120,7 +125,7 @@ void BM_PlainPoseLoop(benchmark::State& state) {
     }
     Report(state, n, before);
 }
-BENCHMARK(BM_PlainPoseLoop)->Arg(200)->Arg(1000);
+BENCHMARK(BM_PlainPoseLoop)->Arg(100)->Arg(1000)->Arg(10000);
 
 void BM_GetAllTransformData(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -132,7 +137,46 @@ void BM_GetAllTransformData(benchmark::State& state) {
     }
     Report(state, n, before);
 }
-BENCHMARK(BM_GetAllTransformData)->Arg(200)->Arg(1000);
+BENCHMARK(BM_GetAllTransformData)->Arg(100)->Arg(1000)->Arg(10000);
+
+// The motion form's baseline: the same bodies' positions, angles and velocities into an array.
+void BM_PlainMotionLoop(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    PoseScene scene(n);
+    std::vector<FightMotionRecord> out(static_cast<size_t>(n));
+    std::vector<Body*> bodies;
+    for (auto& b : scene.bodies) bodies.push_back(b.get());
+    long long before = Allocations();
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i) {
+            Body& b = *bodies[static_cast<size_t>(i)];
+            QnVector2 p = b.Position(), v = b.LinearVelocity();
+            auto& r = out[static_cast<size_t>(i)];
+            r.entityId = i + 1;
+            r.x = p.x.RawValue();
+            r.y = p.y.RawValue();
+            r.angle = i % 4 == 0 ? (45LL << 32) : b.Angle().RawValue();
+            r.velocityX = v.x.RawValue();
+            r.velocityY = v.y.RawValue();
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    Report(state, n, before);
+}
+BENCHMARK(BM_PlainMotionLoop)->Arg(100)->Arg(1000)->Arg(10000);
+
+void BM_GetAllTransformAndVelocityData(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    PoseScene scene(n);
+    long long before = Allocations();
+    for (auto _ : state) {
+        scene.Rewind();
+        FightHelper::GetAllTransformAndVelocityData(*scene.request, *scene.output);
+    }
+    Report(state, n, before);
+}
+BENCHMARK(BM_GetAllTransformAndVelocityData)->Arg(100)->Arg(1000)->Arg(10000);
 
 // The ring items alone: the same request read and six items written per entry, no bodies.
 void BM_RingItemsOnly(benchmark::State& state) {
@@ -149,7 +193,7 @@ void BM_RingItemsOnly(benchmark::State& state) {
     }
     Report(state, n, before);
 }
-BENCHMARK(BM_RingItemsOnly)->Arg(200)->Arg(1000);
+BENCHMARK(BM_RingItemsOnly)->Arg(100)->Arg(1000)->Arg(10000);
 
 // One script call per frame, as the fight scripts make it.
 void BM_GetAllTransformDataFromLua(benchmark::State& state) {
@@ -169,6 +213,6 @@ void BM_GetAllTransformDataFromLua(benchmark::State& state) {
     }
     Report(state, n, before);
 }
-BENCHMARK(BM_GetAllTransformDataFromLua)->Arg(200)->Arg(1000);
+BENCHMARK(BM_GetAllTransformDataFromLua)->Arg(100)->Arg(1000)->Arg(10000);
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The physics package's step against raw Box2D on the same scene, the cost of sub-stepping,
-// and heap allocations per step once the pools are warm.
+// The physics package's step against raw Box2D on the same scene, settling (sleeping off) and
+// asleep, with and without a contact subscriber; the cost of sub-stepping; heap allocations per
+// step once the pools are warm.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -46,7 +47,8 @@ namespace {
 
 constexpr float kStep = 0.04f;
 constexpr int kTerrainPieces = 500;
-constexpr int kWarmUpSteps = 75;  // the boxes land and settle (sleeping is off)
+constexpr int kWarmUpSteps = 75;      // the boxes land and settle (sleeping is off)
+constexpr int kFallAsleepSteps = 400;  // with sleeping allowed, every box is asleep after these
 
 // Box i of n dynamic boxes: columns 3 apart over the terrain, stacked 1.1 apart.
 b2Vec2 BoxPosition(int i, int n) {
@@ -59,7 +61,7 @@ b2Vec2 TerrainPosition(int i) { return b2Vec2(static_cast<float>(i - kTerrainPie
 
 struct RawScene {
     b2World world{b2Vec2(0.0f, -10.0f)};
-    explicit RawScene(int boxes) {
+    explicit RawScene(int boxes, bool sleep = false) {
         world.SetContinuousPhysics(false);  // as the package's Settings.ContinuousPhysics
         b2PolygonShape square;
         square.SetAsBox(0.5f, 0.5f);
@@ -71,7 +73,7 @@ struct RawScene {
         for (int i = 0; i < boxes; ++i) {
             b2BodyDef bd;
             bd.type = b2_dynamicBody;
-            bd.allowSleep = false;
+            bd.allowSleep = sleep;
             bd.position = BoxPosition(i, boxes);
             b2FixtureDef fd;
             fd.shape = &square;
@@ -79,7 +81,12 @@ struct RawScene {
             fd.friction = 0.2f;
             world.CreateBody(&bd)->CreateFixture(&fd);
         }
-        for (int i = 0; i < kWarmUpSteps; ++i) world.Step(kStep, 8, 3);
+        for (int i = 0; i < (sleep ? kFallAsleepSteps : kWarmUpSteps); ++i) world.Step(kStep, 8, 3);
+    }
+    int Awake() const {
+        int n = 0;
+        for (const b2Body* b = world.GetBodyList(); b; b = b->GetNext()) n += b->GetType() == b2_dynamicBody && b->IsAwake();
+        return n;
     }
 };
 
@@ -89,7 +96,7 @@ struct Scene {
     std::shared_ptr<Physics2DWorldManager> m = std::make_shared<Physics2DWorldManager>();
     std::shared_ptr<Body> fast;
 
-    explicit Scene(int boxes) {
+    explicit Scene(int boxes, bool sleep = false) : sleep(sleep) {
         m->Gravity(QnVector2(FP(0), FP(-10)));
         m->LockedTimeStep(FP(kStep));
         m->Init();
@@ -106,7 +113,7 @@ struct Scene {
         for (int i = 0; i < boxes; ++i) {
             BodyDef def;
             def.BodyType = BodyType::Dynamic;
-            def.AllowSleep = false;
+            def.AllowSleep = sleep;
             def.Position = QnVector2(FP(BoxPosition(i, boxes).x), FP(BoxPosition(i, boxes).y));
             auto body = m->GetWorld()->CreateBody(def);
             body->CreateFixture(square, FP::One);
@@ -115,7 +122,12 @@ struct Scene {
         }
     }
     void WarmUp() {
-        for (int i = 0; i < kWarmUpSteps; ++i) m->UpdateStep();
+        for (int i = 0; i < (sleep ? kFallAsleepSteps : kWarmUpSteps); ++i) m->UpdateStep();
+    }
+    int Awake() const {
+        int n = 0;
+        for (auto& b : m->GetWorld()->BodyList()) n += b->BodyType() == BodyType::Dynamic && b->IsAwake();
+        return n;
     }
     // One body far above the piles that moves `speed` units per second to the right.
     void AddMover(float speed) {
@@ -134,6 +146,7 @@ struct Scene {
         fast->LinearVelocity(QnVector2(FP(moverSpeed), FP(0)));
     }
     float moverSpeed = 0;
+    bool sleep = false;
 };
 
 void BM_RawBox2DStep(benchmark::State& state) {
@@ -168,7 +181,26 @@ void BM_UpdateStepCppHandler(benchmark::State& state) {
     state.counters["allocs/step"] = static_cast<double>(gAllocations.load() - before) / n;
     state.counters["events/step"] = static_cast<double>(events - events0) / n;
 }
-BENCHMARK(BM_UpdateStepCppHandler)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateStepCppHandler)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// A world whose boxes are all asleep: raw Box2D and the package.
+void BM_RawBox2DStepAsleep(benchmark::State& state) {
+    RawScene scene(static_cast<int>(state.range(0)), true);
+    for (auto _ : state) scene.world.Step(kStep, 8, 3);
+    state.counters["awake"] = scene.Awake();
+}
+BENCHMARK(BM_RawBox2DStepAsleep)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+void BM_UpdateStepAsleep(benchmark::State& state) {
+    Scene scene(static_cast<int>(state.range(0)), true);
+    scene.WarmUp();
+    long long before = gAllocations.load();
+    for (auto _ : state) scene.m->UpdateStep();
+    state.counters["allocs/step"] =
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
+    state.counters["awake"] = scene.Awake();
+}
+BENCHMARK(BM_UpdateStepAsleep)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 // The same with a Lua handler subscribed through the script API.
 void BM_UpdateStepLuaHandler(benchmark::State& state) {

@@ -45,18 +45,12 @@ int32_t LuaArrAccess64::GetArrayCapacity() const { return TableRawPtr ? Capacity
 
 int32_t LuaArrAccess64::GetInt(int32_t i) const {
     if (!TableRawPtr) return 0;
-    const uint8_t* s = Slot(i);
-    int64_t w = LoadWord(s);
-    if (LoadTag(s + L53.tagOffset) == L53.intTag) return static_cast<int32_t>(static_cast<uint32_t>(w));
-    return TruncToInt32(std::bit_cast<double>(w));
+    return AsInt(LoadSlot(Slot(i)));
 }
 
 int64_t LuaArrAccess64::GetLong(int32_t i) const {
     if (!TableRawPtr) return 0;
-    const uint8_t* s = Slot(i);
-    int64_t w = LoadWord(s);
-    if (LoadTag(s + L53.tagOffset) == L53.intTag) return w;
-    return TruncToInt64(std::bit_cast<double>(w));
+    return AsLong(LoadSlot(Slot(i)));
 }
 
 double LuaArrAccess64::GetDouble(int32_t i) const {

@@ -44,6 +44,15 @@ public:
         int64_t w = LuaArrMemory::LoadWord(slot);
         return {w, LuaArrMemory::LoadTag(slot + kLua53TableLayout.tagOffset)};
     }
+    // A slot's number as GetInt / GetLong read it.
+    static int32_t AsInt(RawSlot s) {
+        if (s.tag == kLua53TableLayout.intTag) return static_cast<int32_t>(static_cast<uint32_t>(s.word));
+        return LuaArrMemory::TruncToInt32(std::bit_cast<double>(s.word));
+    }
+    static int64_t AsLong(RawSlot s) {
+        if (s.tag == kLua53TableLayout.intTag) return s.word;
+        return LuaArrMemory::TruncToInt64(std::bit_cast<double>(s.word));
+    }
     static void StoreSlot(uint8_t* slot, RawSlot value) {
         LuaArrMemory::StoreTag(slot + kLua53TableLayout.tagOffset, value.tag);
         LuaArrMemory::StoreWord(slot, value.word);

@@ -1,8 +1,10 @@
 #include "fight/helpers/FightHelper.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
+#include "core/sharedarray/LuaArrRingBatch.h"
 #include "fight/helpers/FightDistanceQuery.h"
 #include "fight/helpers/FightMotionRecord.h"
 #include "fight/helpers/FightTransformRecord.h"
@@ -29,62 +31,122 @@ int64_t AngleItem(const Body& body, int64_t requested) {
 std::shared_ptr<Body> FightHelper::FindBody(int32_t entityId) {
     auto m = Quendal::Physics2DWorldManager::instance.load();
     if (!m) return nullptr;
-    auto it = m->bodyMap.find(entityId);
-    return it == m->bodyMap.end() ? nullptr : it->second;
+    const auto* body = m->bodyMap.Find(entityId);
+    return body ? *body : nullptr;
 }
 
 namespace {
 
-// Reads one FightTransformRequest and hands each entry's body to write, in request order.
-template <class Write>
-void ForEachRequested(const char* query, LuaArrAccess& input, Write write) {
+// The body of an entity id in the manager's bodyMap, or null.
+[[gnu::always_inline]] inline const Body* Lookup(const Quendal::Physics2DWorldManager* m, int32_t entityId) {
+    const auto* body = m ? m->bodyMap.Find(entityId) : nullptr;
+    return body ? body->get() : nullptr;
+}
+
+// Reads one FightTransformRequest and has fill write each entry's record through put(item)
+// (`Slots` items, the entity id first), in request order.
+//
+// Bound Lua 5.3 rings holding the whole request and room for all its records are read and
+// written in place, their positions stored once; any other rings go item by item through
+// LuaArrAccessExtension, which raises the ring errors where they occur. Either way a missing
+// body raises after the records before it, with its entry read.
+template <int32_t Slots, class Fill>
+void ForEachRequested(const char* query, LuaArrAccess& input, LuaArrAccess& output, Fill fill) {
+    auto manager = Quendal::Physics2DWorldManager::instance.load();
+    const Quendal::Physics2DWorldManager* m = manager.get();
+    LuaArrRingBatch in, out;
+    if (in.Open(input) && out.Open(output) && in.Table() != out.Table() && in.Readable() >= 1) {
+        int32_t count = in.PeekInt();
+        int64_t entries = count > 0 ? count : 0;
+        if (in.Readable() - 1 >= 2 * entries && out.Writable() >= Slots * entries) {
+            in.ReadInt();
+            // In batches: the bodies of a batch are looked up and fetched from memory together,
+            // so that their cache misses overlap.
+            constexpr int32_t kBatch = 16;
+            FightTransformRequest::Entry entries[kBatch];
+            const Body* bodies[kBatch];
+            for (int32_t done = 0; done < count;) {
+                int32_t n = std::min(kBatch, count - done), found = 0;
+                for (; found < n; ++found) {
+                    entries[found].entityId = in.ReadInt();
+                    entries[found].angle = in.ReadLong();
+                    bodies[found] = Lookup(m, entries[found].entityId);
+                    if (!bodies[found]) break;
+                    bodies[found]->_prefetchFields();
+                }
+                for (int32_t k = 0; k < found; ++k) bodies[k]->_prefetchSolver();
+                for (int32_t k = 0; k < found; ++k) {
+                    if (uint8_t* run = out.WriteRun(Slots)) {
+                        fill(entries[k], *bodies[k], [&run](int64_t x) __attribute__((always_inline)) { LuaArrRingBatch::Put(run, x); });
+                    } else {
+                        fill(entries[k], *bodies[k], [&out](int64_t x) __attribute__((always_inline)) { out.WriteLong(x); });
+                    }
+                }
+                if (found < n) {
+                    in.CommitRead();
+                    out.CommitWrite();
+                    ThrowNoBody(query, entries[found].entityId);
+                }
+                done += n;
+            }
+            in.CommitRead();
+            out.CommitWrite();
+            return;
+        }
+    }
     int32_t count = FightTransformRequest::ReadCount(input);
     for (int32_t i = 0; i < count; ++i) {
         FightTransformRequest::Entry e = FightTransformRequest::ReadEntry(input);
-        auto body = FightHelper::FindBody(e.entityId);
+        const Body* body = Lookup(m, e.entityId);
         if (!body) ThrowNoBody(query, e.entityId);
-        write(e, *body);
+        int32_t item = 0;
+        fill(e, *body, [&output, &item](int64_t x) {
+            if (item++ == 0) LuaArrAccessExtension::WriteInt(output, static_cast<int32_t>(x));
+            else LuaArrAccessExtension::WriteLong(output, x);
+        });
     }
 }
 
 }  // namespace
 
 void FightHelper::GetAllTransformData(LuaArrAccess& input, LuaArrAccess& output) {
-    ForEachRequested("GetAllTransformData", input, [&](const FightTransformRequest::Entry& e, const Body& body) {
-        QnVector2 pos = body.Position(), scale = body.Scale();
-        FightTransformRecord r;
-        r.entityId = e.entityId;
-        r.x = pos.x.RawValue();
-        r.y = pos.y.RawValue();
-        r.scaleX = scale.x.RawValue();
-        r.scaleY = scale.y.RawValue();
-        r.angle = AngleItem(body, e.angle);
-        r.Write(output);
-    });
+    ForEachRequested<FightTransformRecord::Slots>(
+        "GetAllTransformData", input, output,
+        [](const FightTransformRequest::Entry& e, const Body& body, auto&& put) __attribute__((always_inline)) {
+            put(e.entityId);
+            QnVector2 pos = body.Position();
+            put(pos.x.RawValue());
+            put(pos.y.RawValue());
+            QnVector2 scale = body.Scale();
+            put(scale.x.RawValue());
+            put(scale.y.RawValue());
+            put(AngleItem(body, e.angle));
+        });
 }
 
 void FightHelper::GetAllTransformAndVelocityData(LuaArrAccess& input, LuaArrAccess& output) {
-    ForEachRequested("GetAllTransformAndVelocityData", input,
-                     [&](const FightTransformRequest::Entry& e, const Body& body) {
-                         QnVector2 pos = body.Position(), velocity = body.LinearVelocity();
-                         FightMotionRecord r;
-                         r.entityId = e.entityId;
-                         r.x = pos.x.RawValue();
-                         r.y = pos.y.RawValue();
-                         r.angle = AngleItem(body, e.angle);
-                         r.velocityX = velocity.x.RawValue();
-                         r.velocityY = velocity.y.RawValue();
-                         r.Write(output);
-                     });
+    ForEachRequested<FightMotionRecord::Slots>(
+        "GetAllTransformAndVelocityData", input, output,
+        [](const FightTransformRequest::Entry& e, const Body& body, auto&& put) __attribute__((always_inline)) {
+            put(e.entityId);
+            QnVector2 pos = body.Position();
+            put(pos.x.RawValue());
+            put(pos.y.RawValue());
+            put(AngleItem(body, e.angle));
+            QnVector2 velocity = body.LinearVelocity();
+            put(velocity.x.RawValue());
+            put(velocity.y.RawValue());
+        });
 }
 
 bool FightHelper::GetDistance(int32_t entityId, LuaArrAccess& input, LuaArrAccess& output) {
-    auto source = FindBody(entityId);
+    auto manager = Quendal::Physics2DWorldManager::instance.load();
+    const Body* source = Lookup(manager.get(), entityId);
     if (!source) return false;
     QnVector2 from = source->Position();
     int32_t count = FightDistanceQuery::ReadCount(input);
     for (int32_t i = 0; i < count; ++i) {
-        auto target = FindBody(FightDistanceQuery::ReadId(input));
+        const Body* target = Lookup(manager.get(), FightDistanceQuery::ReadId(input));
         int32_t units = target ? FightDistanceQuery::ToUnits(FightDistanceQuery::Distance(from, target->Position()))
                                : FightDistanceQuery::NoBody;
         FightDistanceQuery::WriteDistance(output, units);

@@ -445,6 +445,7 @@ void Body::ApplyForce(const QnVector2& force, const QnVector2& point, bool wake)
     if (!_b->IsAwake()) return;
     _force += force;
     _torque += MathUtils::Cross(point - GetWorldCenter(), force);
+    _world->_listForce(*this);
 }
 
 void Body::ApplyForceToCenter(const QnVector2& force, bool wake) {
@@ -453,6 +454,7 @@ void Body::ApplyForceToCenter(const QnVector2& force, bool wake) {
     if (wake) _b->SetAwake(true);
     if (!_b->IsAwake()) return;
     _force += force;
+    _world->_listForce(*this);
 }
 
 void Body::ApplyTorque(FP torque, bool wake) {
@@ -461,6 +463,7 @@ void Body::ApplyTorque(FP torque, bool wake) {
     if (wake) _b->SetAwake(true);
     if (!_b->IsAwake()) return;
     _torque += torque;
+    _world->_listForce(*this);
 }
 
 void Body::ApplyLinearImpulse(const QnVector2& impulse, const QnVector2& point, bool wake) {
@@ -667,6 +670,7 @@ std::shared_ptr<Fixture> Body::CreateFixture(const FixtureDef& def) {
         fd.shape = piece.get();
         f->_parts.push_back(_b->CreateFixture(&fd));
     }
+    if (f->_isSensor) _world->_countSensorFixture(1);
     _fixtures.push_back(f);
     return f;
 }
@@ -691,6 +695,7 @@ void Body::DestroyFixture(const std::shared_ptr<Fixture>& fixture) {
     world->_deferDepth++;
     for (b2Fixture* p : fixture->_parts) world->_guard([&] { _b->DestroyFixture(p); });
     world->_deferDepth--;
+    if (fixture->_isSensor) world->_countSensorFixture(-1);
     fixture->Detach();
     _fixtures.erase(std::find(_fixtures.begin(), _fixtures.end(), fixture));
     world->_runDeferredIfIdle();

@@ -148,6 +148,17 @@ public:
 
     // Internal.
     b2Body* _solver() const { return _b; }
+    // Asks the memory early for what a pose read touches: the body's own fields, then (once they
+    // are in) its solver body's. For batch reads of many bodies.
+    void _prefetchFields() const {
+        __builtin_prefetch(&_b);
+        __builtin_prefetch(&_scale);
+    }
+    void _prefetchSolver() const {
+        if (!_b) return;
+        __builtin_prefetch(_b);
+        __builtin_prefetch(reinterpret_cast<const char*>(_b) + 64);
+    }
     static Body* _fromSolver(b2Body* b);
 
 private:
@@ -190,6 +201,7 @@ private:
     int16_t _triggerCollisionGroup = 0;
     QnVector2 _force;
     FP _torque;
+    bool _forceListed = false;  // in the world's list of bodies whose force is zeroed after the step
 };
 
 }  // namespace Quendal

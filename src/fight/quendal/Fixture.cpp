@@ -46,6 +46,10 @@ void Fixture::Restitution(FP value) {
 }
 
 void Fixture::IsSensor(bool value) {
+    if (value != _isSensor && !_parts.empty()) {
+        if (Quendal::Body* body = Quendal::Body::_fromSolver(_parts[0]->GetBody()); body && body->_world)
+            body->_world->_countSensorFixture(value ? 1 : -1);
+    }
     _isSensor = value;
     for (b2Fixture* p : _parts) p->SetSensor(value);
 }

@@ -1,31 +1,61 @@
 #pragma once
 // A map that iterates in insertion order, so that results never depend on memory addresses.
+// The hash index beside the entries is only looked up, never walked; a map keyed by shared
+// pointers indexes them by address, so that a lookup may use the plain pointer.
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace Quendal {
 
+namespace detail {
+template <class K>
+struct IndexKey {
+    using type = K;
+    static const K& Of(const K& key) { return key; }
+};
+template <class T>
+struct IndexKey<std::shared_ptr<T>> {
+    using type = const T*;
+    static const T* Of(const std::shared_ptr<T>& key) { return key.get(); }
+};
+}  // namespace detail
+
 template <class K, class V>
 class OrderedMap {
+    using Index = typename detail::IndexKey<K>::type;
+    using Entry = std::pair<K, V>;
+    static Index Of(const K& key) { return detail::IndexKey<K>::Of(key); }
+
 public:
-    V* Find(const K& key) {
-        auto it = _index.find(key);
-        return it == _index.end() ? nullptr : &_entries[it->second]->second;
+    V* Find(const Index& key) {
+        const Slot* s = Lookup(key);
+        return s ? &s->entry->second : nullptr;
     }
-    const V* Find(const K& key) const {
-        auto it = _index.find(key);
-        return it == _index.end() ? nullptr : &_entries[it->second]->second;
+    const V* Find(const Index& key) const {
+        const Slot* s = Lookup(key);
+        return s ? &s->entry->second : nullptr;
     }
-    bool Contains(const K& key) const { return _index.count(key) != 0; }
+    V* Find(const K& key)
+        requires(!std::is_same_v<K, Index>)
+    {
+        return Find(Of(key));
+    }
+    const V* Find(const K& key) const
+        requires(!std::is_same_v<K, Index>)
+    {
+        return Find(Of(key));
+    }
+    bool Contains(const K& key) const { return Lookup(Of(key)) != nullptr; }
     // Inserts when absent; returns the value and whether it was inserted.
     std::pair<V*, bool> TryAdd(const K& key, V value) {
-        auto it = _index.find(key);
-        if (it != _index.end()) return {&_entries[it->second]->second, false};
-        _index.emplace(key, _entries.size());
-        _entries.push_back(std::make_unique<std::pair<K, V>>(key, std::move(value)));
+        if (const Slot* s = Lookup(Of(key))) return {&s->entry->second, false};
+        if ((_count + 1) * 2 > _slots.size()) Rehash(_slots.empty() ? 16 : _slots.size() * 2);
+        _entries.push_back(std::make_unique<Entry>(key, std::move(value)));
+        Place({Of(key), _entries.size() - 1, _entries.back().get()});
         ++_count;
         return {&_entries.back()->second, true};
     }
@@ -34,17 +64,17 @@ public:
         if (!added) *slot = std::move(value);
     }
     bool Remove(const K& key) {
-        auto it = _index.find(key);
-        if (it == _index.end()) return false;
-        _entries[it->second].reset();
-        _index.erase(it);
+        const Slot* s = Lookup(Of(key));
+        if (!s) return false;
+        _entries[s->pos].reset();
+        Erase(static_cast<size_t>(s - _slots.data()));
         --_count;
         if (_entries.size() > 32 && _count * 2 < _entries.size()) Compact();
         return true;
     }
     void Clear() {
         _entries.clear();
-        _index.clear();
+        _slots.clear();
         _count = 0;
     }
     size_t Count() const { return _count; }
@@ -68,16 +98,64 @@ public:
     }
 
 private:
+    // The index: open addressing with linear probing, at most half full; a free slot has no
+    // entry. Entries never move in memory (only their owners do), so a slot points at its own.
+    struct Slot {
+        Index key{};
+        size_t pos = 0;  // in _entries
+        Entry* entry = nullptr;
+    };
+
+    size_t Home(const Index& key) const {
+        uint64_t h = static_cast<uint64_t>(std::hash<Index>{}(key)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h >> _shift);
+    }
+    [[gnu::always_inline]] const Slot* Lookup(const Index& key) const {
+        if (_count == 0) return nullptr;
+        size_t mask = _slots.size() - 1;
+        for (size_t i = Home(key);; i = (i + 1) & mask) {
+            const Slot& s = _slots[i];
+            if (!s.entry) return nullptr;
+            if (s.key == key) return &s;
+        }
+    }
+    Slot* Lookup(const Index& key) { return const_cast<Slot*>(std::as_const(*this).Lookup(key)); }
+    void Place(const Slot& slot) {
+        size_t mask = _slots.size() - 1, i = Home(slot.key);
+        while (_slots[i].entry) i = (i + 1) & mask;
+        _slots[i] = slot;
+    }
+    // Empties slot i, moving back the slots after it that would no longer be found.
+    void Erase(size_t i) {
+        size_t mask = _slots.size() - 1;
+        for (size_t j = (i + 1) & mask; _slots[j].entry; j = (j + 1) & mask) {
+            size_t home = Home(_slots[j].key);
+            bool reachable = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+            if (reachable) continue;
+            _slots[i] = _slots[j];
+            i = j;
+        }
+        _slots[i] = Slot{};
+    }
+    void Rehash(size_t size) {
+        std::vector<Slot> old = std::move(_slots);
+        _slots.assign(size, Slot{});
+        _shift = 64;
+        for (size_t n = size; n > 1; n >>= 1) --_shift;
+        for (auto& s : old)
+            if (s.entry) Place(s);
+    }
     void Compact() {
-        std::vector<std::unique_ptr<std::pair<K, V>>> kept;
+        std::vector<std::unique_ptr<Entry>> kept;
         for (auto& e : _entries)
             if (e) kept.push_back(std::move(e));
         _entries = std::move(kept);
-        for (size_t i = 0; i < _entries.size(); ++i) _index[_entries[i]->first] = i;
+        for (size_t i = 0; i < _entries.size(); ++i) Lookup(Of(_entries[i]->first))->pos = i;
     }
 
-    std::vector<std::unique_ptr<std::pair<K, V>>> _entries;
-    std::unordered_map<K, size_t> _index;
+    std::vector<std::unique_ptr<Entry>> _entries;
+    std::vector<Slot> _slots;
+    int _shift = 64;
     size_t _count = 0;
 };
 

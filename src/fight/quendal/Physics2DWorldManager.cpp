@@ -1,5 +1,7 @@
 #include "fight/quendal/Physics2DWorldManager.h"
 
+#include <box2d/box2d.h>
+
 #include <stdexcept>
 
 #include "platform/engine/SharedSlot.h"
@@ -8,15 +10,14 @@
 namespace Quendal {
 
 namespace {
-// The event names as strings made once, so raising an event allocates nothing.
-const std::string& Name(const char* name) {
+// The event names as strings made once, so raising an event allocates nothing; in the order
+// of EventKind.
+const std::string& NameOf(int kind) {
     static const std::string names[] = {
         Physics2DWorldManager::OnSyncedCollisionEnter, Physics2DWorldManager::OnSyncedCollisionStay,
         Physics2DWorldManager::OnSyncedCollisionExit,  Physics2DWorldManager::OnSyncedTriggerEnter,
         Physics2DWorldManager::OnSyncedTriggerStay,    Physics2DWorldManager::OnSyncedTriggerExit};
-    for (auto& n : names)
-        if (n == name) return n;
-    throw std::logic_error("unknown contact event name");
+    return names[kind];
 }
 }  // namespace
 
@@ -72,20 +73,19 @@ void Physics2DWorldManager::Init() {
         else if (auto self = weak.lock()) self->OnRemovedRigidBody(body);
     });
 
-    concactDictionary.clear();
-    for (const char* name : {OnSyncedCollisionEnter, OnSyncedCollisionStay, OnSyncedCollisionExit,
-                             OnSyncedTriggerEnter, OnSyncedTriggerStay, OnSyncedTriggerExit})
-        concactDictionary[name];
+    for (auto& reported : concactDictionary) reported.Clear();
 
     npcMap.Clear();
     npcMap2.Clear();
     nearActtackExceptList.clear();
     entityMap.Clear();
-    bodyMap.clear();
+    _entityIds.Clear();
+    bodyMap.Clear();
     fixtureMap.clear();
     collisionInfo.Clear();
-    sensorStayMap.clear();
-    collisionStayMap.clear();
+    _records.Clear();
+    sensorStayMap.Clear();
+    collisionStayMap.Clear();
     StepCount = 0;
 
     using Physics2D::Common::ObjectPool;
@@ -110,7 +110,7 @@ void Physics2DWorldManager::UpdateStep() {
     // The handlers of the step may drop the manager or replace its world.
     auto self = weak_from_this().lock();
     auto stepped = world;
-    for (auto& [name, reported] : concactDictionary) reported.Clear();
+    for (auto& reported : concactDictionary) reported.Clear();
     try {
         stepped->Step(_lockedTimeStep, Settings::VelocityIterations, Settings::PositionIterations);
     } catch (...) {
@@ -123,13 +123,15 @@ void Physics2DWorldManager::UpdateStep() {
 void Physics2DWorldManager::AddBody(const std::shared_ptr<Body>& body, int entityId) {
     if (!body || entityMap.Contains(body)) return;
     entityMap.TryAdd(body, entityId);
-    bodyMap[entityId] = body;
+    _entityIds.Add(body.get(), nullptr, entityId);
+    bodyMap.Set(entityId, body);
 }
 
 void Physics2DWorldManager::ReuseBody(const std::shared_ptr<Body>& body, int entityId) {
     if (!body) return;
     entityMap.Set(body, entityId);
-    bodyMap[entityId] = body;
+    _entityIds.Set(body.get(), nullptr, entityId);
+    bodyMap.Set(entityId, body);
 }
 
 void Physics2DWorldManager::AddNpc(const std::shared_ptr<Body>& body, int entityId, int type) {
@@ -154,7 +156,7 @@ int Physics2DWorldManager::OnRemoveBody(std::function<void(const std::shared_ptr
 }
 
 void Physics2DWorldManager::RemoveEntityByBody(const std::shared_ptr<Body>& body) {
-    entityMap.Remove(body);
+    if (entityMap.Remove(body)) _entityIds.Remove(body.get(), nullptr);
     npcMap.Remove(body);
     npcMap2.Remove(body);
 }
@@ -173,8 +175,8 @@ std::shared_ptr<Body> Physics2DWorldManager::GetEntity(int entityId) const {
 }
 
 std::shared_ptr<Body> Physics2DWorldManager::GetBody(int entityId) const {
-    auto it = bodyMap.find(entityId);
-    return it == bodyMap.end() ? nullptr : it->second;
+    const auto* body = bodyMap.Find(entityId);
+    return body ? *body : nullptr;
 }
 
 void Physics2DWorldManager::AddFixture(const std::shared_ptr<Fixture>& fixture) {
@@ -196,110 +198,133 @@ bool Physics2DWorldManager::IsCollisionEnabled(const std::shared_ptr<Body>& body
     return CheckCollisionEnabled(*id1, *id2);
 }
 
+bool Physics2DWorldManager::Sides(Contact& contact, Side& a, Side& b) const {
+    b2Contact* c = contact._solver();
+    b2Fixture* fa = c->GetFixtureA();
+    b2Fixture* fb = c->GetFixtureB();
+    a.fixture = Fixture::_fromSolver(fa);
+    b.fixture = Fixture::_fromSolver(fb);
+    a.solver = fa->GetBody();
+    b.solver = fb->GetBody();
+    a.body = Body::_fromSolver(a.solver);
+    b.body = Body::_fromSolver(b.solver);
+    if (!a.fixture || !b.fixture || !a.body || !b.body) return false;
+    const int* idA = _entityIds.Get(a.body, nullptr);
+    const int* idB = idA ? _entityIds.Get(b.body, nullptr) : nullptr;
+    if (!idB) return false;  // an event needs both bodies registered
+    a.id = *idA;
+    b.id = *idB;
+    a.sensor = fa->IsSensor();  // the solver's pieces carry the fixture's flag
+    b.sensor = fb->IsSensor();
+    return true;
+}
+
 void Physics2DWorldManager::BeginContact(Contact& contact) {
     if (!OnCollisionDetected) return;  // nobody listens: nothing to route or record
-    auto f1 = contact.FixtureA(), f2 = contact.FixtureB();
-    if (!f1 || !f2) return;
-    bool sensor = f1->IsSensor() || f2->IsSensor();
-    RaiseEvent(Name(sensor ? OnSyncedTriggerEnter : OnSyncedCollisionEnter), &contact, f1, f2, true);
+    Side s1, s2;
+    if (!Sides(contact, s1, s2)) return;
+    RaiseEvent(s1.sensor || s2.sensor ? TriggerEnter : CollisionEnter, &contact, s1, s2, true);
 }
 
 void Physics2DWorldManager::EndContact(Contact& contact) {
     if (!OnCollisionDetected) return;  // nobody listens: nothing to route or record
-    auto f1 = contact.FixtureA(), f2 = contact.FixtureB();
-    if (!f1 || !f2) return;
-    if (f1->IsSensor() || f2->IsSensor()) RaiseEvent(Name(OnSyncedTriggerExit), &contact, f1, f2, false);
-    else RaiseEvent(Name(OnSyncedCollisionExit), nullptr, f1, f2, false);
-}
-
-bool Physics2DWorldManager::HasStay(const std::map<int, int>& stays, const std::shared_ptr<Fixture>& a,
-                                    const std::shared_ptr<Fixture>& b) const {
-    int idA = GetEntityId(a->Body()), idB = GetEntityId(b->Body());
-    if (idA == 0 || idB == 0) return false;
-    return stays.count(idA) || stays.count(idB);
+    Side s1, s2;
+    if (!Sides(contact, s1, s2)) return;
+    if (s1.sensor || s2.sensor) RaiseEvent(TriggerExit, &contact, s1, s2, false);
+    else RaiseEvent(CollisionExit, nullptr, s1, s2, false);
 }
 
 void Physics2DWorldManager::StayContact(Contact& contact) {
     if (!OnCollisionDetected) return;  // nobody listens: nothing to route or record
-    auto f1 = contact.FixtureA(), f2 = contact.FixtureB();
-    if (!f1 || !f2) return;
-    bool s1 = f1->IsSensor(), s2 = f2->IsSensor();
-    if (s1 && s2) return;
-    if (s1 != s2) {
-        if (HasStay(sensorStayMap, f1, f2)) RaiseEvent(Name(OnSyncedTriggerStay), &contact, f1, f2, false);
-    } else if (HasStay(collisionStayMap, f1, f2)) {
-        RaiseEvent(Name(OnSyncedCollisionStay), &contact, f1, f2, false);
-    }
+    Side s1, s2;
+    if (!Sides(contact, s1, s2)) return;
+    if (s1.sensor && s2.sensor) return;
+    // A stay needs both entity ids nonzero and one of them in the stay map of its kind.
+    const auto& stays = s1.sensor != s2.sensor ? sensorStayMap : collisionStayMap;
+    if (s1.id == 0 || s2.id == 0) return;
+    if (!stays.Contains(s1.id) && !stays.Contains(s2.id)) return;
+    RaiseEvent(s1.sensor != s2.sensor ? TriggerStay : CollisionStay, &contact, s1, s2, false);
 }
 
-std::shared_ptr<QnCollision2D> Physics2DWorldManager::Record(const std::shared_ptr<Fixture>& fa,
-                                                             const std::shared_ptr<Fixture>& fb, Contact* contact,
-                                                             bool enter) {
-    auto* inner = collisionInfo.TryAdd(fa, {}).first;
-    std::shared_ptr<QnCollision2D> rec;
-    if (auto* found = inner->Find(fb)) {
-        rec = *found;
-    } else {
-        rec = _collisionPool->Get();
-        inner->TryAdd(fb, rec);
+const std::shared_ptr<QnCollision2D>& Physics2DWorldManager::Record(const Side& a, const Side& b, Contact* contact,
+                                                                    bool enter) {
+    std::shared_ptr<QnCollision2D>* slot = _records.Find(a.fixture, b.fixture);
+    if (!slot) {
+        auto* inner = collisionInfo.Find(a.fixture);
+        if (!inner) inner = collisionInfo.TryAdd(a.fixture->shared_from_this(), {}).first;
+        slot = inner->TryAdd(b.fixture->shared_from_this(), _collisionPool->Get()).first;
+        _records.Add(a.fixture, b.fixture, slot);
     }
-    auto bodyA = fa->Body(), bodyB = fb->Body();
-    rec->entityAId = GetEntityId(bodyA);
-    rec->entityBId = GetEntityId(bodyB);
+    QnCollision2D& rec = **slot;
+    rec.entityAId = a.id;
+    rec.entityBId = b.id;
     if (contact) {
-        rec->bodyA = bodyA;
-        rec->bodyB = bodyB;
-        rec->fixtureA = fa;
-        rec->fixtureB = fb;
+        // Handles are copied only when they change (a pair's record keeps its bodies and fixtures).
+        if (rec.bodyA.get() != a.body) rec.bodyA = a.body->shared_from_this();
+        if (rec.bodyB.get() != b.body) rec.bodyB = b.body->shared_from_this();
+        if (rec.fixtureA.get() != a.fixture) rec.fixtureA = a.fixture->shared_from_this();
+        if (rec.fixtureB.get() != b.fixture) rec.fixtureB = b.fixture->shared_from_this();
         if (enter) {
             QnVector2 normal;
             std::array<QnVector2, 2> points;
             contact->GetWorldManifold(normal, points);
-            if (contact->FixtureA() != fa) normal = -normal;
-            rec->contacts.assign(1, QnContactPoint2D{points[0], normal});
+            if (Fixture::_fromSolver(contact->_solver()->GetFixtureA()) != a.fixture) normal = -normal;
+            rec.contacts.assign(1, QnContactPoint2D{points[0], normal});
         }
     }
-    rec->relativeVelocity = bodyA && bodyB ? bodyA->LinearVelocity() - bodyB->LinearVelocity() : QnVector2::zero;
-    return rec;
+    const b2Vec2& va = a.solver->GetLinearVelocity();
+    const b2Vec2& vb = b.solver->GetLinearVelocity();
+    rec.relativeVelocity = QnVector2(FP(va.x), FP(va.y)) - QnVector2(FP(vb.x), FP(vb.y));
+    return *slot;
 }
 
-void Physics2DWorldManager::RaiseEvent(const std::string& name, Contact* contact, const std::shared_ptr<Fixture>& f1,
-                                       const std::shared_ptr<Fixture>& f2, bool enter) {
-    if (!OnCollisionDetected) return;
-    auto self = weak_from_this().lock();  // a handler may drop the manager
-    const int* p1 = entityMap.Find(f1->Body());
-    const int* p2 = entityMap.Find(f2->Body());
-    if (!p1 || !p2) return;
-    int id1 = *p1, id2 = *p2;
-    bool s1 = f1->IsSensor(), s2 = f2->IsSensor();
-    if (s1 && s2) return;
-    // Each event runs protected: a failing handler does not keep the others from their events.
-    auto w = _hooked.lock();  // the world raising the event (the scripts may replace `world`)
+void Physics2DWorldManager::RaiseEvent(EventKind kind, Contact* contact, const Side& s1, const Side& s2, bool enter) {
+    if (s1.sensor && s2.sensor) return;
+    const std::string& name = NameOf(kind);
+    // Made at the first event raised: a handler may drop the manager, and the events run
+    // protected by the world raising them (the scripts may replace `world`), so that a failing
+    // handler does not keep the others from their events.
+    std::shared_ptr<Physics2DWorldManager> self;
+    std::shared_ptr<Quendal::World> w;
+    bool raising = false;
     auto raise = [&](int a, int b, const std::shared_ptr<QnCollision2D>& rec) {
+        if (!raising) {
+            raising = true;
+            self = weak_from_this().lock();
+            w = _hooked.lock();
+        }
         if (w) w->_guard([&] { OnCollisionDetected.Invoke(name, a, b, rec); });
         else OnCollisionDetected.Invoke(name, a, b, rec);
     };
-    if (s1) {
-        raise(id1, id2, Record(f1, f2, contact, enter));
+    if (s1.sensor) {
+        raise(s1.id, s2.id, Record(s1, s2, contact, enter));
         return;
     }
-    if (s2) {
-        raise(id2, id1, Record(f2, f1, contact, enter));
+    if (s2.sensor) {
+        raise(s2.id, s1.id, Record(s2, s1, contact, enter));
         return;
     }
-    auto r12 = Record(f1, f2, contact, enter);
-    auto r21 = Record(f2, f1, contact, enter);
-    auto& reported = concactDictionary[name];
-    if (reported.TryAdd(f1, f2).second) raise(id1, id2, r12);
-    if (reported.TryAdd(f2, f1).second) raise(id2, id1, r21);
+    // Each fixture reports each name once per step, to the first partner met. A record is
+    // refreshed before it is handed out, both before either is (a handler may move the bodies);
+    // on enter both are, as they keep the contact point for the pair's later events.
+    auto& reported = concactDictionary[kind];
+    int f1 = s1.fixture->FixtureId(), f2 = s2.fixture->FixtureId();
+    const std::shared_ptr<QnCollision2D>* r12 = nullptr;
+    const std::shared_ptr<QnCollision2D>* r21 = nullptr;
+    bool raise12 = reported.TryAdd(f1, int(f2)).second;
+    if (enter || raise12) r12 = &Record(s1, s2, contact, enter);
+    if (enter || !reported.Contains(f2)) r21 = &Record(s2, s1, contact, enter);
+    if (raise12) raise(s1.id, s2.id, *r12);
+    if (reported.TryAdd(f2, int(f1)).second) raise(s2.id, s1.id, r21 ? *r21 : Record(s2, s1, contact, enter));
 }
 
 void Physics2DWorldManager::OnRemovedRigidBody(const std::shared_ptr<Body>& body) {
     RemoveEntityByBody(body);
     for (auto& f : body->FixtureList()) {
         if (auto* inner = collisionInfo.Find(f)) {
-            inner->ForEach([&](const std::shared_ptr<Fixture>&, const std::shared_ptr<QnCollision2D>& rec) {
+            inner->ForEach([&](const std::shared_ptr<Fixture>& partner, const std::shared_ptr<QnCollision2D>& rec) {
                 _collisionPool->Return(rec);
+                _records.Remove(f.get(), partner.get());
             });
             collisionInfo.Remove(f);
         }
@@ -307,9 +332,11 @@ void Physics2DWorldManager::OnRemovedRigidBody(const std::shared_ptr<Body>& body
     // Records of other fixtures that point at the removed ones go too.
     for (auto& f : body->FixtureList()) {
         collisionInfo.ForEachMutable(
-            [&](const std::shared_ptr<Fixture>&, OrderedMap<std::shared_ptr<Fixture>, std::shared_ptr<QnCollision2D>>& inner) {
+            [&](const std::shared_ptr<Fixture>& owner,
+                OrderedMap<std::shared_ptr<Fixture>, std::shared_ptr<QnCollision2D>>& inner) {
                 if (auto* rec = inner.Find(f)) {
                     _collisionPool->Return(*rec);
+                    _records.Remove(owner.get(), f.get());
                     inner.Remove(f);
                 }
             });

@@ -1,6 +1,7 @@
 #pragma once
 // The script-facing owner of the fight's world: entity maps, the fixed step, contact events
 // routed by name and the record pools.
+#include <array>
 #include <climits>
 #include <functional>
 #include <map>
@@ -12,8 +13,10 @@
 #include "fight/quendal/CallbackList.h"
 #include "fight/quendal/Contact.h"
 #include "fight/quendal/Fixture.h"
+#include "fight/quendal/IdMap.h"
 #include "fight/quendal/ObjectPool.h"
 #include "fight/quendal/OrderedMap.h"
+#include "fight/quendal/PairIndex.h"
 #include "fight/quendal/QnCollision2D.h"
 #include "fight/quendal/QnRaycastHit2D.h"
 #include "fight/quendal/World.h"
@@ -39,17 +42,20 @@ public:
     ~Physics2DWorldManager() override;
 
     std::shared_ptr<Quendal::World> world;
-    OrderedMap<std::shared_ptr<Body>, int> entityMap;
-    std::map<int, std::shared_ptr<Body>> bodyMap;
+    OrderedMap<std::shared_ptr<Body>, int> entityMap;  // changed by the manager only (indexed beside)
+    IdMap<std::shared_ptr<Body>> bodyMap;  // never pruned by removals
     std::map<int, std::shared_ptr<Fixture>> fixtureMap;
     OrderedMap<std::shared_ptr<Body>, int> npcMap;
     OrderedMap<std::shared_ptr<Body>, int> npcMap2;
     std::vector<int> nearActtackExceptList;
+    // Changed by the manager only (an index of its pairs sits beside it).
     OrderedMap<std::shared_ptr<Fixture>, OrderedMap<std::shared_ptr<Fixture>, std::shared_ptr<QnCollision2D>>>
         collisionInfo;
-    std::map<std::string, OrderedMap<std::shared_ptr<Fixture>, std::shared_ptr<Fixture>>> concactDictionary;
-    std::map<int, int> sensorStayMap;
-    std::map<int, int> collisionStayMap;
+    // Per event name (OnSyncedCollisionEnter to OnSyncedTriggerExit, in the order below): the
+    // fixture ids that reported it this step, each to the id of the first partner met.
+    std::array<IdMap<int>, 6> concactDictionary;
+    OrderedMap<int, int> sensorStayMap;
+    OrderedMap<int, int> collisionStayMap;
     // Shared: a pool the scripts hold outlives the Init that replaces it.
     std::shared_ptr<Physics2D::Common::ObjectPool<QnCollision2D>> _collisionPool;
     std::shared_ptr<Physics2D::Common::ObjectPool<QnRaycastHit2D>> raycastHitPool;
@@ -85,10 +91,10 @@ public:
     std::shared_ptr<Body> GetBody(int entityId) const;
     void AddFixture(const std::shared_ptr<Fixture>& fixture);
     std::shared_ptr<Fixture> GetFixture(int fixtureId) const;
-    void AddSensorStay(int id) { sensorStayMap.emplace(id, id); }
-    void RemoveSensorStay(int id) { sensorStayMap.erase(id); }
-    void AddCollisionStay(int id) { collisionStayMap.emplace(id, id); }
-    void RemoveCollisionStay(int id) { collisionStayMap.erase(id); }
+    void AddSensorStay(int id) { sensorStayMap.TryAdd(id, id); }
+    void RemoveSensorStay(int id) { sensorStayMap.Remove(id); }
+    void AddCollisionStay(int id) { collisionStayMap.TryAdd(id, id); }
+    void RemoveCollisionStay(int id) { collisionStayMap.Remove(id); }
     bool IsCollisionEnabled(const std::shared_ptr<Body>& body1, const std::shared_ptr<Body>& body2) const;
 
     // The world's contact listener.
@@ -106,13 +112,25 @@ public:
     static constexpr const char* OnSyncedTriggerExit = "OnSyncedTriggerExit";
 
 private:
+    enum EventKind { CollisionEnter, CollisionStay, CollisionExit, TriggerEnter, TriggerStay, TriggerExit };
+    // One side of a contact as the solver reports it (the fixture and its body, both live), with
+    // the body's entity id once looked up.
+    struct Side {
+        Fixture* fixture;
+        Body* body;
+        b2Body* solver;  // the body's
+        bool sensor;
+        int id;
+    };
+
     void OnRemovedRigidBody(const std::shared_ptr<Body>& body);
-    void RaiseEvent(const std::string& name, Contact* contact, const std::shared_ptr<Fixture>& f1,
-                    const std::shared_ptr<Fixture>& f2, bool enter);
-    std::shared_ptr<QnCollision2D> Record(const std::shared_ptr<Fixture>& fa, const std::shared_ptr<Fixture>& fb,
-                                          Contact* contact, bool enter);
-    bool HasStay(const std::map<int, int>& stays, const std::shared_ptr<Fixture>& a,
-                 const std::shared_ptr<Fixture>& b) const;
+    // The two sides of the contact, false when either is not a fixture of the package or its
+    // body has no entity id.
+    bool Sides(Contact& contact, Side& a, Side& b) const;
+    void RaiseEvent(EventKind kind, Contact* contact, const Side& s1, const Side& s2, bool enter);
+    // The record of (a, b), refreshed; it stays in collisionInfo while the events are raised
+    // (removals wait until the step or the removal reporting ends).
+    const std::shared_ptr<QnCollision2D>& Record(const Side& a, const Side& b, Contact* contact, bool enter);
 
     void Unhook();
     void CountStep() {
@@ -122,6 +140,10 @@ private:
     QnVector2 _gravity;
     bool _continuousPhysics = false;
     FP _lockedTimeStep = FP(0.04f);
+    // collisionInfo's pairs: the record slot of (fixture, partner).
+    PairIndex<std::shared_ptr<QnCollision2D>*> _records;
+    // entityMap's ids by body address (the id in the slot), for the contact path.
+    PairIndex<int> _entityIds;
     // The world Init made and hooked (the scripts may replace `world`).
     std::weak_ptr<Quendal::World> _hooked;
     int _removedHandler = 0;

@@ -52,6 +52,7 @@ World::~World() {
         body->Snapshot();
         body->_b = nullptr;
         body->_world = nullptr;
+        body->_forceListed = false;
         for (auto& f : body->_fixtures) f->Detach();
     }
     _bodies.clear();
@@ -135,7 +136,14 @@ void World::DestroyNow(const std::shared_ptr<Body>& body) {
     _deferDepth--;
     body->_b = nullptr;
     body->_world = nullptr;  // a disposed body outlives its world
-    for (auto& f : body->_fixtures) f->Detach();
+    for (auto& f : body->_fixtures) {
+        if (f->_isSensor && !f->_parts.empty()) _sensorFixtures--;
+        f->Detach();
+    }
+    if (body->_forceListed) {  // its force stays as it is, as for any body outside the world
+        body->_forceListed = false;
+        _forced.erase(std::find(_forced.begin(), _forced.end(), body.get()));
+    }
     auto it = std::find(_bodies.begin(), _bodies.end(), body);
     if (it != _bodies.end()) _bodies.erase(it);
     _guard([&] { BodyRemoved.Invoke(body); });
@@ -153,21 +161,33 @@ void World::_rethrowPending() {
     std::rethrow_exception(e);
 }
 
-int World::ComputeSubSteps(float dt) const {
+int World::PrepareSubSteps(float dt) {
+    // One walk over the solver's bodies; only awake dynamic ones count. A sleeping body takes no
+    // force (the solver drops forces on sleeping bodies) and travels nothing.
+    float windX = _gravity.x._floatValue;
     double maxTravel = 0.0;
-    for (auto& body : _bodies) {
-        b2Body* b = body->_b;
-        if (!b || b->GetType() != b2_dynamicBody || !b->IsAwake() || !b->IsEnabled() || body->_isHover) continue;
-        double mass = b->GetMass();
-        double invMass = mass > 0.0 ? 1.0 / mass : 0.0;
-        double ax = body->_force.x._floatValue * invMass, ay = body->_force.y._floatValue * invMass;
-        if (!body->_ignoreGravity) {
-            ax += body->_windScale._floatValue * _gravity.x._floatValue;
-            ay += body->_gravityScale._floatValue * _gravity.y._floatValue;
+    for (b2Body* b = _b2->GetBodyList(); b; b = b->GetNext()) {
+        if (b->GetType() != b2_dynamicBody || !b->IsAwake()) continue;
+        Body* body = Body::_fromSolver(b);
+        if (!body || body->_isHover) continue;
+        if (b->IsEnabled()) {
+            double mass = b->GetMass();
+            double invMass = mass > 0.0 ? 1.0 / mass : 0.0;
+            double ax = body->_force.x._floatValue * invMass, ay = body->_force.y._floatValue * invMass;
+            if (!body->_ignoreGravity) {
+                ax += body->_windScale._floatValue * _gravity.x._floatValue;
+                ay += body->_gravityScale._floatValue * _gravity.y._floatValue;
+            }
+            double v = b->GetLinearVelocity().Length();
+            double travel = dt * (v + dt * std::sqrt(ax * ax + ay * ay));
+            maxTravel = std::max(maxTravel, travel);
         }
-        double v = b->GetLinearVelocity().Length();
-        double travel = dt * (v + dt * std::sqrt(ax * ax + ay * ay));
-        maxTravel = std::max(maxTravel, travel);
+        // The game's forces: the accumulated force and torque, and the wind.
+        b2Vec2 force = ToB2(body->_force);
+        if (!body->_ignoreGravity && body->_windScale._floatValue != 0.0f)
+            force.x += b->GetMass() * body->_windScale._floatValue * windX;
+        if (force.x != 0.0f || force.y != 0.0f) b->ApplyForceToCenter(force, false);
+        if (body->_torque._floatValue != 0.0f) b->ApplyTorque(body->_torque._floatValue, false);
     }
     // A little below the solver's limit, so that a sub-step never touches it.
     double perStep = Settings::SolverMaxTranslation * 0.99;
@@ -176,21 +196,9 @@ int World::ComputeSubSteps(float dt) const {
     return static_cast<int>(std::min<double>(n, Settings::MaxTranslationSubSteps));
 }
 
-void World::HandGameForces() {
-    float windX = _gravity.x._floatValue;
-    for (auto& body : _bodies) {
-        b2Body* b = body->_b;
-        if (!b || b->GetType() != b2_dynamicBody || body->_isHover) continue;
-        b2Vec2 force = ToB2(body->_force);
-        if (!body->_ignoreGravity && body->_windScale._floatValue != 0.0f)
-            force.x += b->GetMass() * body->_windScale._floatValue * windX;
-        if (force.x != 0.0f || force.y != 0.0f) b->ApplyForceToCenter(force, false);
-        if (body->_torque._floatValue != 0.0f) b->ApplyTorque(body->_torque._floatValue, false);
-    }
-}
-
 void World::SnapshotSensorStays() {
     _sensorStays.clear();
+    if (_sensorFixtures == 0) return;  // no contact is a sensor's
     for (b2Contact* c = _b2->GetContactList(); c; c = c->GetNext()) {
         if (!c->IsTouching()) continue;
         b2Fixture* fa = c->GetFixtureA();
@@ -206,9 +214,9 @@ void World::SnapshotSensorStays() {
 
 void World::DispatchSensorStays() {
     if (_sensorStays.empty() || !_listener) return;
-    std::vector<b2Contact*> copy = _sensorStays;
+    _sensorStaysDispatched.assign(_sensorStays.begin(), _sensorStays.end());
     _staysReported.clear();
-    for (b2Contact* c : copy) {
+    for (b2Contact* c : _sensorStaysDispatched) {
         // Skip contacts that ended meanwhile (their entry is gone).
         if (std::find(_sensorStays.begin(), _sensorStays.end(), c) == _sensorStays.end()) continue;
         // A fixture made of several solver pieces touches through several contacts: one stay
@@ -274,17 +282,19 @@ void World::Step(FP dt, int velocityIterations, int positionIterations) {
     _b2->SetContinuousPhysics(Settings::ContinuousPhysics);
     _locked = true;
     SnapshotSensorStays();
-    int n = ComputeSubSteps(h);
+    int n = PrepareSubSteps(h);
     _lastSubSteps = n;
-    HandGameForces();
     float sub = h / static_cast<float>(n);
     for (int i = 0; i < n; ++i) _b2->Step(sub, velocityIterations, positionIterations);
     DispatchSensorStays();
     _b2->ClearForces();
-    for (auto& body : _bodies) {
+    // The forces of the step are spent (the bodies outside the list have none).
+    for (Body* body : _forced) {
         body->_force = QnVector2::zero;
         body->_torque = FP::Zero;
+        body->_forceListed = false;
     }
+    _forced.clear();
     _locked = false;
     RunDeferred();
     RunConstraints();

@@ -86,6 +86,14 @@ public:
         return _locked.load() || _deferDepth > 0;
     }
     void _runDeferredIfIdle();
+    // Sensor fixtures attached to bodies of this world: without any, no contact is a sensor's.
+    void _countSensorFixture(int delta) { _sensorFixtures += delta; }
+    // A body whose force or torque accumulates for the next step (they are zeroed after it).
+    void _listForce(Body& body) {
+        if (body._forceListed) return;
+        body._forceListed = true;
+        _forced.push_back(&body);
+    }
 
 private:
     struct Callbacks;
@@ -96,8 +104,8 @@ private:
     void RefuseForeignThread() const;
     // Keeps the world alive while its callbacks run scripts (which may drop it).
     std::shared_ptr<World> KeepAlive() { return weak_from_this().lock(); }
-    int ComputeSubSteps(float dt) const;
-    void HandGameForces();
+    // The sub-steps the step needs; hands the game's forces to the solver on the way.
+    int PrepareSubSteps(float dt);
     void SnapshotSensorStays();
     void DispatchSensorStays();
     void RunDeferred();
@@ -119,6 +127,9 @@ private:
     std::vector<std::function<void()>> _deferred;
     std::vector<std::shared_ptr<Body>> _pendingRemovals;
     std::vector<b2Contact*> _sensorStays;
+    std::vector<b2Contact*> _sensorStaysDispatched;  // the copy a dispatch walks
+    int _sensorFixtures = 0;
+    std::vector<Body*> _forced;  // bodies with _forceListed set
     std::vector<std::pair<int, int>> _staysReported;  // fixture id pairs, this step
     struct PairCount {
         int a, b, count;

@@ -1,6 +1,8 @@
 #pragma once
 // A thread-safe list of handlers. Handlers may carry a key (a script function, say) by which
-// they are removed; raising runs a snapshot, so handlers may add or remove during the call.
+// they are removed; raising runs a snapshot, so handlers may add or remove during the call. The
+// snapshot is made when the list changes, so raising allocates nothing.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,11 +20,12 @@ public:
         std::lock_guard lock(_mutex);
         int id = ++_nextId;
         _entries.push_back({id, std::make_shared<Handler>(std::move(h)), std::move(key), keyKind});
+        Changed();
         return id;
     }
     void Remove(int id) {
         std::lock_guard lock(_mutex);
-        std::erase_if(_entries, [id](const Entry& e) { return e.id == id; });
+        if (std::erase_if(_entries, [id](const Entry& e) { return e.id == id; })) Changed();
     }
     // Removes the most recently added handler whose key matches.
     template <class Pred>
@@ -43,22 +46,20 @@ public:
     void Clear() {
         std::lock_guard lock(_mutex);
         _entries.clear();
+        Changed();
     }
-    size_t Count() const {
-        std::lock_guard lock(_mutex);
-        return _entries.size();
-    }
+    size_t Count() const { return _count.load(std::memory_order_acquire); }
     explicit operator bool() const { return Count() > 0; }
 
     // Runs every handler in order of adding; an exception stops the walk and reaches the caller.
     void Invoke(Args... args) const {
-        std::vector<std::shared_ptr<Handler>> snapshot;
+        std::shared_ptr<const Snapshot> snapshot;
         {
             std::lock_guard lock(_mutex);
-            snapshot.reserve(_entries.size());
-            for (auto& e : _entries) snapshot.push_back(e.handler);
+            snapshot = _snapshot;
         }
-        for (auto& h : snapshot) (*h)(args...);
+        if (!snapshot) return;
+        for (auto& h : *snapshot) (*h)(args...);
     }
     void operator()(Args... args) const { Invoke(args...); }
 
@@ -69,8 +70,25 @@ private:
         Key key;
         const void* keyKind;
     };
+    using Snapshot = std::vector<std::shared_ptr<Handler>>;
+
+    // Under the lock.
+    void Changed() {
+        if (_entries.empty()) {
+            _snapshot.reset();
+        } else {
+            auto snapshot = std::make_shared<Snapshot>();
+            snapshot->reserve(_entries.size());
+            for (auto& e : _entries) snapshot->push_back(e.handler);
+            _snapshot = std::move(snapshot);
+        }
+        _count.store(_entries.size(), std::memory_order_release);
+    }
+
     mutable std::mutex _mutex;
     std::vector<Entry> _entries;
+    std::shared_ptr<const Snapshot> _snapshot;  // the handlers as Invoke runs them
+    std::atomic<size_t> _count{0};
     int _nextId = 0;
 };
 

@@ -167,6 +167,77 @@ TEST_F(FightHelperTest, RingErrorsStopTheQueryAfterTheRecordsWritten) {
     EXPECT_NE(Lua("return Err(FightHelper.GetAllTransformData, nil, out)").find("bad argument #1"), std::string::npos);
 }
 
+// Records written in place (bound rings with room for the whole request) and item by item
+// (any other ring) are the same, wherever the rings wrap.
+TEST_F(FightHelperTest, RecordsAreTheSameWhereverTheRingsWrap) {
+    std::vector<std::shared_ptr<Body>> bodies;
+    for (int i = 0; i < 3; ++i) bodies.push_back(Make(21 + i, 1.5f * static_cast<float>(i), -2.0f, 10.0f * static_cast<float>(i)));
+    struct Case {
+        const char* name;
+        const char* setup;  // makes req (a three-entry request) and out
+        const char* output;  // the ring the records are read from
+    };
+    const Case cases[] = {
+        {"plain rings", "req = Ring(16) out = Ring(32)", "out"},
+        {"the output wraps inside a record", "req = Ring(16) out = Ring(24) out:SetReadPosition(20) out:SetWritePosition(20)",
+         "out"},
+        {"the request wraps", "req = Ring(10) req:SetReadPosition(6) req:SetWritePosition(6) out = Ring(32)", "out"},
+        {"the output has no room for all: item by item", "req = Ring(16) out = Ring(18)", "out"},
+        {"one ring for both: item by item", "req = Ring(40) out = req", "req"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.DoString(std::string(c.setup) +
+                     " req:WriteInt(3) req:WriteInt(21) req:WriteLong(-1) req:WriteInt(22) req:WriteLong(-1) "
+                     "req:WriteInt(23) req:WriteLong(5)");
+        std::string error = Lua("return Err(FightHelper.GetAllTransformData, req, out)");
+        auto ring = View(c.output);
+        if (std::string(c.name).find("no room") != std::string::npos) {
+            EXPECT_EQ(error, LuaArrAccessExtension::kWriteError);
+            EXPECT_EQ(Ext::HowManyCanRead(*ring), 15);  // two records and what fit of the third
+        } else {
+            EXPECT_EQ(error, "ok");
+            EXPECT_EQ(Ext::HowManyCanRead(*ring), 3 * FightTransformRecord::Slots);
+        }
+        bool oneRing = std::string(c.output) == "req";
+        EXPECT_EQ(Lua("return req:HowManyCanRead()"), oneRing ? "18" : "0");  // the request is read
+        for (int i = 0; i < 2; ++i) {
+            auto r = FightTransformRecord::Read(*ring);
+            const Body& body = *bodies[static_cast<size_t>(i)];
+            EXPECT_EQ(r.entityId, 21 + i);
+            EXPECT_EQ(r.x, body.Position().x.RawValue());
+            EXPECT_EQ(r.y, body.Position().y.RawValue());
+            EXPECT_EQ(r.scaleX, body.Scale().x.RawValue());
+            EXPECT_EQ(r.scaleY, body.Scale().y.RawValue());
+            EXPECT_EQ(r.angle, body.Angle().RawValue());
+        }
+        EXPECT_EQ(Ext::ReadInt(*ring), 23);
+    }
+}
+
+// A missing body after more entries than the in-place path looks up at once: every record
+// before it is written, the request read up to and including its entry.
+TEST_F(FightHelperTest, AMissingBodyLateInALongRequestKeepsEveryRecordBeforeIt) {
+    for (int id = 1; id <= 30; ++id) Make(id, static_cast<float>(id), 0);
+    std::string request = "req = Ring(80) out = Ring(200) req:WriteInt(25)";
+    for (int i = 1; i <= 25; ++i) request += " req:WriteInt(" + std::to_string(i == 20 ? 99 : i) + ") req:WriteLong(-1)";
+    for (const char* query : {"GetAllTransformData", "GetAllTransformAndVelocityData"}) {
+        SCOPED_TRACE(query);
+        env.DoString(request);
+        EXPECT_EQ(Lua(std::string("return Err(FightHelper.") + query + ", req, out)"),
+                  std::string("FightHelper.") + query + ": entity 99 has no body");
+        EXPECT_EQ(Lua("return out:HowManyCanRead() .. ' ' .. req:HowManyCanRead()"),
+                  std::to_string(19 * 6) + " " + std::to_string(5 * 2));
+        auto out = View("out");
+        for (int i = 1; i <= 19; ++i) {
+            int32_t id = Ext::ReadInt(*out);
+            ASSERT_EQ(id, i);
+            EXPECT_FLOAT_EQ(Decode(Ext::ReadLong(*out)), static_cast<float>(i));
+            for (int k = 0; k < 4; ++k) Ext::ReadLong(*out);
+        }
+    }
+}
+
 TEST_F(FightHelperTest, SerialisedItemsSaturate) {
     Make(1, 3e9f, 0, 0, false);
     Make(2, -3e9f, 1e-12f, 0, false);

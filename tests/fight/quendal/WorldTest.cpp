@@ -96,6 +96,98 @@ TEST_F(Fight, PerBodyGravityWindIgnoreAndHover) {
     }
 }
 
+// Forces act in the next step only: those given before it and those given by its handlers are
+// gone after it, on every body that had one; a sleeping body takes none.
+TEST_F(Fight, ForcesLastOneStepWhoeverGaveThem) {
+    m->GetWorld()->Gravity(QnVector2(FP(0), FP(0)));
+    auto pushed = Make(BodyType::Dynamic, 0, 100, Box(0.5f, 0.5f));
+    auto turned = Make(BodyType::Dynamic, 10, 100, Box(0.5f, 0.5f));
+    auto ground = Make(BodyType::Static, 0, 0, Box(50, 0.5f));
+    auto faller = Make(BodyType::Dynamic, 0, 1.2f, Box(0.5f, 0.5f));
+    m->AddBody(ground, 1);
+    m->AddBody(faller, 2);
+    float mass = pushed->Mass()._floatValue;
+    pushed->ApplyForceToCenter(QnVector2(FP(mass * 10), FP(0)));
+    turned->ApplyTorque(FP(5));
+    m->UpdateStep();
+    EXPECT_NEAR(pushed->LinearVelocity().x._floatValue, 0.4f, 1e-5f);  // a = 10 for one step
+    float spin = turned->AngularVelocity()._floatValue;
+    EXPECT_GT(spin, 0.0f);
+    EXPECT_EQ(pushed->Force(), QnVector2::zero);
+    EXPECT_EQ(turned->Torque(), FP::Zero);
+
+    // Given inside a contact handler: dropped after the step, as every force is.
+    faller->LinearVelocity(QnVector2(FP(0), FP(-5)));
+    m->OnCollisionDetected.Add([&](const std::string& n, int a, int, const std::shared_ptr<QnCollision2D>&) {
+        if (n == "OnSyncedCollisionEnter" && a == 2) {
+            faller->ApplyForceToCenter(QnVector2(FP(1000), FP(0)));
+            pushed->ApplyForceToCenter(QnVector2(FP(1000), FP(0)));
+        }
+    });
+    for (int i = 0; i < 3 && Count("OnSyncedCollisionEnter") == 0; ++i) m->UpdateStep();
+    ASSERT_GT(Count("OnSyncedCollisionEnter"), 0);
+    EXPECT_EQ(faller->Force(), QnVector2::zero);
+    EXPECT_EQ(pushed->Force(), QnVector2::zero);
+    m->UpdateStep();
+    EXPECT_NEAR(pushed->LinearVelocity().x._floatValue, 0.4f, 1e-5f);  // no force reached it
+    EXPECT_FLOAT_EQ(turned->AngularVelocity()._floatValue, spin);
+
+    // A sleeping body: the solver takes no force, and none is kept for later.
+    auto sleeper = Make(BodyType::Dynamic, 30, 100, Box(0.5f, 0.5f));
+    sleeper->IsAwake(false);
+    sleeper->ApplyForceToCenter(QnVector2(FP(100), FP(0)), false);
+    m->UpdateStep();
+    EXPECT_FALSE(sleeper->IsAwake());
+    EXPECT_EQ(sleeper->LinearVelocity(), QnVector2::zero);
+    EXPECT_EQ(sleeper->Force(), QnVector2::zero);
+}
+
+// Trigger stays are reported whichever way a world got its sensor fixtures, and while any is left.
+TEST_F(Fight, TriggerStaysWhereverTheSensorsCameFrom) {
+    auto box = Make(BodyType::Dynamic, 0, 0, Box(0.5f, 0.5f));
+    box->IgnoreGravity(true);
+    auto first = Make(BodyType::Static, 0, 0, Box(2, 2), true);
+    auto second = Make(BodyType::Static, 0, 0, Box(3, 3), true);
+    m->AddBody(box, 1);
+    m->AddBody(first, 10);
+    m->AddBody(second, 20);
+    m->AddSensorStay(1);
+    auto staysOf = [&](int sensor) {
+        events.clear();
+        m->UpdateStep();
+        int n = 0;
+        for (auto& e : events) n += e.name == "OnSyncedTriggerStay" && e.a == sensor;
+        return n;
+    };
+    m->UpdateStep();  // the enters
+    EXPECT_EQ(staysOf(10), 1);
+    EXPECT_EQ(staysOf(20), 1);
+
+    m->RemoveBody(first);  // one sensor left
+    EXPECT_EQ(staysOf(20), 1);
+
+    auto fixture = second->FixtureList()[0];
+    fixture->IsSensor(false);
+    fixture->IsSensor(true);
+    EXPECT_EQ(staysOf(20), 1);
+
+    // The sensor fixture replaced by a new one (and a solid one made a sensor): still reported.
+    second->DestroyFixture(fixture);
+    EXPECT_EQ(staysOf(20), 0);
+    FixtureDef fd;
+    fd.Shape = Box(3, 3);
+    fd.IsSensor = true;
+    second->CreateFixture(fd);
+    m->UpdateStep();  // its enter
+    EXPECT_EQ(staysOf(20), 1);
+    auto third = Make(BodyType::Static, 0, 0, Box(2.5f, 2.5f));
+    m->AddBody(third, 30);
+    third->FixtureList()[0]->IsSensor(true);
+    second->DestroyFixture(second->FixtureList()[0]);  // only the one made a sensor is left
+    m->UpdateStep();  // its enter
+    EXPECT_EQ(staysOf(30), 1);
+}
+
 TEST_F(Fight, FastBodiesMoveUpToTenUnitsPerStepKeepingTheirSpeed) {
     m->GetWorld()->Gravity(QnVector2::zero);
     auto slow = Make(BodyType::Dynamic, 0, 0, Box(0.1f, 0.1f));
