@@ -7,6 +7,7 @@
 #include "devtools/DemoScripts.h"
 #include "devtools/DevDebug.h"
 #include "devtools/DigDrivers.h"
+#include "devtools/LookDev.h"
 #include "devtools/Overdraw.h"
 #include "devtools/SocketExample.h"
 #include "platform/engine/Camera.h"
@@ -58,6 +59,7 @@ const std::map<std::string, SceneBuilder>& PlayerScenes() {
         {"art_editor", &ArtEditor::BuildScene},
         {"devdebug", &DevDebug::BuildScene},
         {"dig", &DigDrawer::BuildScene},
+        {"lookdev", &ModelLookDevControl::BuildScene},
         {"movers", &DemoScenes::MoversScene},
         {"overdraw", &Overdraw::BuildScene},
         {"overdraw_monitor", &OverdrawMonitorScene},
