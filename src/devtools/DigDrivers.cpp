@@ -39,7 +39,7 @@ bool DigDrawer::DigAtScreen(Vector2 screen) {
     if (!cam || !_operator) return false;
     float depth = cam->WorldToScreenPoint(transform()->position()).z;
     Vector3 world = cam->ScreenToWorldPoint({screen.x, screen.y, depth});
-    Vector2 pivot = _sRenderer && _sRenderer->sprite() ? _sRenderer->sprite()->pivot() : Vector2{};
+    Vector2 pivot = _sRenderer && _sRenderer->sprite() ? _sRenderer->sprite()->pivotPixels() : Vector2{};
     float fx = std::floor(world.x * PIXEL_PER_UNIT + pivot.x), fy = std::floor(world.y * PIXEL_PER_UNIT + pivot.y);
     if (!(fx >= 0 && fx <= static_cast<float>(texWidth) && fy >= 0 && fy <= static_cast<float>(texHeight))) return false;
     _operator->Dig(static_cast<int>(fx), static_cast<int>(fy));

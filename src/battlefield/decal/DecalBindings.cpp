@@ -10,6 +10,7 @@
 #include "platform/lua/Binder.h"
 #include "platform/lua/EngineSceneBindings.h"
 #include "platform/lua/EngineSceneLua.h"
+#include "platform/lua/EngineSpriteBindings.h"
 #include "platform/physics2d/Physics2DSceneBindings.h"
 
 using namespace Engine::Lua;
@@ -36,6 +37,7 @@ void RegisterEngineParts(LuaEnv& env) {
 void RegisterDecalBindings(LuaEnv& env) {
     Require(env, &RegisterEngineSceneBindings);
     Require(env, &RegisterPhysics2DSceneBindings);
+    Require(env, &RegisterEngineSpriteBindings);
     RegisterEngineParts(env);
     Class<DecalMask>(env, "DecalMask")
         .Base<Behaviour>()
@@ -48,10 +50,12 @@ void RegisterDecalBindings(LuaEnv& env) {
         .Base<Behaviour>()
         .Getter("collider2d", [](Decal* d) { return d->collider2d(); })
         .Field("material", &Decal::material)
+        .Field("sprite", &Decal::sprite)
         .Field("mesh", &Decal::mesh)
         .Field("MainTex", &Decal::MainTex)
         .Field("color", &Decal::color)
         .Field("maskList", &Decal::maskList)
+        .Method("ReplaceWith", &Decal::ReplaceWith)
         .Method("UpdateMesh", &Decal::UpdateMesh)
         .Method("AddMask", &Decal::AddMask)
         .Method("AddMaskList", &Decal::AddMaskList)

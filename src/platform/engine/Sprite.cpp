@@ -7,11 +7,11 @@
 
 namespace Engine {
 
-Sprite::Sprite(std::shared_ptr<Texture> texture, Rect rect, Vector2 pivotPixels, float ppu)
-    : Object("sprite"), _texture(std::move(texture)), _rect(rect), _pivot(pivotPixels), _ppu(ppu) {}
+Sprite::Sprite(std::string name, std::shared_ptr<Texture> texture, Rect rect, Vector2 pivot, float pixelsPerUnit)
+    : Object(std::move(name)), _texture(std::move(texture)), _rect(rect), _pivot(pivot), _ppu(pixelsPerUnit) {}
 
 std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, Rect rect, Vector2 pivot,
-                                       float pixelsPerUnit) {
+                                       float pixelsPerUnit, std::string name) {
     if (!texture) throw std::invalid_argument("a sprite needs a texture");
     if (!(pixelsPerUnit > 0) || !std::isfinite(pixelsPerUnit))
         throw std::invalid_argument("pixels per unit must be above 0");
@@ -19,12 +19,18 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, Rect re
         rect.x + rect.width > static_cast<float>(texture->width()) ||
         rect.y + rect.height > static_cast<float>(texture->height()))
         throw std::invalid_argument("the sprite's rectangle must lie inside its texture");
-    return std::make_shared<Sprite>(std::move(texture), rect,
-                                    Vector2{pivot.x * rect.width, pivot.y * rect.height}, pixelsPerUnit);
+    return std::make_shared<Sprite>(std::move(name), std::move(texture), rect, pivot, pixelsPerUnit);
+}
+
+Rect Sprite::uvRect() const {
+    if (!_texture) return {0, 0, 1, 1};
+    const float w = static_cast<float>(_texture->width()), h = static_cast<float>(_texture->height());
+    return {_rect.x / w, _rect.y / h, _rect.width / w, _rect.height / h};
 }
 
 Rect Sprite::localRect() const {
-    return {-_pivot.x / _ppu, -_pivot.y / _ppu, _rect.width / _ppu, _rect.height / _ppu};
+    const Vector2 p = pivotPixels();
+    return {-p.x / _ppu, -p.y / _ppu, _rect.width / _ppu, _rect.height / _ppu};
 }
 
 void SpriteRenderer::SetSprite(std::shared_ptr<Sprite> sprite) {

@@ -78,12 +78,6 @@ struct SpriteLine {
 
 }  // namespace
 
-Rect Sprite::uvRect() const {
-    if (!_texture) return {0, 0, 1, 1};
-    const float w = static_cast<float>(_texture->width()), h = static_cast<float>(_texture->height());
-    return {_rect.x / w, _rect.y / h, _rect.width / w, _rect.height / h};
-}
-
 std::shared_ptr<Sprite> SpriteAtlas::FindSprite(const std::string& name) const {
     for (const auto& s : _sprites)
         if (s->name() == name) return s;

@@ -1,6 +1,5 @@
 #pragma once
-// Sprites and the atlases that hold them: a sprite is a rectangle of a texture with a pivot
-// and a scale (pixels per world unit); an atlas is one texture page with its named sprites.
+// The atlases that hold sprites (Sprite.h): an atlas is one texture page with its named sprites.
 //
 // In a bundle an atlas is an entry of kind "SpriteAtlas". Its data is either a plain tag (an
 // atlas without sprites; empty data: the file name without extension), or lines:
@@ -20,31 +19,10 @@
 
 #include "platform/engine/MathTypes.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Sprite.h"
 #include "platform/engine/Texture.h"
 
 namespace Engine {
-
-class Sprite final : public Object {
-public:
-    Sprite(std::string name, std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot, float pixelsPerUnit)
-        : Object(std::move(name)), _texture(std::move(texture)), _rect(rect), _pivot(pivot),
-          _pixelsPerUnit(pixelsPerUnit) {}
-    // The page it is cut from; none for an atlas without a page.
-    const std::shared_ptr<Texture2D>& texture() const { return _texture; }
-    // In pixels of the page, from its bottom-left corner.
-    Rect rect() const { return _rect; }
-    // The rectangle in the page's UV units (0 to 1); (0, 0, 1, 1) without a page.
-    Rect uvRect() const;
-    // Within the rectangle: (0, 0) its bottom-left corner, (1, 1) its top-right one.
-    Vector2 pivot() const { return _pivot; }
-    float pixelsPerUnit() const { return _pixelsPerUnit; }
-
-private:
-    std::shared_ptr<Texture2D> _texture;
-    Rect _rect;
-    Vector2 _pivot;
-    float _pixelsPerUnit;
-};
 
 class SpriteAtlas : public Object {
 public:

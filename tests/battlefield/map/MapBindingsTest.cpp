@@ -58,6 +58,10 @@ TEST_F(MapScripts, MapFromATemplateSortsAndItsDecalMerges) {
     EXPECT_EQ(Eval("return decal.collider2d.pathCount"), "1");
     EXPECT_EQ(Eval("return #DecalBuilder.Merge(decal, {a})[1]"), "4");
     EXPECT_EQ(Eval("return #DecalMask.AllDecalMasks"), "2");
+    // Its sprite is reachable, and replacing it with nothing changes nothing.
+    EXPECT_EQ(Eval("local t = decal.MainTex decal:ReplaceWith(nil) "
+                   "return tostring(decal.sprite) .. ' ' .. tostring(rawequal(decal.MainTex, t))"),
+              "nil true");
 }
 
 TEST_F(MapScripts, ObjectsHoldTheirDataAndRefuseBadInput) {
