@@ -2,8 +2,8 @@
 // A decal: a sprite shown through a mesh renderer whose polygon collider becomes the union of
 // the polygon masks that touch it. Main thread only.
 //
-// The engine's 2D physics reports the decal's trigger contacts through OnTriggerBegin and
-// OnTriggerEnd (the physics calls them for a trigger collider on the decal's object).
+// The engine's 2D physics reports the sensor contacts of a trigger collider on the decal's
+// object, which reach OnTriggerBegin and OnTriggerEnd.
 #include <memory>
 #include <vector>
 
@@ -14,8 +14,9 @@
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Texture.h"
 #include "platform/physics2d/Collider.h"
+#include "platform/physics2d/PhysicsWorld2D.h"
 
-class Decal : public Engine::Behaviour {
+class Decal : public Engine::Behaviour, public Engine::ContactReceiver2D {
 public:
     // Shared by all decals, made on first use.
     static std::shared_ptr<Engine::PropertyBlock> propertyBlock;
@@ -49,6 +50,12 @@ public:
     // (removes) the mask on that object or its nearest ancestor; other contacts are ignored.
     void OnTriggerBegin(const Engine::Collider& other);
     void OnTriggerEnd(const Engine::Collider& other);
+    void OnSensorBegin2D(const Engine::Contact2D& c) override {
+        if (c.other) OnTriggerBegin(*c.other);
+    }
+    void OnSensorEnd2D(const Engine::Contact2D& c) override {
+        if (c.other) OnTriggerEnd(*c.other);
+    }
 
     // Runs just before the decal's object is drawn.
     virtual void BeforeRender();

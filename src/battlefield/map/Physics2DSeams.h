@@ -1,7 +1,8 @@
 #pragma once
-// What the map objects and markers ask of the engine's 2D physics: the gravity, a ray cast and
-// an impulse on a body. The physics installs them; until then the gravity is (0, -9.81), a ray
-// hits nothing and an impulse is only counted. Main thread only.
+// What the map objects and markers ask of the engine's 2D physics: the gravity, a ray cast (solid
+// colliders on every layer) and an impulse on a body. They call the engine's 2D physics; tests
+// may replace them, and an emptied one does nothing (an impulse is then only counted). Main
+// thread only.
 #include <functional>
 #include <optional>
 

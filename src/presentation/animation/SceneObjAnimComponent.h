@@ -7,8 +7,10 @@
 #include "platform/engine/Animator.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/physics2d/Collider.h"
+#include "platform/physics2d/PhysicsWorld2D.h"
 
-class SceneObjAnimComponent : public Engine::Behaviour {
+class SceneObjAnimComponent : public Engine::Behaviour, public Engine::ContactReceiver2D {
 public:
     // Gathers the state machines on active objects from its own down (kept for its life).
     void Start() override;
@@ -16,6 +18,9 @@ public:
     // named "PlayerSceneTrigger": SetTrigger("die") on each gathered machine that still exists
     // and has a trigger parameter "die"; others are skipped.
     void TriggerTouched(const std::shared_ptr<Engine::SceneObject>& other);
+    void OnSensorBegin2D(const Engine::Contact2D& c) override {
+        if (c.other && c.other->IsAlive()) TriggerTouched(c.other->sceneObject());
+    }
     std::vector<std::shared_ptr<Engine::Animator>> machines() const;
 
 private:

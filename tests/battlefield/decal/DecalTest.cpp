@@ -13,6 +13,7 @@
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/physics2d/Body2D.h"
 #include "platform/physics2d/BoxCollider.h"
 #include "platform/physics2d/PolygonCollider.h"
 
@@ -115,6 +116,18 @@ TEST_F(DecalTest, ContactsCollectMasksAndExitsRemoveEveryCopy) {
     EXPECT_TRUE(decal->maskList.empty());
     decal->Stamp();
     EXPECT_EQ(collider->pathCount(), 0);
+}
+
+TEST_F(DecalTest, TheEnginePhysicsReportsTheMasksThatEnterTheDecalsTrigger) {
+    collider->SetPathCount(1);
+    collider->SetPath(0, Square(0, 0, 4));
+    collider->SetIsTrigger(true);
+    auto m = Mask("m", {Square(1, 1, 1)});
+    m->sceneObject()->AddComponent<Body2D>()->SetGravityScale(0);
+    Loop::RunFrame(0.02f);
+    Loop::RunFrame(0.02f);
+    ASSERT_EQ(decal->maskList.size(), 1u);
+    EXPECT_EQ(decal->maskList[0], m);
 }
 
 TEST_F(DecalTest, DestroyedMaskIsSkippedAndWrongColliderGetsNothing) {

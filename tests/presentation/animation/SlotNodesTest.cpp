@@ -8,6 +8,8 @@
 #include "platform/engine/Mesh.h"
 #include "platform/engine/SortingGroup.h"
 #include "platform/packages/skeletal/ControllerJson.h"
+#include "platform/physics2d/Body2D.h"
+#include "platform/physics2d/BoxCollider.h"
 #include "presentation/animation/AnimationBindings.h"
 #include "presentation/animation/RegionFollower.h"
 #include "presentation/animation/SceneObjAnimComponent.h"
@@ -157,7 +159,13 @@ TEST_F(SlotNodesTest, AnimationComponentTriggersDieOnThePlayersTrigger) {
     c->TriggerTouched(Make("Bystander"));
     Loop::RunFrame(0.02f);
     EXPECT_EQ(a1->currentState(0).name, "live");
-    c->TriggerTouched(Make("PlayerSceneTrigger"));  // the machine without "die" is skipped
+    // The player's trigger enters the prop's 2D trigger in the engine's physics step; the
+    // machine without "die" is skipped.
+    root->AddComponent<BoxCollider>()->SetIsTrigger(true);
+    auto player = Make("PlayerSceneTrigger");
+    player->AddComponent<BoxCollider>();
+    player->AddComponent<Body2D>()->SetGravityScale(0);
+    Loop::RunFrame(0.02f);
     Loop::RunFrame(0.02f);
     EXPECT_EQ(a1->currentState(0).name, "dead");
     EXPECT_EQ(a2->currentState(0).name, "live");
