@@ -9,6 +9,7 @@
 #include "devtools/DigDrivers.h"
 #include "devtools/LookDev.h"
 #include "devtools/Overdraw.h"
+#include "devtools/PhysicsScenes.h"
 #include "devtools/SocketExample.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Rasteriser.h"
@@ -59,14 +60,19 @@ const std::map<std::string, SceneBuilder>& PlayerScenes() {
         {"art_editor", &ArtEditor::BuildScene},
         {"devdebug", &DevDebug::BuildScene},
         {"dig", &DigDrawer::BuildScene},
+        {"explosion", &PhysicsScenes::ExplosionScene},
+        {"linetest", &PhysicsScenes::LineTestScene},
         {"lookdev", &ModelLookDevControl::BuildScene},
         {"movers", &DemoScenes::MoversScene},
         {"overdraw", &Overdraw::BuildScene},
         {"overdraw_monitor", &OverdrawMonitorScene},
+        {"parabola", &PhysicsScenes::ParabolaScene},
         {"shader_dig", &ShaderDigMain::BuildScene},
+        {"shoot", &PhysicsScenes::ShootScene},
         {"socket", &SocketScene},
         {"sprite_cutter", &DemoScenes::SpriteCutterScene},
         {"union_poly", &UnionPoly::BuildScene},
+        {"worldtest", &PhysicsScenes::WorldTestScene},
     };
     return scenes;
 }

@@ -29,6 +29,13 @@ bool ImmediateGui::Button(Rect rect, const std::string& text, const std::string&
     return PointerButtons::WentDown(0) && rect.Contains(PointerInGui());
 }
 
+void ImmediateGui::Label(Rect rect, const std::string& text) {
+    auto& drawn = Drawn();
+    int frame = Time::frameCount();
+    std::erase_if(drawn, [frame](const Control& c) { return c.frame != frame; });
+    if (drawn.size() < kMaxRecorded) drawn.push_back({rect, text, "label", frame});
+}
+
 std::vector<ImmediateGui::Control> ImmediateGui::DrawnThisFrame() {
     std::vector<Control> out;
     for (auto& c : Drawn())

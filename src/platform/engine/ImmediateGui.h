@@ -20,6 +20,8 @@ public:
     };
 
     static bool Button(Rect rect, const std::string& text, const std::string& style = "button");
+    // A text that takes no input (style "label").
+    static void Label(Rect rect, const std::string& text);
     // Controls drawn this frame, in order.
     static std::vector<Control> DrawnThisFrame();
     // The point of the pointer in GUI space.

@@ -65,6 +65,11 @@ bool Keys::WentUp(const std::string& key) {
     auto* e = FindKey(key);
     return e && e->upFrame == Time::frameCount();
 }
+bool Keys::AnyWentDown() {
+    for (const auto& entry : KeyMap())
+        if (entry.second.downFrame == Time::frameCount()) return true;
+    return false;
+}
 void Keys::Press(const std::string& key) {
     auto& e = KeyMap()[key];
     e.held = true;

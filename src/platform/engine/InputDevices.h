@@ -25,6 +25,8 @@ public:
     static bool Held(const std::string& key);
     static bool WentDown(const std::string& key);
     static bool WentUp(const std::string& key);
+    // Whether some key went down this frame.
+    static bool AnyWentDown();
     static void Press(const std::string& key);
     static void Release(const std::string& key);
     static void ResetForTests();
