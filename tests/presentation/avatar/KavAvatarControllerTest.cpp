@@ -16,12 +16,12 @@ namespace {
 
 class AvatarTest : public EngineTest::EngineFixture {
 protected:
-    // root/Spine/Neck (the neck at `neck`), or root/Neck.
-    static std::shared_ptr<SceneObject> Part(const std::string& root, bool spine, Vector3 neck) {
+    // root/Chest/Neck (the neck at `neck`), or root/Neck.
+    static std::shared_ptr<SceneObject> Part(const std::string& root, bool chest, Vector3 neck) {
         auto r = SceneObject::New(root);
         auto parent = r->transform();
-        if (spine) {
-            auto s = SceneObject::New("Spine");
+        if (chest) {
+            auto s = SceneObject::New("Chest");
             s->transform()->SetParent(parent);
             parent = s->transform();
         }
@@ -31,7 +31,7 @@ protected:
         return r;
     }
     static std::shared_ptr<Transform> Neck(const std::shared_ptr<SceneObject>& part) {
-        return part->transform()->Find(part->transform()->Find("Spine") ? "Spine/Neck" : "Neck");
+        return part->transform()->Find(part->transform()->Find("Chest") ? "Chest/Neck" : "Neck");
     }
 };
 
