@@ -131,7 +131,7 @@ struct RayQuery final : b2RayCastCallback {
         Fixture* f = Fixture::_fromSolver(part);
         if (!f || !Passes(*f, isTrigger)) return -1;
         auto hit = m->raycastHitPool->Get();
-        hit->Init(f->shared_from_this(), m->GetEntityId(f->Body()), FromB2(p), FromB2(n));
+        hit->Init(nullptr, f->shared_from_this(), m->GetEntityId(f->Body()), FromB2(p), FromB2(n));
         if (all) {
             m->_result.push_back(std::move(hit));
             return 1;
@@ -215,7 +215,7 @@ std::shared_ptr<QnRaycastHit2D> Physics2DWorldManager::BoxCast(const QnVector2& 
     Candidates(*world, AABB(min, max), accept, take);
     if (!found) return nullptr;
     auto hit = raycastHitPool->Get();
-    hit->Init(found, GetEntityId(found->Body()), QnVector2::zero, QnVector2::zero);
+    hit->Init(nullptr, found, GetEntityId(found->Body()), QnVector2::zero, QnVector2::zero);
     return hit;
 }
 
@@ -227,7 +227,7 @@ std::vector<std::shared_ptr<QnRaycastHit2D>> Physics2DWorldManager::BoxCastAll(c
     auto accept = [isTrigger](const Fixture& f) { return Passes(f, isTrigger); };
     auto take = [this, &out](const std::shared_ptr<Fixture>& f) {
         auto hit = raycastHitPool->Get();
-        hit->Init(f, GetEntityId(f->Body()), QnVector2::zero, QnVector2::zero);
+        hit->Init(nullptr, f, GetEntityId(f->Body()), QnVector2::zero, QnVector2::zero);
         out.push_back(std::move(hit));
         return true;
     };
@@ -257,7 +257,7 @@ std::shared_ptr<QnRaycastHit2D> FirstTouch(Physics2DWorldManager& m, const Shape
     ShapeCandidates(*m.world, shape, at, isTrigger, take);
     if (!found) return nullptr;
     auto hit = m.raycastHitPool->Get();
-    hit->Init(found, m.GetEntityId(found->Body()), QnVector2::zero, QnVector2::zero);
+    hit->Init(nullptr, found, m.GetEntityId(found->Body()), QnVector2::zero, QnVector2::zero);
     return hit;
 }
 
@@ -268,7 +268,7 @@ std::vector<std::shared_ptr<QnRaycastHit2D>> AllTouches(Physics2DWorldManager& m
     RequirePool(m);
     auto take = [&m, &out](const std::shared_ptr<Fixture>& f) {
         auto hit = m.raycastHitPool->Get();
-        hit->Init(f, m.GetEntityId(f->Body()), QnVector2::zero, QnVector2::zero);
+        hit->Init(nullptr, f, m.GetEntityId(f->Body()), QnVector2::zero, QnVector2::zero);
         out.push_back(std::move(hit));
         return true;
     };

@@ -1,7 +1,9 @@
 #include "fight/quendal/QuendalBindings.h"
 
+#include "fight/quendal/FSBodyComponent.h"
 #include "fight/quendal/Physics2DWorldManager.h"
 #include "fight/quendal/QuendalLua.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/lua/Binder.h"
 
 using namespace Engine::Lua;
@@ -16,8 +18,7 @@ void RegisterManager(LuaEnv& env) {
         .Field("point", &QnContactPoint2D::point)
         .Field("normal", &QnContactPoint2D::normal);
 
-    // rigidbody (and the hit's transform) are scene components that the world manager never
-    // fills: they read as nil.
+    // rigidbody is a scene component that the world manager never fills: it reads as nil.
     Class<QnCollision2D>(env, "Quendal.QnCollision2D")
         .Field("contacts", &QnCollision2D::contacts)
         .Field("entityAId", &QnCollision2D::entityAId)
@@ -37,8 +38,9 @@ void RegisterManager(LuaEnv& env) {
         .Field("point", &QnRaycastHit2D::point)
         .Field("normal", &QnRaycastHit2D::normal)
         .Field("fixture", &QnRaycastHit2D::fixture)
-        .Getter("rigidbody", [](QnRaycastHit2D&) { return nullptr; })
-        .Getter("transform", [](QnRaycastHit2D&) { return nullptr; })
+        .Getter("rigidbody", [](QnRaycastHit2D& h) { return h.rigidbody; })
+        .Getter("transform", [](QnRaycastHit2D& h) { return h.TransformAsBehaviour(); })
+        .Method("Init", &QnRaycastHit2D::Init)
         .Method("Reset", &QnRaycastHit2D::Reset);
 
     Class<HitPool>(env, "Quendal.Physics2D.Common.ObjectPool")

@@ -2,7 +2,9 @@
 
 #include "core/helpers/SharedArrayPool.h"
 #include "core/scene/SceneNodeExtension.h"
+#include "fight/quendal/QnRaycastHit2D.h"
 #include "platform/engine/ResetRegistry.h"
+#include "platform/engine/SceneObject.h"
 #include "presentation/motion/SmoothMotionDriver.h"
 
 namespace Quendal {
@@ -17,6 +19,18 @@ const SceneNodeExtension::SwitchedKind kSwitched(SceneNodeExtension::SwitchStage
                                                  [](Engine::Component& c) {
                                                      return dynamic_cast<FSTransformComponent*>(&c) != nullptr;
                                                  });
+// Lets a query hit made with a scene object take the object's transform component.
+struct HitSeamJoin {
+    HitSeamJoin() {
+        TransformComponentSeam::find = [](const Engine::SceneObject& object) {
+            return object.FindComponent<FSTransformComponent>();
+        };
+        TransformComponentSeam::asBehaviour = [](const std::shared_ptr<FSTransformComponent>& c) {
+            return std::shared_ptr<Engine::Behaviour>(c);
+        };
+    }
+};
+const HitSeamJoin kHitSeam;
 }  // namespace
 
 FSTransformComponent::~FSTransformComponent() { GiveBackRing(); }

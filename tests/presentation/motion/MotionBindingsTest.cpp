@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/scene/SceneBindings.h"
+#include "fight/quendal/FSBodyBindings.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Screen.h"
 #include "platform/lua/LuaEnv.h"
@@ -25,6 +26,44 @@ protected:
         Engine::Lua::Require(env, &RegisterMotionBindings);
     }
 };
+
+TEST_F(MotionScripts, AHitMadeWithASceneObjectTakesItsBodyAndTransformComponents) {
+    Engine::Lua::Require(env, &Quendal::RegisterFSBodyBindings);
+    Run(R"(
+        local Q, V = Quendal, Quendal.QnVector2
+        local m = Q.Physics2DWorldManager()
+        m:Init()
+        local hit = m.raycastHitPool:Get()
+        local go = Engine.SceneObject("crate")
+        local body = go:AddComponent(Q.FSBodyComponent)
+        local shell = go:AddComponent(Q.FSTransformComponent)
+        hit:Init(go, nil, 7, V(1.5, 2), V(0, 1))
+        assert(rawequal(hit.rigidbody, body) and rawequal(hit.transform, shell))
+        assert(hit.entityId == 7 and hit.fixture == nil)
+        assert(hit.point.x == Q.FP(1.5) and hit.point.y == Q.FP(2) and hit.normal.y == Q.FP(1))
+
+        -- an object with neither component: both nil
+        hit:Init(Engine.SceneObject("bare"), nil, 8, V(0, 0), V(0, 0))
+        assert(hit.rigidbody == nil and hit.transform == nil and hit.entityId == 8)
+
+        -- only the transform component
+        local ghost = Engine.SceneObject("ghost"):AddComponent(Q.FSTransformComponent)
+        hit:Init(ghost.sceneObject, nil, 9, V(0, 0), V(0, 0))
+        assert(hit.rigidbody == nil and rawequal(hit.transform, ghost))
+
+        -- without a scene object the components stay
+        hit:Init(go, nil, 7, V(0, 0), V(0, 0))
+        hit:Init(nil, nil, 3, V(0, 0), V(0, 0))
+        assert(rawequal(hit.rigidbody, body) and rawequal(hit.transform, shell) and hit.entityId == 3)
+        hit:Reset()
+        assert(hit.rigidbody == nil and hit.transform == nil and hit.entityId == 0)
+
+        Engine.Object.DestroyNow(go)
+        _G.hit, _G.go = hit, go
+    )");
+    EXPECT_NE(ErrorOf("hit:Init(go, nil, 1, Quendal.QnVector2(0, 0), Quendal.QnVector2(0, 0))").find("destroyed"),
+              std::string::npos);
+}
 
 TEST_F(MotionScripts, TheCameraFollowsASmoothedEntityAndShakes) {
     Run(R"(
