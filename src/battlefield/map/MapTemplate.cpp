@@ -1,5 +1,7 @@
 #include "battlefield/map/MapTemplate.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -74,6 +76,22 @@ struct Builder {
         return out;
     }
 
+    // "curve": [[time, value], ...], finite numbers, sorted by time (stable) here.
+    MarkCurve Curve(const json& j) {
+        MarkCurve out;
+        if (!j.contains("curve")) return out;
+        if (!j["curve"].is_array()) Fail("\"curve\" is no list");
+        for (auto& k : j["curve"]) {
+            if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !k[1].is_number()) Fail("a curve key is no [time, value]");
+            if (++points > MapTemplate::kMaxPoints) Fail("too many points");
+            float t = k[0].get<float>(), v = k[1].get<float>();
+            if (!std::isfinite(t) || !std::isfinite(v)) Fail("a curve key is not finite");
+            out.keys.push_back({t, v});
+        }
+        std::stable_sort(out.keys.begin(), out.keys.end(), [](auto& a, auto& b) { return a.time < b.time; });
+        return out;
+    }
+
     void AddComponent(Engine::SceneObject& obj, const json& c) {
         if (!c.is_object()) Fail("a component is no object");
         auto type = Text(c, "type", "");
@@ -128,6 +146,8 @@ struct Builder {
             auto m = std::make_shared<MarkPoint>();
             m->isFloating = c.value("isFloating", true);
             m->adsorbAngle = Int(c, "adsorbAngle", -90);
+            m->isCurve = c.value("isCurve", false);
+            m->curve = Curve(c);
             obj.AddComponentInstance(m);
         } else {
             Fail("unknown component type \"" + type + "\"");
