@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "assets/AssetManager.h"
 #include "battlefield/decal/Decal.h"
 #include "battlefield/decal/DecalMask.h"
 #include "battlefield/map/MapBound.h"
@@ -103,6 +104,11 @@ struct Builder {
             auto m = std::make_shared<MapComponent>();
             m->mapW = Int(c, "mapW", 0);
             m->mapH = Int(c, "mapH", 0);
+            if (c.contains("BakeResults")) {
+                auto path = Text(c, "BakeResults", "");
+                m->BakeResults = std::dynamic_pointer_cast<Engine::AtlasBake::BakeResultsAsset>(AssetManager::Load(path));
+                if (!m->BakeResults) Fail("\"" + path + "\" is no bake results asset");
+            }
             obj.AddComponentInstance(m);
         } else if (type == "MapBound") {
             auto m = std::make_shared<MapBound>();
