@@ -5,6 +5,8 @@
 #include "assets/AssetManager.h"
 #include "assets/AssetsPathUtil.h"
 #include "assets/AutoReleaseAsset.h"
+#include "battlefield/map/MapComponent.h"
+#include "battlefield/map/MapTemplate.h"
 #include "core/composition/Main.h"
 #include "platform/engine/ObjectTemplate.h"
 #include "platform/engine/PlatformLog.h"
@@ -34,12 +36,14 @@ protected:
         AssetCacheFixture::SetUp();
         AssetManager::ResetForTests();
         Entries e = Texts({"Assets/GameAssets/A.asset", "Assets/GameAssets/Heroes/H.asset"});
+        e.push_back({"Assets/Map/M.asset", {"BakeResultsAsset", R"({"resVersion": 3})"}});
         e.push_back({"Assets/GameAssets/Crate.prefab", {"ObjectTemplate", "name Crate\nposition 1 2 3\nchild Lid 0 1 0\n"}});
         e.push_back({"Assets/GameAssets/Arts/Atlas/Icons/Icons.spriteatlas", {"SpriteAtlas", "spriteatlas 1\ntag Icons\nsprite Coin 0 0 16 16\n"}});
         WritePackagedBundle("b", e);
         WritePackagedManifest(ManifestJson("", {{"Assets/GameAssets/A.asset", {"b"}},
                                                 {"Assets/GameAssets/Heroes/H.asset", {"b"}},
                                                 {"Assets/GameAssets/Crate.prefab", {"b"}},
+                                                {"Assets/Map/M.asset", {"b"}},
                                                 {"Assets/GameAssets/Arts/Atlas/Icons/Icons.spriteatlas", {"b"}},
                                                 {"Assets/GameAssets/Only.asset", {"b"}}}));
         Versions::Initialize();
@@ -301,6 +305,27 @@ TEST(AssetEntitiesTest, APacketStartsWithItsOwnItem) {
     EXPECT_EQ(p.AssetList[0].Priority, 1);
     p.AddAsset("B", AssetTypeEnum::Audio, 3);
     EXPECT_EQ(p.AssetList.size(), 2u);
+}
+
+TEST_F(AssetFacadeTest, MapTemplateTakesItsBakeResultsByAssetPath) {
+    Engine::AtlasBake::BakeResultsAsset::RegisterBundleKind();
+    auto root = Vantor::MapTemplate::Instantiate(
+        R"({"name": "Map", "components": [{"type": "MapComponent", "mapW": 800, "BakeResults": "Map/M.asset"}]})");
+    auto map = root->FindComponent<Vantor::MapComponent>();
+    ASSERT_TRUE(map && map->BakeResults);
+    EXPECT_EQ(map->BakeResults->name(), "M");
+    EXPECT_EQ(map->BakeResults->resVersion, 3);
+    Engine::Object::DestroyNow(root.get());
+    for (const char* path : {"GameAssets/A.asset", "Map/Missing.asset"}) {
+        std::string error;
+        try {
+            Vantor::MapTemplate::Instantiate(std::string(R"({"components": [{"type": "MapComponent", "BakeResults": ")") +
+                                             path + "\"}]}");
+        } catch (const std::invalid_argument& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, std::string("MapTemplate: \"") + path + "\" is no bake results asset");
+    }
 }
 
 }  // namespace

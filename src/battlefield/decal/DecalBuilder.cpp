@@ -1,6 +1,7 @@
 #include "battlefield/decal/DecalBuilder.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include <polyclipping/clipper.hpp>
@@ -127,4 +128,53 @@ std::vector<DecalBuilder::Path> DecalBuilder::Merge(Decal& decal, const std::vec
         for (size_t i = 0; i < result.size(); ++i) poly->SetPath(static_cast<int>(i), result[i]);
     }
     return result;
+}
+
+bool DecalBuilder::AppendMask(const Decal& decal, const DecalMask& mask) {
+    auto tex = decal.sprite ? decal.sprite->texture() : nullptr;
+    if (!tex || tex->width() <= 0 || tex->height() <= 0) return false;
+    const auto& vs = mask.vertices;
+    const auto& tris = mask.triangles;
+    if (tris.size() % 3 != 0) throw std::invalid_argument("DecalBuilder: the mask's triangles do not come in threes");
+    for (int i : tris)
+        if (i < 0 || static_cast<size_t>(i) >= vs.size())
+            throw std::invalid_argument("DecalBuilder: a mask triangle index lies outside its vertices");
+    if (bufVertices.size() + vs.size() > static_cast<size_t>(Engine::Mesh::kMaxVertices))
+        throw std::invalid_argument("DecalBuilder: too many vertices for one mesh");
+    const Engine::Rect r = decal.sprite->uvRect();
+    const float uMin = r.xMin(), uMax = r.xMax(), vMin = r.yMin(), vMax = r.yMax();
+    const float tw = static_cast<float>(tex->width()) * 0.01f, th = static_cast<float>(tex->height()) * 0.01f;
+    auto maskT = mask.transform();
+    auto decalT = decal.transform();
+    const int base = static_cast<int>(bufVertices.size());
+    for (auto& p : vs) {
+        auto d = decalT->InverseTransformPoint(maskT->TransformPoint({p.x, p.y, 0}));
+        bufVertices.push_back(d);
+        bufTexCoords.push_back({uMin + (uMax - uMin) / 2 + (uMax - uMin) / tw * d.x,
+                                vMin + (vMax - vMin) / 2 + (vMax - vMin) / th * d.y});
+    }
+    for (int i : tris) bufIndices.push_back(base + i);
+    return true;
+}
+
+std::shared_ptr<Engine::Mesh> DecalBuilder::CreateMesh(std::shared_ptr<Engine::Mesh> mesh) {
+    struct Empty {
+        ~Empty() {
+            bufVertices.clear();
+            bufNormals.clear();
+            bufTexCoords.clear();
+            bufIndices.clear();
+        }
+    } empty;
+    if (bufIndices.empty()) return nullptr;
+    if (!mesh) mesh = std::make_shared<Engine::Mesh>();
+    mesh->SetTriangles({});
+    mesh->SetUV({});
+    mesh->SetColors({});
+    mesh->SetNormals({});
+    mesh->SetVertices(bufVertices);
+    if (bufTexCoords.size() == bufVertices.size()) mesh->SetUV(bufTexCoords);
+    mesh->SetTriangles(bufIndices);
+    mesh->ComputeNormals();
+    return mesh;
 }

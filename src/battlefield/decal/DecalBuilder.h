@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/MathTypes.h"
+#include "platform/engine/Mesh.h"
 
 class Decal;
 class DecalMask;
@@ -25,4 +26,15 @@ public:
     static std::vector<Path> Merge(Decal& decal, const std::vector<std::shared_ptr<DecalMask>>& masks);
     // The union of the given paths (each one piece), as Merge unites its pieces.
     static std::vector<Path> Union(const std::vector<Path>& pieces);
+
+    // Appends the mask's triangle mesh (vertices and triangles, in the mask's space) to the
+    // buffers: the points go into the decal's space, their texture coordinates follow the decal
+    // sprite's texture rectangle (centred, 100 pixels a unit), the indices are offset by the
+    // vertices already buffered. False, and nothing appended, without a sprite texture;
+    // invalid_argument for indices outside the mask's vertices or a count not in threes.
+    static bool AppendMask(const Decal& decal, const DecalMask& mask);
+    // Null when no index is buffered; otherwise fills the given mesh (or a new one) from the
+    // buffers (one triangle list, texture channel 0, normals recomputed). The buffers are
+    // emptied either way.
+    static std::shared_ptr<Engine::Mesh> CreateMesh(std::shared_ptr<Engine::Mesh> mesh = nullptr);
 };

@@ -1,5 +1,7 @@
 #include "battlefield/map/MapTemplate.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -7,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "assets/AssetManager.h"
 #include "battlefield/decal/Decal.h"
 #include "battlefield/decal/DecalMask.h"
 #include "battlefield/map/MapBound.h"
@@ -74,6 +77,22 @@ struct Builder {
         return out;
     }
 
+    // "curve": [[time, value], ...], finite numbers, sorted by time (stable) here.
+    MarkCurve Curve(const json& j) {
+        MarkCurve out;
+        if (!j.contains("curve")) return out;
+        if (!j["curve"].is_array()) Fail("\"curve\" is no list");
+        for (auto& k : j["curve"]) {
+            if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !k[1].is_number()) Fail("a curve key is no [time, value]");
+            if (++points > MapTemplate::kMaxPoints) Fail("too many points");
+            float t = k[0].get<float>(), v = k[1].get<float>();
+            if (!std::isfinite(t) || !std::isfinite(v)) Fail("a curve key is not finite");
+            out.keys.push_back({t, v});
+        }
+        std::stable_sort(out.keys.begin(), out.keys.end(), [](auto& a, auto& b) { return a.time < b.time; });
+        return out;
+    }
+
     void AddComponent(Engine::SceneObject& obj, const json& c) {
         if (!c.is_object()) Fail("a component is no object");
         auto type = Text(c, "type", "");
@@ -85,6 +104,11 @@ struct Builder {
             auto m = std::make_shared<MapComponent>();
             m->mapW = Int(c, "mapW", 0);
             m->mapH = Int(c, "mapH", 0);
+            if (c.contains("BakeResults")) {
+                auto path = Text(c, "BakeResults", "");
+                m->BakeResults = std::dynamic_pointer_cast<Engine::AtlasBake::BakeResultsAsset>(AssetManager::Load(path));
+                if (!m->BakeResults) Fail("\"" + path + "\" is no bake results asset");
+            }
             obj.AddComponentInstance(m);
         } else if (type == "MapBound") {
             auto m = std::make_shared<MapBound>();
@@ -128,6 +152,8 @@ struct Builder {
             auto m = std::make_shared<MarkPoint>();
             m->isFloating = c.value("isFloating", true);
             m->adsorbAngle = Int(c, "adsorbAngle", -90);
+            m->isCurve = c.value("isCurve", false);
+            m->curve = Curve(c);
             obj.AddComponentInstance(m);
         } else {
             Fail("unknown component type \"" + type + "\"");

@@ -12,6 +12,15 @@
 
 namespace Vantor {
 
+float MarkCurve::Evaluate(float t) const {
+    if (keys.empty()) return 0;
+    if (!(t > keys.front().time)) return keys.front().value;  // NaN too
+    if (!(t < keys.back().time)) return keys.back().value;
+    auto hi = std::upper_bound(keys.begin(), keys.end(), t, [](float x, const Key& k) { return x < k.time; });
+    auto lo = hi - 1;
+    return lo->value + (hi->value - lo->value) * ((t - lo->time) / (hi->time - lo->time));
+}
+
 namespace {
 constexpr float kDegToRad = 0.017453292f;
 constexpr int kMaxParabolaPoints = 100000;

@@ -59,6 +59,17 @@ public:
     static std::shared_ptr<Engine::LineRenderer> MakeLine(const std::string& name, Engine::Transform& parent);
 };
 
+// An authored curve: keys in rising time order, linear between neighbours and level beyond the
+// ends (0 without keys).
+struct MarkCurve {
+    struct Key {
+        float time = 0;
+        float value = 0;
+    };
+    std::vector<Key> keys;
+    float Evaluate(float t) const;
+};
+
 class MarkPoint : public Engine::Behaviour {
 public:
     static inline Engine::Vector3 newMarkOffset{5, 0, 0};
@@ -72,6 +83,7 @@ public:
     bool verticalToGround = false;
     float castDistance = 3;
     bool isCurve = false;
+    MarkCurve curve;
     int pointNum = 5;
     float Xdistance = 10;
 

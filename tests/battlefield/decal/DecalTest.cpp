@@ -10,6 +10,7 @@
 #include "battlefield/decal/Decal.h"
 #include "battlefield/decal/DecalBuilder.h"
 #include "battlefield/decal/DecalMask.h"
+#include "battlefield/decal/Triangulation.h"
 #include "platform/engine/Loop.h"
 #include "platform/engine/PlatformLog.h"
 #include "platform/engine/SceneObject.h"
@@ -202,6 +203,76 @@ TEST(DecalSpriteTest, DecalFromASpriteTakesItsLookAndKeepsItsMeshOnStamp) {
     EXPECT_EQ(d->mesh->vertexCount(), 4);  // the visible mesh stays
     Loop::RunFrame(0.02f);
     EXPECT_EQ(d->meshRenderer->propertyBlock().GetTexture("_MainTex"), s->texture());
+}
+
+TEST(DecalBuilderTest, CreateMeshFromAppendedMasksMapsTheirPointsAndCoordinates) {
+    auto o = SceneObject::New("d");
+    o->transform()->SetPosition({1, 0, 0});
+    auto d = o->AddComponent<Decal>();
+    // A 200 x 100 texture, the sprite on its right half: u in [0.5, 1], v in [0, 1].
+    d->sprite = Sprite::Create(std::make_shared<Texture2D>(200, 100), Rect(100, 0, 100, 100), {0.5f, 0.5f}, 100);
+    auto m1 = Mask("a", {}, {1.5f, 0.5f, 0});
+    m1->vertices = {{0, 0}, {1, 0}, {0, 1}};
+    m1->triangles = {0, 1, 2};
+    auto m2 = Mask("b", {}, {1, 0, 0});
+    m2->vertices = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    m2->triangles = {0, 1, 2, 0, 2, 3};
+
+    EXPECT_EQ(DecalBuilder::CreateMesh(), nullptr);  // nothing buffered
+    ASSERT_TRUE(DecalBuilder::AppendMask(*d, *m1));
+    ASSERT_TRUE(DecalBuilder::AppendMask(*d, *m2));
+    auto mesh = DecalBuilder::CreateMesh();
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->vertexCount(), 7);
+    EXPECT_FLOAT_EQ(mesh->vertices()[0].x, 0.5f);  // mask a's origin in the decal's space
+    EXPECT_FLOAT_EQ(mesh->vertices()[0].y, 0.5f);
+    EXPECT_EQ(mesh->triangles(), (std::vector<int>{0, 1, 2, 3, 4, 5, 3, 5, 6}));
+    // u = 0.75 + 0.5 / 2 * x, v = 0.5 + 1 / 1 * y
+    EXPECT_FLOAT_EQ(mesh->uv()[0].x, 0.875f);
+    EXPECT_FLOAT_EQ(mesh->uv()[0].y, 1.0f);
+    EXPECT_FLOAT_EQ(mesh->uv()[5].x, 1.0f);
+    EXPECT_FLOAT_EQ(mesh->uv()[5].y, 1.5f);
+    ASSERT_EQ(mesh->normals().size(), 7u);
+    EXPECT_TRUE(DecalBuilder::bufVertices.empty());
+    EXPECT_TRUE(DecalBuilder::bufIndices.empty());
+
+    // The given mesh is refilled; bad indices are refused before anything is buffered.
+    ASSERT_TRUE(DecalBuilder::AppendMask(*d, *m1));
+    EXPECT_EQ(DecalBuilder::CreateMesh(mesh), mesh);
+    EXPECT_EQ(mesh->vertexCount(), 3);
+    m2->triangles = {0, 1, 4};
+    EXPECT_THROW(DecalBuilder::AppendMask(*d, *m2), std::invalid_argument);
+    m2->triangles = {0, 1};
+    EXPECT_THROW(DecalBuilder::AppendMask(*d, *m2), std::invalid_argument);
+    EXPECT_TRUE(DecalBuilder::bufVertices.empty());
+    d->sprite = nullptr;
+    EXPECT_FALSE(DecalBuilder::AppendMask(*d, *m1));
+}
+
+double TriangleArea(const Path& p, const std::vector<int>& t) {
+    double a = 0;
+    for (size_t i = 0; i + 2 < t.size(); i += 3) a += SignedArea({p[t[i]], p[t[i + 1]], p[t[i + 2]]});
+    return a;
+}
+
+TEST(TriangulationTest, CutsEarsOfConcaveAndClockwisePolygons) {
+    Path none = {{0, 0}, {1, 0}};
+    EXPECT_TRUE(Triangulation::Triangulate(none).empty());
+    Path l = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};  // concave, counter-clockwise
+    auto t = Triangulation::Triangulate(l);
+    ASSERT_EQ(t.size(), 12u);
+    EXPECT_DOUBLE_EQ(TriangleArea(l, t), 3);
+    int warnings = 0;
+    int sink = PlatformLog::AddHandler([&](const std::string& m, const std::string&, LogKind) {
+        if (m == "trying reversed polygon") ++warnings;
+    });
+    Path cw = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    t = Triangulation::Triangulate(cw);
+    PlatformLog::RemoveHandler(sink);
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(cw, (Path{{1, 0}, {1, 1}, {0, 1}, {0, 0}}));  // reversed in place
+    ASSERT_EQ(t.size(), 6u);
+    EXPECT_DOUBLE_EQ(TriangleArea(cw, t), 1);
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "battlefield/map/MapComponent.h"
 #include "battlefield/map/MapObjects.h"
+#include "battlefield/map/MapTemplate.h"
 #include "battlefield/map/Physics2DSeams.h"
 #include "battlefield/markers/MarkPoint.h"
 #include "battlefield/markers/Markers.h"
@@ -236,6 +238,23 @@ TEST(MarkersTest, EditorCameraBoundsFromTheFirstMap) {
     EXPECT_FLOAT_EQ(bounds->BottomBoundary, 0);
     EXPECT_FLOAT_EQ(bounds->RightBoundary, 23);
     EXPECT_FLOAT_EQ(bounds->LeftBoundary, 2);
+}
+
+TEST(MarkersTest, AuthoredCurveFromATemplateIsSortedAndLinear) {
+    auto root = Vantor::MapTemplate::Instantiate(R"({"children": [{"name": "P1", "components": [
+        {"type": "MarkPoint", "isCurve": true, "curve": [[2, 10], [0, 0], [1, 4]]}]}]})");
+    auto m = root->transform()->Find("P1")->sceneObject()->FindComponent<MarkPoint>();
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->isCurve);
+    ASSERT_EQ(m->curve.keys.size(), 3u);
+    const std::pair<float, float> cases[] = {{-1, 0}, {0, 0}, {0.5f, 2}, {1, 4}, {1.5f, 7}, {2, 10}, {9, 10}, {NAN, 0}};
+    for (auto [t, v] : cases) EXPECT_FLOAT_EQ(m->curve.Evaluate(t), v) << t;
+    EXPECT_FLOAT_EQ(Vantor::MarkCurve{}.Evaluate(1), 0);
+    Vantor::MarkCurve same{{{1, 2}, {1, 5}}};  // keys at one time: level on both sides
+    EXPECT_FLOAT_EQ(same.Evaluate(1), 2);
+    EXPECT_THROW(Vantor::MapTemplate::Instantiate(R"({"components": [{"type": "MarkPoint", "curve": [[1]]}]})"),
+                 std::invalid_argument);
+    Object::DestroyNow(root.get());
 }
 
 }  // namespace
