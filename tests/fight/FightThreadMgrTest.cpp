@@ -495,13 +495,15 @@ ShareObjectTranslator.inst:AddObject(m)
 
 TEST_F(FightWithMainTest, AMainStateCallbackFromTheFightThreadIsRefusedWhileCreateFightWaitsForInit) {
     // The main module (run on the main thread, the main state's lock held) asks for the fight,
-    // whose Init calls a main-state handler; CreateFight then waits for that Init.
+    // whose Init calls a main-state handler; CreateFight then waits for that Init. When the
+    // first Init (started by `inst`) has already failed, CreateFight starts the runner again
+    // and the second Init removes the other body, refused alike.
     WriteModule(R"(
 inits = 0
 function GameLogicMain_Init()
   inits = inits + 1
   local shared = ShareObjectTranslator.inst:GetObject(0)
-  shared:RemoveBody(shared:GetBody(1))
+  shared:RemoveBody(shared:GetBody(1) or shared:GetBody(2))
 end
 function GameLogicMain_CreateFight() created = true end
 function GameLogicMain_Update() end
