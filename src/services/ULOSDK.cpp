@@ -1,5 +1,7 @@
 #include "services/ULOSDK.h"
 
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/PlatformLog.h"
@@ -186,17 +188,22 @@ void ULOSDK::Initialize() {
     }
 }
 
+// Scripts can set the count: it stops at the largest value instead of overflowing.
+void ULOSDK::CountInitialisation() {
+    if (initializedCount < std::numeric_limits<std::int32_t>::max()) ++initializedCount;
+}
+
 void ULOSDK::OnInitComplete(const std::string& json) {
     sdkInitSuccess = true;
     userInfo = json;
-    ++initializedCount;
+    CountInitialisation();
     FinishInitialisation();
 }
 
 void ULOSDK::OnInitFail(const std::string& msg) {
     sdkInitSuccess = false;
     userInfo = msg;
-    ++initializedCount;
+    CountInitialisation();
     FinishInitialisation();
 }
 

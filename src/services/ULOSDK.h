@@ -98,6 +98,7 @@ public:
 
 private:
     void FinishInitialisation();
+    void CountInitialisation();
     std::string Query(const char* method);
 
     std::shared_ptr<ULOAuth> _auth;

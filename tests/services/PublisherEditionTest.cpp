@@ -95,6 +95,12 @@ TEST_F(PublisherEditionTest, InitialisationIsPostedToTheUiThreadAndItsReplyAnswe
     EXPECT_TRUE(sdk->sdkInitSuccess);
     EXPECT_EQ(sdk->initializedCount, 1);
     EXPECT_EQ(sdk->userInfo, reply);
+    // The count scripts can set stops at its largest value.
+    sdk->initializedCount = std::numeric_limits<std::int32_t>::max();
+    sdk->OnInitFail("again");
+    EXPECT_EQ(sdk->initializedCount, std::numeric_limits<std::int32_t>::max());
+    sdk->initializedCount = 1;
+    sdk->userInfo = reply;
     for (const char* cls : {"NXSDK", "NXSDKUtils", "Utils", "NxLoginManager"})
         EXPECT_EQ(JavaBridge::HandlesCreated(cls), 1) << cls;
 
