@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "fight/quendal/LinearProbe.h"
+
 namespace Quendal {
 
 namespace detail {
@@ -120,30 +122,17 @@ private:
         }
     }
     Slot* Lookup(const Index& key) { return const_cast<Slot*>(std::as_const(*this).Lookup(key)); }
+    static bool Used(const Slot& s) { return s.entry != nullptr; }
+    size_t HomeOf(const Slot& s) const { return Home(s.key); }
     void Place(const Slot& slot) {
-        size_t mask = _slots.size() - 1, i = Home(slot.key);
-        while (_slots[i].entry) i = (i + 1) & mask;
-        _slots[i] = slot;
+        LinearProbe::Place(_slots, slot, &Used, [this](const Slot& s) { return HomeOf(s); });
     }
-    // Empties slot i, moving back the slots after it that would no longer be found.
     void Erase(size_t i) {
-        size_t mask = _slots.size() - 1;
-        for (size_t j = (i + 1) & mask; _slots[j].entry; j = (j + 1) & mask) {
-            size_t home = Home(_slots[j].key);
-            bool reachable = i <= j ? (i < home && home <= j) : (i < home || home <= j);
-            if (reachable) continue;
-            _slots[i] = _slots[j];
-            i = j;
-        }
-        _slots[i] = Slot{};
+        LinearProbe::Erase(_slots, i, &Used, [this](const Slot& s) { return HomeOf(s); });
     }
     void Rehash(size_t size) {
-        std::vector<Slot> old = std::move(_slots);
-        _slots.assign(size, Slot{});
-        _shift = 64;
-        for (size_t n = size; n > 1; n >>= 1) --_shift;
-        for (auto& s : old)
-            if (s.entry) Place(s);
+        _shift = LinearProbe::ShiftFor(size);
+        LinearProbe::Rehash(_slots, size, &Used, [this](const Slot& s) { return HomeOf(s); });
     }
     void Compact() {
         std::vector<std::unique_ptr<Entry>> kept;

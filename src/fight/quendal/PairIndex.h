@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "fight/quendal/LinearProbe.h"
+
 namespace Quendal {
 
 template <class V>
@@ -68,30 +70,17 @@ private:
         h *= 0xC2B2AE3D27D4EB4Full;
         return static_cast<size_t>(h >> _shift);
     }
+    static bool Used(const Slot& s) { return s.a != nullptr; }
+    size_t HomeOf(const Slot& s) const { return Home(s.a, s.b); }
     void Place(const Slot& slot) {
-        size_t mask = _slots.size() - 1, i = Home(slot.a, slot.b);
-        while (_slots[i].a) i = (i + 1) & mask;
-        _slots[i] = slot;
+        LinearProbe::Place(_slots, slot, &Used, [this](const Slot& s) { return HomeOf(s); });
     }
-    // Empties slot i, moving back the slots after it that would no longer be found.
     void Erase(size_t i) {
-        size_t mask = _slots.size() - 1;
-        for (size_t j = (i + 1) & mask; _slots[j].a; j = (j + 1) & mask) {
-            size_t home = Home(_slots[j].a, _slots[j].b);
-            bool reachable = i <= j ? (i < home && home <= j) : (i < home || home <= j);
-            if (reachable) continue;
-            _slots[i] = _slots[j];
-            i = j;
-        }
-        _slots[i] = Slot{};
+        LinearProbe::Erase(_slots, i, &Used, [this](const Slot& s) { return HomeOf(s); });
     }
     void Rehash(size_t size) {
-        std::vector<Slot> old = std::move(_slots);
-        _slots.assign(size, Slot{});
-        _shift = 64;
-        for (size_t n = size; n > 1; n >>= 1) --_shift;
-        for (auto& s : old)
-            if (s.a) Place(s);
+        _shift = LinearProbe::ShiftFor(size);
+        LinearProbe::Rehash(_slots, size, &Used, [this](const Slot& s) { return HomeOf(s); });
     }
 
     std::vector<Slot> _slots;
