@@ -66,9 +66,15 @@ void FightTick::Body(const AbortToken& token) {
         CallScript(_startAction, "start", _luaTable);
         while (!_isStoping.load()) {
             token.ThrowIfAborted();
+            // The pause is read before the counts, so a resumed runner sees every count
+            // the main side added while it was paused.
+            if (_isPause.load()) {
+                Engine::Tasks::Sleep(kWaitSleepMs, token);
+                continue;
+            }
             std::int32_t k = _clientFrameCount.load();
             std::int32_t f = frameCount.load();
-            if (f - k > kMaxLead || _isPause.load()) {
+            if (f - k > kMaxLead) {
                 Engine::Tasks::Sleep(kWaitSleepMs, token);
                 continue;
             }

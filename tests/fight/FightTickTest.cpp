@@ -87,7 +87,11 @@ TEST_F(FightTickTest, StandsThreeFramesAheadAndJumpsToTheMainCountWhenBehind) {
     env.DoString("tick:AddClientFrameCount()");
     WaitWaitingAfter(4);
     EXPECT_EQ(tick->frameCount.load(), 4);
-    env.DoString("for i = 1, 9 do tick:AddClientFrameCount() end");  // the main side counted 10
+    // The main side counts to 10 while the runner is held, so it sees the nine at once.
+    env.DoString("tick:Pause()");
+    int waits = clock->Count(10);
+    ASSERT_TRUE(WaitFor([&] { return clock->Count(10) >= waits + 2; }));
+    env.DoString("for i = 1, 9 do tick:AddClientFrameCount() end tick:Resume()");
     WaitWaitingAfter(8);
     EXPECT_EQ(Rec(), "0,1,2,3,4,10,11,12");
     EXPECT_EQ(tick->frameCount.load(), 13);
