@@ -67,7 +67,7 @@ public:
 private:
     int32_t Next(int32_t p) const { return p == _capacity ? _head + 1 : p + 1; }
     uint8_t* Slot(int32_t i) const { return _slots + static_cast<size_t>(i - 1) * kLua53TableLayout.slotSize; }
-    static LuaArrAccess64::RawSlot LoadData(const uint8_t* slot) {
+    [[gnu::always_inline]] static LuaArrAccess64::RawSlot LoadData(const uint8_t* slot) {
         int64_t word = std::atomic_ref<int64_t>(*reinterpret_cast<int64_t*>(const_cast<uint8_t*>(slot)))
                            .load(std::memory_order_relaxed);
         int32_t tag = std::atomic_ref<int32_t>(*reinterpret_cast<int32_t*>(const_cast<uint8_t*>(slot) +
@@ -75,7 +75,7 @@ private:
                           .load(std::memory_order_relaxed);
         return {word, tag};
     }
-    static void StoreData(uint8_t* slot, int64_t word) {
+    [[gnu::always_inline]] static void StoreData(uint8_t* slot, int64_t word) {
         std::atomic_ref<int32_t>(*reinterpret_cast<int32_t*>(slot + kLua53TableLayout.tagOffset))
             .store(kLua53TableLayout.intTag, std::memory_order_relaxed);
         std::atomic_ref<int64_t>(*reinterpret_cast<int64_t*>(slot)).store(word, std::memory_order_relaxed);

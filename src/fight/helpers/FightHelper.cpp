@@ -9,6 +9,7 @@
 #include "fight/helpers/FightMotionRecord.h"
 #include "fight/helpers/FightTransformRecord.h"
 #include "fight/helpers/FightTransformRequest.h"
+#include "fight/quendal/B2Convert.h"
 #include "fight/quendal/Physics2DWorldManager.h"
 
 using Quendal::Body;
@@ -22,8 +23,20 @@ namespace {
                                 " has no body");
 }
 
-int64_t AngleItem(const Body& body, int64_t requested) {
-    return requested == FightTransformRequest::OwnAngle ? body.Angle().RawValue() : requested;
+// Body::Position, Angle and LinearVelocity read in line from the solver body (the batch reads
+// call them for every body), falling back to the accessors for a body without one.
+[[gnu::always_inline]] inline QnVector2 PositionOf(const Body& body) {
+    const b2Body* b = body._solver();
+    return b ? Quendal::detail::FromB2(b->GetPosition()) : body.Position();
+}
+[[gnu::always_inline]] inline QnVector2 VelocityOf(const Body& body) {
+    const b2Body* b = body._solver();
+    return b ? Quendal::detail::FromB2(b->GetLinearVelocity()) : body.LinearVelocity();
+}
+[[gnu::always_inline]] inline int64_t AngleItem(const Body& body, int64_t requested) {
+    if (requested != FightTransformRequest::OwnAngle) return requested;
+    const b2Body* b = body._solver();
+    return (b ? FP(b->GetAngle()) * FP::Rad2Deg : body.Angle()).RawValue();
 }
 
 }  // namespace
@@ -114,7 +127,7 @@ void FightHelper::GetAllTransformData(LuaArrAccess& input, LuaArrAccess& output)
         "GetAllTransformData", input, output,
         [](const FightTransformRequest::Entry& e, const Body& body, auto&& put) __attribute__((always_inline)) {
             put(e.entityId);
-            QnVector2 pos = body.Position();
+            QnVector2 pos = PositionOf(body);
             put(pos.x.RawValue());
             put(pos.y.RawValue());
             QnVector2 scale = body.Scale();
@@ -129,11 +142,11 @@ void FightHelper::GetAllTransformAndVelocityData(LuaArrAccess& input, LuaArrAcce
         "GetAllTransformAndVelocityData", input, output,
         [](const FightTransformRequest::Entry& e, const Body& body, auto&& put) __attribute__((always_inline)) {
             put(e.entityId);
-            QnVector2 pos = body.Position();
+            QnVector2 pos = PositionOf(body);
             put(pos.x.RawValue());
             put(pos.y.RawValue());
             put(AngleItem(body, e.angle));
-            QnVector2 velocity = body.LinearVelocity();
+            QnVector2 velocity = VelocityOf(body);
             put(velocity.x.RawValue());
             put(velocity.y.RawValue());
         });

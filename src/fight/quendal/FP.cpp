@@ -6,14 +6,6 @@
 
 namespace Quendal {
 
-int64_t FP::ToRaw(float v) {
-    if (v != v) return 0;
-    double d = static_cast<double>(v) * 4294967296.0;  // exact: a power of two
-    if (d >= 9223372036854775808.0) return INT64_MAX;
-    if (d <= -9223372036854775808.0) return INT64_MIN;
-    return static_cast<int64_t>(d);
-}
-
 FP FP::Div(FP x, FP y) {
     if (x.RawValue() == 0) return Zero;
     if (y.RawValue() == 0) return MaxValue;

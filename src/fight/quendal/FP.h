@@ -47,7 +47,13 @@ struct FP {
     static int ToInt(FP v) { return v.AsInt(); }
 
     // Truncated toward zero, saturating, NaN as 0.
-    static int64_t ToRaw(float v);
+    [[gnu::always_inline]] static int64_t ToRaw(float v) {
+        if (v != v) return 0;
+        double d = static_cast<double>(v) * 4294967296.0;  // exact: a power of two
+        if (d >= 9223372036854775808.0) return INT64_MAX;
+        if (d <= -9223372036854775808.0) return INT64_MIN;
+        return static_cast<int64_t>(d);
+    }
     int64_t _serializedValue() const { return ToRaw(_floatValue); }
     void _serializedValue(int64_t raw) { *this = FromRaw(raw); }
     int64_t RawValue() const { return ToRaw(_floatValue); }
