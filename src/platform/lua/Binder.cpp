@@ -1,6 +1,7 @@
 #include "platform/lua/Binder.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <mutex>
@@ -18,11 +19,6 @@ const char* kEventMetaKey = "vantor.event";
 
 // The binder's own userdata: a bound function's entry and an event proxy, each with a mark
 // that is cleared when it is finalised (scripts can reach both through the debug library).
-struct FunctionCell {
-    static constexpr uint64_t kMagic = 0x56414e544f524645ULL;
-    uint64_t magic;
-    FunctionEntry entry;
-};
 struct EventCell {
     static constexpr uint64_t kMagic = 0x56414e544f524556ULL;
     uint64_t magic;
@@ -126,32 +122,34 @@ std::string BadArgumentMessage(int shown, const std::string& function, const cha
 
 // ---- function closures (plain C frames: no host objects live across a Lua error)
 
-// Messages are pushed once the handler has ended: a Lua error must not leave a catch block.
-int DispatchGuarded(lua_State* L, FunctionEntry* fe) noexcept {
+[[noreturn, gnu::noinline, gnu::cold]] void ThrowNoOverload(const FunctionEntry* fe) {
+    throw std::runtime_error("invalid arguments to " + fe->name);
+}
+[[noreturn, gnu::noinline, gnu::cold]] void ThrowNotSelf(lua_State* L, const FunctionEntry* fe) {
+    throw BadArgument(fe->firstArg, fe->self->name + " expected, got " + TypeNameAt(L, fe->firstArg) +
+                                        " (call methods with ':')");
+}
+
+// The upvalue is always the closure's own entry: scripts cannot change a host function's
+// upvalues (LuaEnv guards the debug library); only its finaliser can have run.
+int Dispatch(lua_State* L) {
+    FunctionCell* cell = EnterHostCall(L);
+    return LeaveHostCall(L, DispatchGuarded(L, &cell->entry));
+}
+
+}  // namespace
+
+void EntryGone(lua_State* L) {
+    luaL_error(L, "this bound function's entry is gone");
+    std::abort();  // luaL_error does not return
+}
+
+// PushMessage is protected, so no Lua error leaves the handler DispatchFailed is called in. Out
+// of line, so the call path keeps a small frame.
+int DispatchFailed(lua_State* L, const FunctionEntry* fe) noexcept {
     std::string error;
     try {
-        int first = fe->firstArg;
-        if (fe->self) {
-            Box* b = ToBox(L, first);
-            if (!b || !DerivesFrom(b->cls, fe->self))
-                throw BadArgument(first, fe->self->name + " expected, got " + TypeNameAt(L, first) +
-                                             " (call methods with ':')");
-        }
-        int nargs = lua_gettop(L) - first + 1;
-        if (nargs < 0) nargs = 0;
-        Overload* chosen = nullptr;
-        if (fe->overloads.size() == 1) {
-            chosen = &fe->overloads[0];
-        } else {
-            for (auto& o : fe->overloads) {
-                if (nargs >= o.minArgs && nargs <= o.maxArgs && o.check(L, first)) {
-                    chosen = &o;
-                    break;
-                }
-            }
-        }
-        if (!chosen) throw std::runtime_error("invalid arguments to " + fe->name);
-        return chosen->call(L, first, chosen->fn());
+        throw;
     } catch (const BadArgument& e) {
         error = BadArgumentMessage(e.index - fe->firstArg + 1, fe->name, e.what());
     } catch (const std::exception& e) {
@@ -163,18 +161,29 @@ int DispatchGuarded(lua_State* L, FunctionEntry* fe) noexcept {
     return -1;
 }
 
-// The upvalue is always the closure's own entry: scripts cannot change a host function's
-// upvalues (LuaEnv guards the debug library); only its finaliser can have run.
-int Dispatch(lua_State* L) {
-    auto* cell = static_cast<FunctionCell*>(lua_touserdata(L, lua_upvalueindex(1)));
-    if (cell->magic != FunctionCell::kMagic) return luaL_error(L, "this bound function's entry is gone");
-    StateCore* core = CoreOf(L);
-    ++core->hostCalls;
-    int r = DispatchGuarded(L, &cell->entry);
-    if (--core->hostCalls == 0 && !core->deferredReleases.empty()) RunDeferredReleases(L);
-    if (r < 0) return lua_error(L);
-    return r;
+int DispatchGuarded(lua_State* L, FunctionEntry* fe) noexcept {
+    try {
+        int first = fe->firstArg;
+        if (fe->self) {
+            Box* b = ToBox(L, first);
+            if (!b || !DerivesFrom(b->cls, fe->self)) ThrowNotSelf(L, fe);
+        }
+        if (fe->overloads.size() == 1) {
+            Overload& only = fe->overloads[0];
+            return only.call(L, first, only.fn());
+        }
+        int nargs = lua_gettop(L) - first + 1;
+        if (nargs < 0) nargs = 0;
+        for (auto& o : fe->overloads) {
+            if (nargs >= o.minArgs && nargs <= o.maxArgs && o.check(L, first)) return o.call(L, first, o.fn());
+        }
+        ThrowNoOverload(fe);
+    } catch (...) {
+        return DispatchFailed(L, fe);
+    }
 }
+
+namespace {
 
 int FunctionGc(lua_State* L) {
     auto* cell = ToCell<FunctionCell>(L, 1);
@@ -577,7 +586,8 @@ void PushValue(lua_State* L, ClassInfo* cls, const void* value) {
     b->raw = reinterpret_cast<void*>(addr);
 }
 
-void PushFunction(lua_State* L, FunctionEntry entry) {
+void PushFunction(lua_State* L, FunctionEntry entry, lua_CFunction dispatcher) {
+    entry.dispatcher = dispatcher ? dispatcher : &Dispatch;
     void* mem = lua_newuserdata(L, sizeof(FunctionCell));
     new (mem) FunctionCell{FunctionCell::kMagic, std::move(entry)};
     if (luaL_newmetatable(L, kFnMetaKey)) {
@@ -585,14 +595,15 @@ void PushFunction(lua_State* L, FunctionEntry entry) {
         lua_setfield(L, -2, "__gc");
     }
     lua_setmetatable(L, -2);
-    lua_pushcclosure(L, Dispatch, 1);
+    lua_pushcclosure(L, static_cast<FunctionCell*>(mem)->entry.dispatcher, 1);
 }
 
 bool AddOverloads(lua_State* L, int idx, std::vector<Overload>& more) {
-    if (lua_tocfunction(L, idx) != &Dispatch || !lua_getupvalue(L, idx, 1)) return false;
+    lua_CFunction cf = lua_tocfunction(L, idx);
+    if (!cf || !lua_getupvalue(L, idx, 1)) return false;
     auto* cell = ToCell<FunctionCell>(L, -1);
     lua_pop(L, 1);
-    if (!cell) return false;
+    if (!cell || cell->entry.dispatcher != cf) return false;
     FunctionEntry* fe = &cell->entry;
     fe->overloads.insert(fe->overloads.begin(), std::make_move_iterator(more.begin()),
                          std::make_move_iterator(more.end()));

@@ -102,9 +102,53 @@ struct Arg;
 // Arguments are converted by constructors kept out of line: one copy per parameter type, not
 // one per bound function.
 
+// Integers and numbers, converted in line when the value is of the type asked for.
+template <class T>
+constexpr bool IsInlineNumber = (std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_floating_point_v<T>;
+
+template <class P>
+    requires(LuaArity<P>() == 1 && IsInlineNumber<Bare<P>>)
+struct Arg<P> {
+    using T = Bare<P>;
+    T v;
+    [[gnu::always_inline]] Arg(lua_State* L, int idx) {
+        if constexpr (std::is_integral_v<T>) {
+            if (lua_isinteger(L, idx)) {
+                lua_Integer i = lua_tointeger(L, idx);
+                if constexpr (sizeof(T) < sizeof(lua_Integer)) {
+                    if (i >= static_cast<lua_Integer>(std::numeric_limits<T>::min()) &&
+                        i <= static_cast<lua_Integer>(std::numeric_limits<T>::max())) {
+                        v = static_cast<T>(i);
+                        return;
+                    }
+                } else {
+                    v = static_cast<T>(i);
+                    return;
+                }
+            }
+        } else {
+            if (lua_type(L, idx) == LUA_TNUMBER) {
+                v = static_cast<T>(lua_tonumber(L, idx));
+                return;
+            }
+        }
+        v = Slow(L, idx);
+    }
+    // Floats with an integer value, out-of-range values and the errors.
+    [[gnu::noinline]] static T Slow(lua_State* L, int idx) {
+        try {
+            return Stack<T>::Get(L, idx);
+        } catch (const ArgError& e) {
+            ThrowBadArgument(idx, e.what());
+        }
+    }
+    T& get() { return v; }
+    void PushOut(lua_State*) {}
+};
+
 // An argument converted by its Stack.
 template <class P>
-    requires(LuaArity<P>() == 1 && HasStackGet<Bare<P>> && !IsRefWrapper<Bare<P>>::value)
+    requires(LuaArity<P>() == 1 && HasStackGet<Bare<P>> && !IsRefWrapper<Bare<P>>::value && !IsInlineNumber<Bare<P>>)
 struct Arg<P> {
     using G = decltype(Stack<Bare<P>>::Get(std::declval<lua_State*>(), 0));
     std::conditional_t<std::is_reference_v<G>, std::remove_reference_t<G>*, Bare<G>> v;
@@ -387,7 +431,7 @@ int CallWith(lua_State* L, F& f, Pack& args, std::index_sequence<I...>) {
 }
 
 template <class F, class R, class... P, size_t... I>
-int InvokeWith(lua_State* L, F& f, int first, std::index_sequence<I...> seq) {
+[[gnu::always_inline]] inline int InvokeWith(lua_State* L, F& f, int first, std::index_sequence<I...> seq) {
     static constexpr auto off = ParamInfo<std::tuple<P...>>::Offsets();
     ArgPack<std::index_sequence<I...>, P...> args(L, first, off.data());
     return CallWith<F, R, P...>(L, f, args, seq);
@@ -397,14 +441,14 @@ template <class F, class R, class Params>
 struct Invoker;
 template <class F, class R, class... P>
 struct Invoker<F, R, std::tuple<P...>> {
-    static int Run(lua_State* L, F& f, int first) {
+    [[gnu::always_inline]] static int Run(lua_State* L, F& f, int first) {
         return InvokeWith<F, R, P...>(L, f, first, std::index_sequence_for<P...>{});
     }
 };
 
 // Calls `f` with arguments from the stack starting at `first`; pushes the results.
 template <class F, class Params>
-int Invoke(lua_State* L, F& f, int first) {
+[[gnu::always_inline]] inline int Invoke(lua_State* L, F& f, int first) {
     return Invoker<F, typename Signature<F>::Ret, Params>::Run(L, f, first);
 }
 
@@ -447,6 +491,7 @@ struct FunctionEntry {
     int firstArg = 1;  // 2 for constructors called through the class table
     std::vector<Overload> overloads;
     ClassInfo* self = nullptr;  // members: the first argument must be an object of this class
+    lua_CFunction dispatcher = nullptr;  // the closure's C function
 };
 
 template <class Params>
@@ -469,8 +514,58 @@ Overload MakeOverload(F f) {
     return o;
 }
 
-// Pushes a C closure that dispatches to the overloads (owned by the closure).
-void PushFunction(lua_State* L, FunctionEntry entry);
+// A bound function's entry, the one upvalue of its closure. The mark is cleared when the cell is
+// finalised (scripts can reach it through the debug library).
+struct FunctionCell {
+    static constexpr uint64_t kMagic = 0x56414e544f524645ULL;
+    uint64_t magic;
+    FunctionEntry entry;
+};
+
+// The dispatcher's parts. DispatchGuarded picks the overload and runs it; DispatchFailed, called
+// inside the handler of what a bound function threw, pushes the message. Both return -1 with the
+// message on the stack on failure.
+int DispatchGuarded(lua_State* L, FunctionEntry* fe) noexcept;
+int DispatchFailed(lua_State* L, const FunctionEntry* fe) noexcept;
+[[noreturn]] void EntryGone(lua_State* L);
+
+// A host call's entry and exit: the cell of the running closure, counted as a host call while
+// it runs (finalisers of the binder's values wait for the count to drop), and the result, raised
+// as the Lua error when negative.
+[[gnu::always_inline]] inline FunctionCell* EnterHostCall(lua_State* L) {
+    auto* cell = static_cast<FunctionCell*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (cell->magic != FunctionCell::kMagic) [[unlikely]] EntryGone(L);
+    ++CoreOf(L)->hostCalls;
+    return cell;
+}
+[[gnu::always_inline]] inline int LeaveHostCall(lua_State* L, int r) {
+    StateCore* core = CoreOf(L);
+    if (--core->hostCalls == 0 && !core->deferredReleases.empty()) [[unlikely]] RunDeferredReleases(L);
+    if (r < 0) [[unlikely]] return lua_error(L);
+    return r;
+}
+
+// The closure of a function bound with one form: that form is called straight away (forms added
+// later go through the general dispatcher).
+template <class F, class Params>
+int DispatchSingle(lua_State* L) {
+    FunctionEntry& fe = EnterHostCall(L)->entry;
+    int r;
+    if (fe.overloads.size() == 1) [[likely]] {
+        try {
+            r = Invoke<F, Params>(L, *static_cast<F*>(fe.overloads[0].fn()), 1);
+        } catch (...) {
+            r = DispatchFailed(L, &fe);
+        }
+    } else {
+        r = DispatchGuarded(L, &fe);
+    }
+    return LeaveHostCall(L, r);
+}
+
+// Pushes a C closure that dispatches to the overloads (owned by the closure); `dispatcher` is
+// the general one unless given.
+void PushFunction(lua_State* L, FunctionEntry entry, lua_CFunction dispatcher = nullptr);
 // Moves the overloads into the bound function at idx, tried before its own; false (and nothing
 // moved) when the value there is no bound function.
 bool AddOverloads(lua_State* L, int idx, std::vector<Overload>& more);
@@ -480,6 +575,12 @@ void PushFunction(lua_State* L, std::string name, int firstArg, F... fs) {
     e.name = std::move(name);
     e.firstArg = firstArg;
     (e.overloads.push_back(MakeOverload(std::move(fs))), ...);
+    if constexpr (sizeof...(F) == 1) {
+        if (firstArg == 1) {
+            PushFunction(L, std::move(e), &DispatchSingle<F..., typename Signature<F...>::Params>);
+            return;
+        }
+    }
     PushFunction(L, std::move(e));
 }
 
