@@ -5,12 +5,14 @@
 // object is handed out again only once nobody else holds it (a caller that returned it and
 // still keeps it cannot return it again while it serves someone else). Once warm (as many
 // objects kept as are in use), Get and Return allocate nothing.
-#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
+
+#include "fight/quendal/LinearProbe.h"
 
 namespace Quendal::Physics2D::Common {
 
@@ -29,10 +31,9 @@ public:
           _idleHolders(std::move(idleHolders)),
           _maximumRetained(maximumRetained) {
         if (!_create) throw std::invalid_argument("create");
-        if (_maximumRetained > 0) {
-            _objects.reserve(static_cast<size_t>(_maximumRetained));
-            _kept.reserve(static_cast<size_t>(_maximumRetained));
-        }
+        if (_maximumRetained > 0) _objects.reserve(static_cast<size_t>(_maximumRetained));
+        _kept.assign(16, nullptr);
+        _shift = LinearProbe::ShiftFor(_kept.size());
     }
 
     std::shared_ptr<T> Get() {
@@ -59,9 +60,8 @@ public:
         if (_destroy && !_destroy(item)) return;
         std::lock_guard<std::mutex> lock(_mutex);
         if (static_cast<int>(_objects.size()) >= _maximumRetained) return;
-        auto at = std::lower_bound(_kept.begin(), _kept.end(), item.get());
-        if (at != _kept.end() && *at == item.get()) return;
-        _kept.insert(at, item.get());
+        if (Kept(item.get())) return;
+        Keep(item.get());
         _objects.push_back(item);
     }
 
@@ -72,10 +72,27 @@ public:
     int maximumRetained() const { return _maximumRetained; }
 
 private:
-    bool Kept(const T* p) const { return std::binary_search(_kept.begin(), _kept.end(), p); }
+    // The kept objects' addresses, in an open-addressed set at most half full.
+    size_t Home(const T* p) const {
+        return static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ULL) >> _shift);
+    }
+    static bool Used(const T* p) { return p != nullptr; }
+    size_t Slot(const T* p) const {  // p's slot, or the free slot where its probe ends
+        size_t mask = _kept.size() - 1, i = Home(p);
+        while (_kept[i] && _kept[i] != p) i = (i + 1) & mask;
+        return i;
+    }
+    bool Kept(const T* p) const { return _kept[Slot(p)] == p; }
+    void Keep(const T* p) {
+        if ((_objects.size() + 1) * 2 > _kept.size()) {
+            _shift = LinearProbe::ShiftFor(_kept.size() * 2);
+            LinearProbe::Rehash(_kept, _kept.size() * 2, Used, [this](const T* q) { return Home(q); });
+        }
+        LinearProbe::Place(_kept, p, Used, [this](const T* q) { return Home(q); });
+    }
     void Forget(const T* p) {
-        auto at = std::lower_bound(_kept.begin(), _kept.end(), p);
-        if (at != _kept.end() && *at == p) _kept.erase(at);
+        size_t i = Slot(p);
+        if (_kept[i] == p) LinearProbe::Erase(_kept, i, Used, [this](const T* q) { return Home(q); });
     }
 
     Create _create;
@@ -83,7 +100,8 @@ private:
     Holders _idleHolders;
     mutable std::mutex _mutex;
     std::vector<std::shared_ptr<T>> _objects;
-    std::vector<const T*> _kept;  // sorted: no allocation once reserved
+    std::vector<const T*> _kept;  // a power of two in size; grows while the pool warms
+    int _shift = 64;
     int _maximumRetained;
 };
 

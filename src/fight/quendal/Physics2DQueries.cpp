@@ -104,6 +104,14 @@ bool BoxesOverlap(const AABB& a, const AABB& b) {
              a.LowerBound.y > b.UpperBound.y);
 }
 
+// The entity id of a fixture's body, found by address (no reference to the body taken).
+int EntityOf(const Physics2DWorldManager& m, const Fixture& f) {
+    const auto& parts = f._solverParts();
+    const Body* body = parts.empty() ? f.Body().get() : Body::_fromSolver(parts.front()->GetBody());
+    const int* id = body ? m.entityMap.Find(body) : nullptr;
+    return id ? *id : 0;
+}
+
 // The records come from the pool Init makes; a world set by hand has none.
 void RequirePool(const Physics2DWorldManager& m) {
     if (!m.raycastHitPool) throw std::logic_error("Physics2DWorldManager: Init has not been called");
@@ -131,7 +139,7 @@ struct RayQuery final : b2RayCastCallback {
         Fixture* f = Fixture::_fromSolver(part);
         if (!f || !Passes(*f, isTrigger)) return -1;
         auto hit = m->raycastHitPool->Get();
-        hit->Init(nullptr, f->shared_from_this(), m->GetEntityId(f->Body()), FromB2(p), FromB2(n));
+        hit->Init(nullptr, f->shared_from_this(), EntityOf(*m, *f), FromB2(p), FromB2(n));
         if (all) {
             m->_result.push_back(std::move(hit));
             return 1;
@@ -215,7 +223,7 @@ std::shared_ptr<QnRaycastHit2D> Physics2DWorldManager::BoxCast(const QnVector2& 
     Candidates(*world, AABB(min, max), accept, take);
     if (!found) return nullptr;
     auto hit = raycastHitPool->Get();
-    hit->Init(nullptr, found, GetEntityId(found->Body()), QnVector2::zero, QnVector2::zero);
+    hit->Init(nullptr, found, EntityOf(*this, *found), QnVector2::zero, QnVector2::zero);
     return hit;
 }
 
@@ -227,7 +235,7 @@ std::vector<std::shared_ptr<QnRaycastHit2D>> Physics2DWorldManager::BoxCastAll(c
     auto accept = [isTrigger](const Fixture& f) { return Passes(f, isTrigger); };
     auto take = [this, &out](const std::shared_ptr<Fixture>& f) {
         auto hit = raycastHitPool->Get();
-        hit->Init(nullptr, f, GetEntityId(f->Body()), QnVector2::zero, QnVector2::zero);
+        hit->Init(nullptr, f, EntityOf(*this, *f), QnVector2::zero, QnVector2::zero);
         out.push_back(std::move(hit));
         return true;
     };
@@ -257,7 +265,7 @@ std::shared_ptr<QnRaycastHit2D> FirstTouch(Physics2DWorldManager& m, const Shape
     ShapeCandidates(*m.world, shape, at, isTrigger, take);
     if (!found) return nullptr;
     auto hit = m.raycastHitPool->Get();
-    hit->Init(nullptr, found, m.GetEntityId(found->Body()), QnVector2::zero, QnVector2::zero);
+    hit->Init(nullptr, found, EntityOf(m, *found), QnVector2::zero, QnVector2::zero);
     return hit;
 }
 
@@ -268,7 +276,7 @@ std::vector<std::shared_ptr<QnRaycastHit2D>> AllTouches(Physics2DWorldManager& m
     RequirePool(m);
     auto take = [&m, &out](const std::shared_ptr<Fixture>& f) {
         auto hit = m.raycastHitPool->Get();
-        hit->Init(nullptr, f, m.GetEntityId(f->Body()), QnVector2::zero, QnVector2::zero);
+        hit->Init(nullptr, f, EntityOf(m, *f), QnVector2::zero, QnVector2::zero);
         out.push_back(std::move(hit));
         return true;
     };
