@@ -98,6 +98,24 @@ void BM_HandWrittenFreeFunction(benchmark::State& state) {
 }
 BENCHMARK(BM_HandWrittenFreeFunction);
 
+// The same with the binder's type rule: only a number is an integer argument (no strings).
+int RawStrictFreeAdd(lua_State* L) {
+    if (!lua_isinteger(L, 1)) return luaL_argerror(L, 1, "integer expected");
+    lua_pushinteger(L, freeTotal += lua_tointeger(L, 1));
+    return 1;
+}
+
+void BM_HandWrittenStrictFreeFunction(benchmark::State& state) {
+    LuaEnv env;
+    lua_State* L = env.L();
+    lua_newtable(L);
+    lua_pushcfunction(L, RawStrictFreeAdd);
+    lua_setfield(L, -2, "Add");
+    lua_setglobal(L, "Bench");
+    RunFreeLoop(state, env);
+}
+BENCHMARK(BM_HandWrittenStrictFreeFunction);
+
 void BM_BoundFreeFunction(benchmark::State& state) {
     LuaEnv env;
     Function(env, "Bench.Add", [](int64_t x) { return freeTotal += x; });
