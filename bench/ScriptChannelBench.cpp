@@ -54,7 +54,7 @@ function GameLogicMain_Update()
     while receive:HowManyCanWrite() < BATCH do
         if not mgr.IsFighting then return end
     end
-    local v = nextValue
+    local v, st, head = nextValue, st, head  -- locals: registers, not upvalues, in the loops
     if fast then
         local w = send:GetWritePosition()
         local run = math.min(BATCH, cap - w)
@@ -87,6 +87,7 @@ local expect = 0
 -- Reads `total` numbers as they are published, checking the sequence; grants frames.
 function Drain(total, fast)
     local got, e = 0, expect
+    local rt, receive, set, cap, head = rt, receive, set, cap, head  -- registers in the loops
     while got < total do
         local upTo, r = set:GetMainThreadWritePos(), receive:GetReadPosition()
         if upTo ~= r then
