@@ -173,6 +173,44 @@ TEST_F(BinderTest, ErrorsTable) {
     EXPECT_EQ(lua_gettop(env->L()), 0);
 }
 
+// Numbers through the in-line conversions of one-form functions, and a form added to one later.
+TEST_F(BinderTest, NumberArgumentsAndFormsAddedLater) {
+    Function(*env, "Test.I32", [](int32_t v) { return v; });
+    Function(*env, "Test.U8", [](std::uint8_t v) { return static_cast<int>(v); });
+    Function(*env, "Test.F", [](double v) { return v; });
+    struct {
+        const char* code;
+        const char* want;
+    } ok[] = {{"return Test.I32(-2147483648)", "-2147483648"},
+              {"return Test.I32(7.0)", "7"},
+              {"return Test.U8(255)", "255"},
+              {"return Test.F(3)", "3.0"}};
+    for (auto& c : ok) EXPECT_EQ(Eval(c.code), c.want) << c.code;
+    LuaTest::ExpectErrors(*env, {
+        {"Test.I32(2147483648)", "bad argument #1 to 'Test.I32' (integer out of range)"},
+        {"Test.U8(-1)", "bad argument #1 to 'Test.U8' (integer out of range)"},
+        {"Test.U8(256)", "bad argument #1 to 'Test.U8' (integer out of range)"},
+        {"Test.I32('5')", "bad argument #1 to 'Test.I32' (integer expected, got string)"},
+        {"Test.I32(0.5)", "bad argument #1 to 'Test.I32' (number has no integer representation)"},
+        {"Test.I32()", "bad argument #1 to 'Test.I32' (integer expected, got no value)"},
+        {"Test.F('1')", "bad argument #1 to 'Test.F' (number expected, got string)"},
+    });
+    // A form added to a one-form function: each call picks its form by the arguments.
+    {
+        StateLock lock(env->core().get());
+        lua_State* L = env->L();
+        std::vector<Overload> more;
+        more.push_back(MakeOverload([](const std::string& s) { return static_cast<int32_t>(s.size()); }));
+        lua_getglobal(L, "Test");
+        lua_getfield(L, -1, "I32");
+        ASSERT_TRUE(AddOverloads(L, -1, more));
+        lua_pop(L, 2);
+    }
+    EXPECT_EQ(Eval("return Test.I32(4)"), "4");
+    EXPECT_EQ(Eval("return Test.I32('abc')"), "3");
+    LuaTest::ExpectErrors(*env, {{"Test.I32({})", "invalid arguments to Test.I32"}});
+}
+
 TEST_F(BinderTest, LuaErrorInCallbackReachesHostWithTraceback) {
     env->DoString("function Fail() local t = nil; return t.x end");
     lua_State* L = env->L();
