@@ -49,6 +49,9 @@ constexpr float kStep = 0.04f;
 constexpr int kTerrainPieces = 500;
 constexpr int kWarmUpSteps = 75;      // the boxes land and settle (sleeping is off)
 constexpr int kFallAsleepSteps = 400;  // with sleeping allowed, every box is asleep after these
+// The settling benchmarks run this many steps from a fresh scene: every run steps the world
+// through the same states, so raw Box2D and the package compare like with like.
+constexpr int kMeasuredSteps = 150;
 
 // Box i of n dynamic boxes: columns 3 apart over the terrain, stacked 1.1 apart.
 b2Vec2 BoxPosition(int i, int n) {
@@ -155,7 +158,7 @@ void BM_RawBox2DStep(benchmark::State& state) {
     state.counters["bodies"] = static_cast<double>(scene.world.GetBodyCount());
     state.counters["contacts"] = static_cast<double>(scene.world.GetContactCount());
 }
-BENCHMARK(BM_RawBox2DStep)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawBox2DStep)->Arg(100)->Arg(500)->Arg(2000)->Iterations(kMeasuredSteps)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateStep(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
@@ -166,7 +169,7 @@ void BM_UpdateStep(benchmark::State& state) {
         static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
     state.counters["contacts"] = static_cast<double>(scene.m->GetWorld()->_solver()->GetContactCount());
 }
-BENCHMARK(BM_UpdateStep)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateStep)->Arg(100)->Arg(500)->Arg(2000)->Iterations(kMeasuredSteps)->Unit(benchmark::kMicrosecond);
 
 // The same with a C++ subscriber that receives every enter, stay and exit event.
 void BM_UpdateStepCppHandler(benchmark::State& state) {
@@ -181,7 +184,7 @@ void BM_UpdateStepCppHandler(benchmark::State& state) {
     state.counters["allocs/step"] = static_cast<double>(gAllocations.load() - before) / n;
     state.counters["events/step"] = static_cast<double>(events - events0) / n;
 }
-BENCHMARK(BM_UpdateStepCppHandler)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateStepCppHandler)->Arg(500)->Arg(2000)->Iterations(kMeasuredSteps)->Unit(benchmark::kMicrosecond);
 
 // A world whose boxes are all asleep: raw Box2D and the package.
 void BM_RawBox2DStepAsleep(benchmark::State& state) {
@@ -220,7 +223,7 @@ void BM_UpdateStepLuaHandler(benchmark::State& state) {
     state.counters["allocs/step"] =
         static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_UpdateStepLuaHandler)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateStepLuaHandler)->Arg(500)->Iterations(kMeasuredSteps)->Unit(benchmark::kMicrosecond);
 
 // Sub-stepping: a step with one body at 240 units/s (5 solver steps) against the same scene
 // with the body at 10 units/s (1 solver step). The mover is put back before every step.
