@@ -10,6 +10,7 @@
 #include "fight/quendal/CircleShape.h"
 #include "fight/quendal/EdgeShape.h"
 #include "fight/quendal/PolygonShape.h"
+#include "fight/quendal/SolverLinks.h"
 #include "fight/quendal/World.h"
 
 namespace Quendal {
@@ -73,7 +74,7 @@ void RequireMassReset(const b2Body* b, const char* what, b2BodyType type, bool f
 
 Body::~Body() = default;
 
-Body* Body::_fromSolver(b2Body* b) { return b ? reinterpret_cast<Body*>(b->GetUserData().pointer) : nullptr; }
+Body* Body::_fromSolver(b2Body* b) { return SolverLinks::BodyOf(b); }
 
 std::shared_ptr<Quendal::World> Body::World() const {
     return _world && _b ? _world->weak_from_this().lock() : nullptr;

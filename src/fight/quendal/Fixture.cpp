@@ -1,6 +1,7 @@
 #include "fight/quendal/Fixture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "fight/quendal/B2Convert.h"
@@ -9,6 +10,7 @@
 #include "fight/quendal/CircleShape.h"
 #include "fight/quendal/EdgeShape.h"
 #include "fight/quendal/PolygonShape.h"
+#include "fight/quendal/SolverLinks.h"
 #include "fight/quendal/World.h"
 
 namespace Quendal {
@@ -19,8 +21,11 @@ using detail::ToB2;
 
 Fixture::~Fixture() = default;
 
-Fixture* Fixture::_fromSolver(b2Fixture* f) {
-    return f ? reinterpret_cast<Fixture*>(f->GetUserData().pointer) : nullptr;
+Fixture* Fixture::_fromSolver(b2Fixture* f) { return SolverLinks::FixtureOf(f); }
+
+uint64_t Fixture::NewIdentity() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 std::shared_ptr<Quendal::Body> Fixture::Body() const { return _body.lock(); }

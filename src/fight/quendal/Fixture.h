@@ -2,6 +2,7 @@
 // A shape attached to a body, with the game's filter (32-bit categories and an ignore set of
 // fixture ids), its local transform and scale, and its path for the pose records.
 #include <any>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ class b2Fixture;
 namespace Quendal {
 
 class Body;
+class QnCollision2D;
 class World;
 
 struct Filter {
@@ -40,6 +42,27 @@ public:
     ~Fixture();
     Fixture(const Fixture&) = delete;
     Fixture& operator=(const Fixture&) = delete;
+
+    // What a world manager keeps on the fixture for its contact path, on one cache line the
+    // path reads anyway: its body's registration and the last record asked for with this
+    // fixture first (its partner known by `identity`, which no other fixture ever has, as a new
+    // fixture may take a removed one's memory), good only while `owner` is that manager's serial
+    // (and the stay bits only while `stayVersion` is its count of stay changes); and the contact
+    // events the fixture reported in the manager's current step (a bit per kind), good only
+    // while `step` is that step's serial. Physics2DWorldManager keeps it.
+    struct alignas(64) _ManagerTag {
+        uint64_t identity;
+        uint64_t owner = 0;
+        uint64_t stayVersion = 0;
+        uint64_t step = 0;
+        int entityId = 0;
+        uint8_t stays = 0;
+        uint8_t reported = 0;
+        uint64_t lastPartner = 0;  // its identity
+        QnCollision2D* lastRecord = nullptr;
+        std::shared_ptr<QnCollision2D>* lastHandle = nullptr;
+    };
+    _ManagerTag _managerTag{NewIdentity()};
 
     // Game fields.
     std::string Path;
@@ -99,10 +122,12 @@ public:
     static Fixture* _fromSolver(b2Fixture* f);
     static bool _shouldCollide(const Fixture& a, const Fixture& b);
 
+
 private:
     friend class Body;
     friend class World;
     Fixture() = default;
+    static uint64_t NewIdentity();
     void WriteGeometry();
     void Detach();
 

@@ -2,8 +2,10 @@
 
 #include <box2d/box2d.h>
 
+#include <atomic>
 #include <stdexcept>
 
+#include "fight/quendal/SolverLinks.h"
 #include "platform/engine/SharedSlot.h"
 #include "platform/lua/LuaEnv.h"
 
@@ -18,6 +20,12 @@ const std::string& NameOf(int kind) {
         Physics2DWorldManager::OnSyncedCollisionExit,  Physics2DWorldManager::OnSyncedTriggerEnter,
         Physics2DWorldManager::OnSyncedTriggerStay,    Physics2DWorldManager::OnSyncedTriggerExit};
     return names[kind];
+}
+
+// Never 0, which no tag or mark is made with.
+uint64_t NextSerial() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 }  // namespace
 
@@ -43,7 +51,7 @@ void Physics2DWorldManager::InstanceSlot::store(std::shared_ptr<Physics2DWorldMa
     else ProcessInstance().store(std::move(manager));
 }
 
-Physics2DWorldManager::Physics2DWorldManager() = default;
+Physics2DWorldManager::Physics2DWorldManager() : _serial(NextSerial()), _stepSerial(NextSerial()) {}
 
 Physics2DWorldManager::~Physics2DWorldManager() { Unhook(); }
 
@@ -73,7 +81,9 @@ void Physics2DWorldManager::Init() {
         else if (auto self = weak.lock()) self->OnRemovedRigidBody(body);
     });
 
-    for (auto& reported : concactDictionary) reported.Clear();
+    // Fresh serials: every body tag and fixture mark made so far is stale.
+    _serial = NextSerial();
+    _stepSerial = NextSerial();
 
     npcMap.Clear();
     npcMap2.Clear();
@@ -110,7 +120,16 @@ void Physics2DWorldManager::UpdateStep() {
     // The handlers of the step may drop the manager or replace its world.
     auto self = weak_from_this().lock();
     auto stepped = world;
-    for (auto& reported : concactDictionary) reported.Clear();
+    _stepSerial = NextSerial();  // no fixture has reported in this step yet
+    struct Stepping {
+        Physics2DWorldManager& m;
+        Quendal::World* saved;
+        ~Stepping() {
+            m._steppingHooked = saved;
+            if (!saved) m._stepHandlers.Reset();  // the outermost step ends
+        }
+    } stepping{*this, _steppingHooked};
+    if (self && stepped == _hooked.lock()) _steppingHooked = stepped.get();
     try {
         stepped->Step(_lockedTimeStep, Settings::VelocityIterations, Settings::PositionIterations);
     } catch (...) {
@@ -125,6 +144,7 @@ void Physics2DWorldManager::AddBody(const std::shared_ptr<Body>& body, int entit
     if (!body || entityMap.Contains(body)) return;
     entityMap.TryAdd(body, entityId);
     _entityIds.Add(body.get(), nullptr, entityId);
+    ForgetTags(*body);
     bodyMap.Set(entityId, body);
 }
 
@@ -133,6 +153,7 @@ void Physics2DWorldManager::ReuseBody(const std::shared_ptr<Body>& body, int ent
     if (!body) return;
     entityMap.Set(body, entityId);
     _entityIds.Set(body.get(), nullptr, entityId);
+    ForgetTags(*body);
     bodyMap.Set(entityId, body);
 }
 
@@ -159,7 +180,10 @@ int Physics2DWorldManager::OnRemoveBody(std::function<void(const std::shared_ptr
 
 void Physics2DWorldManager::RemoveEntityByBody(const std::shared_ptr<Body>& body) {
     auto hold = World::HoldSteps(world);
-    if (entityMap.Remove(body)) _entityIds.Remove(body.get(), nullptr);
+    if (entityMap.Remove(body)) {
+        _entityIds.Remove(body.get(), nullptr);
+        ForgetTags(*body);
+    }
     npcMap.Remove(body);
     npcMap2.Remove(body);
 }
@@ -201,19 +225,58 @@ bool Physics2DWorldManager::IsCollisionEnabled(const std::shared_ptr<Body>& body
     return CheckCollisionEnabled(*id1, *id2);
 }
 
-bool Physics2DWorldManager::Sides(Contact& contact, Side& a, Side& b) const {
+const int* Physics2DWorldManager::EntityIdOf(Fixture* fixture, Body* body) {
+    auto& tag = fixture->_managerTag;
+    if (tag.owner == _serial) return &tag.entityId;
+    const int* id = _entityIds.Get(body, nullptr);
+    if (!id) return nullptr;
+    tag.owner = _serial;
+    tag.stayVersion = 0;
+    tag.entityId = *id;
+    tag.lastPartner = 0;
+    return &tag.entityId;
+}
+
+void Physics2DWorldManager::ForgetTags(const Body& body) {
+    for (const auto& f : body.FixtureList())
+        if (f->_managerTag.owner == _serial) f->_managerTag.owner = 0;
+}
+
+bool Physics2DWorldManager::InStays(Fixture* fixture, StayBits bit) {
+    auto& tag = fixture->_managerTag;
+    if (tag.stayVersion != _stayVersion) {
+        tag.stays = static_cast<uint8_t>((collisionStayMap.Contains(tag.entityId) ? InCollisionStays : 0) |
+                                         (sensorStayMap.Contains(tag.entityId) ? InSensorStays : 0));
+        tag.stayVersion = _stayVersion;
+    }
+    return (tag.stays & bit) != 0;
+}
+
+bool Physics2DWorldManager::MarkReported(Fixture* fixture, EventKind kind) const {
+    auto& tag = fixture->_managerTag;
+    if (tag.step != _stepSerial) {
+        tag.step = _stepSerial;
+        tag.reported = 0;
+    }
+    auto bit = static_cast<uint8_t>(1u << kind);
+    if (tag.reported & bit) return false;
+    tag.reported |= bit;
+    return true;
+}
+
+bool Physics2DWorldManager::Sides(Contact& contact, Side& a, Side& b) {
     b2Contact* c = contact._solver();
     b2Fixture* fa = c->GetFixtureA();
     b2Fixture* fb = c->GetFixtureB();
-    a.fixture = Fixture::_fromSolver(fa);
-    b.fixture = Fixture::_fromSolver(fb);
+    a.fixture = SolverLinks::FixtureOf(fa);
+    b.fixture = SolverLinks::FixtureOf(fb);
     a.solver = fa->GetBody();
     b.solver = fb->GetBody();
-    a.body = Body::_fromSolver(a.solver);
-    b.body = Body::_fromSolver(b.solver);
+    a.body = SolverLinks::BodyOf(a.solver);
+    b.body = SolverLinks::BodyOf(b.solver);
     if (!a.fixture || !b.fixture || !a.body || !b.body) return false;
-    const int* idA = _entityIds.Get(a.body, nullptr);
-    const int* idB = idA ? _entityIds.Get(b.body, nullptr) : nullptr;
+    const int* idA = EntityIdOf(a.fixture, a.body);
+    const int* idB = idA ? EntityIdOf(b.fixture, b.body) : nullptr;
     if (!idB) return false;  // an event needs both bodies registered
     a.id = *idA;
     b.id = *idB;
@@ -243,22 +306,32 @@ void Physics2DWorldManager::StayContact(Contact& contact) {
     if (!Sides(contact, s1, s2)) return;
     if (s1.sensor && s2.sensor) return;
     // A stay needs both entity ids nonzero and one of them in the stay map of its kind.
-    const auto& stays = s1.sensor != s2.sensor ? sensorStayMap : collisionStayMap;
     if (s1.id == 0 || s2.id == 0) return;
-    if (!stays.Contains(s1.id) && !stays.Contains(s2.id)) return;
-    RaiseEvent(s1.sensor != s2.sensor ? TriggerStay : CollisionStay, &contact, s1, s2, false);
+    bool trigger = s1.sensor != s2.sensor;
+    StayBits bit = trigger ? InSensorStays : InCollisionStays;
+    if (!InStays(s1.fixture, bit) && !InStays(s2.fixture, bit)) return;
+    RaiseEvent(trigger ? TriggerStay : CollisionStay, &contact, s1, s2, false);
 }
 
 const std::shared_ptr<QnCollision2D>& Physics2DWorldManager::Record(const Side& a, const Side& b, Contact* contact,
                                                                     bool enter) {
-    std::shared_ptr<QnCollision2D>* slot = _records.Find(a.fixture, b.fixture);
-    if (!slot) {
-        auto* inner = collisionInfo.Find(a.fixture);
-        if (!inner) inner = collisionInfo.TryAdd(a.fixture->shared_from_this(), {}).first;
-        slot = inner->TryAdd(b.fixture->shared_from_this(), _collisionPool->Get()).first;
-        _records.Add(a.fixture, b.fixture, slot);
+    // a's tag is ours (Sides made it so) and remembers the last record asked for with a first.
+    auto& tag = a.fixture->_managerTag;
+    RecordRef ref{tag.lastRecord, tag.lastHandle};
+    if (tag.lastPartner != b.fixture->_managerTag.identity) {
+        ref = _records.Find(a.fixture, b.fixture);
+        if (!ref.handle) {
+            auto* inner = collisionInfo.Find(a.fixture);
+            if (!inner) inner = collisionInfo.TryAdd(a.fixture->shared_from_this(), {}).first;
+            ref.handle = inner->TryAdd(b.fixture->shared_from_this(), _collisionPool->Get()).first;
+            ref.record = ref.handle->get();
+            _records.Add(a.fixture, b.fixture, ref);
+        }
+        tag.lastPartner = b.fixture->_managerTag.identity;
+        tag.lastRecord = ref.record;
+        tag.lastHandle = ref.handle;
     }
-    QnCollision2D& rec = **slot;
+    QnCollision2D& rec = *ref.record;
     rec.entityAId = a.id;
     rec.entityBId = b.id;
     if (contact) {
@@ -271,26 +344,30 @@ const std::shared_ptr<QnCollision2D>& Physics2DWorldManager::Record(const Side& 
             QnVector2 normal;
             std::array<QnVector2, 2> points;
             contact->GetWorldManifold(normal, points);
-            if (Fixture::_fromSolver(contact->_solver()->GetFixtureA()) != a.fixture) normal = -normal;
+            if (SolverLinks::FixtureOf(contact->_solver()->GetFixtureA()) != a.fixture) normal = -normal;
             rec.contacts.assign(1, QnContactPoint2D{points[0], normal});
         }
     }
     const b2Vec2& va = a.solver->GetLinearVelocity();
     const b2Vec2& vb = b.solver->GetLinearVelocity();
     rec.relativeVelocity = QnVector2(FP(va.x), FP(va.y)) - QnVector2(FP(vb.x), FP(vb.y));
-    return *slot;
+    return *ref.handle;
 }
 
 void Physics2DWorldManager::RaiseEvent(EventKind kind, Contact* contact, const Side& s1, const Side& s2, bool enter) {
     if (s1.sensor && s2.sensor) return;
     const std::string& name = NameOf(kind);
-    // Made at the first event raised: a handler may drop the manager, and the events run
-    // protected by the world raising them (the scripts may replace `world`), so that a failing
-    // handler does not keep the others from their events.
+    // The events run protected by the world raising them (the scripts may replace `world`), so
+    // that a failing handler does not keep the others from their events. A handler may drop the
+    // manager: outside a step, the first event raised takes it and the world.
     std::shared_ptr<Physics2DWorldManager> self;
     std::shared_ptr<Quendal::World> w;
     bool raising = false;
     auto raise = [&](int a, int b, const std::shared_ptr<QnCollision2D>& rec) {
+        if (Quendal::World* stepping = _steppingHooked) {
+            stepping->_guard([&] { OnCollisionDetected.Invoke(_stepHandlers, name, a, b, rec); });
+            return;
+        }
         if (!raising) {
             raising = true;
             self = weak_from_this().lock();
@@ -310,19 +387,18 @@ void Physics2DWorldManager::RaiseEvent(EventKind kind, Contact* contact, const S
     // Each fixture reports each name once per step, to the first partner met. A record is
     // refreshed before it is handed out, both before either is (a handler may move the bodies);
     // on enter both are, as they keep the contact point for the pair's later events.
-    auto& reported = concactDictionary[kind];
-    int f1 = s1.fixture->FixtureId(), f2 = s2.fixture->FixtureId();
     const std::shared_ptr<QnCollision2D>* r12 = nullptr;
     const std::shared_ptr<QnCollision2D>* r21 = nullptr;
-    bool raise12 = reported.TryAdd(f1, int(f2)).second;
+    bool raise12 = MarkReported(s1.fixture, kind);
     if (enter || raise12) r12 = &Record(s1, s2, contact, enter);
-    if (enter || !reported.Contains(f2)) r21 = &Record(s2, s1, contact, enter);
+    if (enter || !Reported(s2.fixture, kind)) r21 = &Record(s2, s1, contact, enter);
     if (raise12) raise(s1.id, s2.id, *r12);
-    if (reported.TryAdd(f2, int(f1)).second) raise(s2.id, s1.id, r21 ? *r21 : Record(s2, s1, contact, enter));
+    if (MarkReported(s2.fixture, kind)) raise(s2.id, s1.id, r21 ? *r21 : Record(s2, s1, contact, enter));
 }
 
 void Physics2DWorldManager::OnRemovedRigidBody(const std::shared_ptr<Body>& body) {
     RemoveEntityByBody(body);
+    ForgetTags(*body);  // also when the body had no entity: its records go below
     for (auto& f : body->FixtureList()) {
         if (auto* inner = collisionInfo.Find(f)) {
             inner->ForEach([&](const std::shared_ptr<Fixture>& partner, const std::shared_ptr<QnCollision2D>& rec) {

@@ -64,9 +64,10 @@ public:
     // Changed by the manager only (an index of its pairs sits beside it).
     OrderedMap<std::shared_ptr<Fixture>, OrderedMap<std::shared_ptr<Fixture>, std::shared_ptr<QnCollision2D>>>
         collisionInfo;
-    // Per event name (OnSyncedCollisionEnter to OnSyncedTriggerExit, in the order below): the
-    // fixture ids that reported it this step, each to the id of the first partner met.
-    std::array<IdMap<int>, 6> concactDictionary;
+    // Which fixtures reported which event name this step is marked on the fixtures themselves
+    // (Fixture::_managerTag, against the step's serial), so that the contact path reads memory
+    // it already holds; a new step's serial clears every mark at once.
+    // Changed through Add/Remove...Stay only (the fixtures cache what these hold).
     OrderedMap<int, int> sensorStayMap;
     OrderedMap<int, int> collisionStayMap;
     // Shared: a pool the scripts hold outlives the Init that replaces it.
@@ -104,10 +105,18 @@ public:
     std::shared_ptr<Body> GetBody(int entityId) const;
     void AddFixture(const std::shared_ptr<Fixture>& fixture);
     std::shared_ptr<Fixture> GetFixture(int fixtureId) const;
-    void AddSensorStay(int id) { sensorStayMap.TryAdd(id, id); }
-    void RemoveSensorStay(int id) { sensorStayMap.Remove(id); }
-    void AddCollisionStay(int id) { collisionStayMap.TryAdd(id, id); }
-    void RemoveCollisionStay(int id) { collisionStayMap.Remove(id); }
+    void AddSensorStay(int id) {
+        sensorStayMap.TryAdd(id, id);
+    }
+    void RemoveSensorStay(int id) {
+        if (sensorStayMap.Remove(id)) ++_stayVersion;
+    }
+    void AddCollisionStay(int id) {
+        if (collisionStayMap.TryAdd(id, id).second) ++_stayVersion;
+    }
+    void RemoveCollisionStay(int id) {
+        if (collisionStayMap.Remove(id)) ++_stayVersion;
+    }
     bool IsCollisionEnabled(const std::shared_ptr<Body>& body1, const std::shared_ptr<Body>& body2) const;
 
     // The world's contact listener.
@@ -174,10 +183,24 @@ private:
         int id;
     };
 
+    enum StayBits : uint8_t { InCollisionStays = 1, InSensorStays = 2 };
+
     void OnRemovedRigidBody(const std::shared_ptr<Body>& body);
     // The two sides of the contact, false when either is not a fixture of the package or its
     // body has no entity id.
-    bool Sides(Contact& contact, Side& a, Side& b) const;
+    bool Sides(Contact& contact, Side& a, Side& b);
+    // The entity id of the body of a fixture of the contact path, null when it has none; leaves
+    // the fixture's tag ours when it has one.
+    const int* EntityIdOf(Fixture* fixture, Body* body);
+    // Forgets what the fixtures of the body keep for this manager (its registration changed).
+    void ForgetTags(const Body& body);
+    // Whether the entity of a fixture just passed through EntityIdOf is in the stay map of the bit.
+    bool InStays(Fixture* fixture, StayBits bit);
+    // Marks the fixture as having reported the kind this step; false when it already had.
+    bool MarkReported(Fixture* fixture, EventKind kind) const;
+    bool Reported(const Fixture* fixture, EventKind kind) const {
+        return fixture->_managerTag.step == _stepSerial && (fixture->_managerTag.reported >> kind & 1u);
+    }
     void RaiseEvent(EventKind kind, Contact* contact, const Side& s1, const Side& s2, bool enter);
     // The record of (a, b), refreshed; it stays in collisionInfo while the events are raised
     // (removals wait until the step or the removal reporting ends).
@@ -191,13 +214,27 @@ private:
     QnVector2 _gravity;
     bool _continuousPhysics = false;
     FP _lockedTimeStep = FP(0.04f);
-    // collisionInfo's pairs: the record slot of (fixture, partner).
-    PairIndex<std::shared_ptr<QnCollision2D>*> _records;
-    // entityMap's ids by body address (the id in the slot), for the contact path.
+    // collisionInfo's pairs: the record of (fixture, partner) and its handle in the map.
+    struct RecordRef {
+        QnCollision2D* record = nullptr;
+        std::shared_ptr<QnCollision2D>* handle = nullptr;
+    };
+    PairIndex<RecordRef> _records;
+    // entityMap's ids by body address (the id in the slot); the bodies' tags cache it.
     PairIndex<int> _entityIds;
     // The world Init made and hooked (the scripts may replace `world`).
     std::weak_ptr<Quendal::World> _hooked;
+    // The hooked world while UpdateStep steps it: the step holds it and the manager, so its
+    // events need not take either.
+    Quendal::World* _steppingHooked = nullptr;
+    // The handlers the events of that step run (taken again when the subscribers change).
+    CollisionDetectedDelegate::Run _stepHandlers;
     int _removedHandler = 0;
+    // Process-wide serials: this manager's since its last Init (the owner of the bodies' tags),
+    // its current step's (the fixtures' report marks), and a count of the stay maps' changes.
+    uint64_t _serial;
+    uint64_t _stepSerial;
+    uint64_t _stayVersion = 1;
 };
 
 }  // namespace Quendal

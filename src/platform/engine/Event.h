@@ -3,6 +3,7 @@
 // they are removed; raising runs a snapshot, so handlers may add or remove during the call. The
 // snapshot is made when the list changes, so raising allocates nothing.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -64,13 +65,61 @@ public:
     void operator()(Args... args) const { Invoke(args...); }
 
 private:
+    using Snapshot = std::vector<std::shared_ptr<Handler>>;
+
+public:
+    // For one thread raising the event many times in a row: the handlers as last taken, kept
+    // while the list is unchanged, so that a raise takes no lock. Reset it when the run ends: it
+    // must not keep handlers alive past their removal (they may own script references).
+    class Run {
+    public:
+        Run() = default;
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+        void Reset() {
+            Retire();
+            _version = 0;
+        }
+
+    private:
+        friend class Event;
+        // A snapshot that a raise of this run is walking stays alive until the outermost ends.
+        void Retire() {
+            if (_depth > 0 && _snapshot) _retired.push_back(std::move(_snapshot));
+            _snapshot.reset();
+        }
+        std::shared_ptr<const Snapshot> _snapshot;
+        uint64_t _version = 0;
+        int _depth = 0;
+        std::vector<std::shared_ptr<const Snapshot>> _retired;
+    };
+    // As Invoke, with the run's handlers while the list has not changed since they were taken.
+    void Invoke(Run& run, Args... args) const {
+        if (run._version != _version.load(std::memory_order_acquire)) {
+            std::lock_guard lock(_mutex);
+            run.Retire();
+            run._snapshot = _snapshot;
+            run._version = _version.load(std::memory_order_relaxed);
+        }
+        const Snapshot* snapshot = run._snapshot.get();
+        if (!snapshot) return;
+        struct Depth {
+            Run& run;
+            ~Depth() {
+                if (--run._depth == 0) run._retired.clear();
+            }
+        } depth{run};
+        ++run._depth;
+        for (auto& h : *snapshot) (*h)(args...);
+    }
+
+private:
     struct Entry {
         int id;
         std::shared_ptr<Handler> handler;
         Key key;
         const void* keyKind;
     };
-    using Snapshot = std::vector<std::shared_ptr<Handler>>;
 
     // Under the lock.
     void Changed() {
@@ -83,12 +132,14 @@ private:
             _snapshot = std::move(snapshot);
         }
         _count.store(_entries.size(), std::memory_order_release);
+        _version.fetch_add(1, std::memory_order_release);
     }
 
     mutable std::mutex _mutex;
     std::vector<Entry> _entries;
     std::shared_ptr<const Snapshot> _snapshot;  // the handlers as Invoke runs them
     std::atomic<size_t> _count{0};
+    std::atomic<uint64_t> _version{1};  // counts the changes; a run's 0 is never current
     int _nextId = 0;
 };
 

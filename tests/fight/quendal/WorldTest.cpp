@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -236,6 +237,79 @@ TEST_F(Fight, SolidContactEnterStayAndExit) {
     box->SetTransform(QnVector2(FP(0), FP(20)), FP(0));
     m->UpdateStep();
     EXPECT_EQ(Count("OnSyncedCollisionExit"), 2);
+}
+
+// The contact path keeps the registration and the last record on the fixtures; every change of
+// the maps reaches the next event.
+TEST_F(Fight, RegistrationAndStayChangesReachTheNextEvents) {
+    auto ground = Make(BodyType::Static, 0, 0, Box(50, 0.5f));
+    auto box = Make(BodyType::Dynamic, 0, 1.0f, Box(0.5f, 0.5f));
+    m->AddBody(ground, 1);
+    m->AddBody(box, 2);
+    m->AddCollisionStay(2);
+    std::vector<std::pair<int, int>> recordIds;  // of each stay's record
+    m->OnCollisionDetected.Add([&](const std::string& n, int, int, const std::shared_ptr<QnCollision2D>& r) {
+        if (n == "OnSyncedCollisionStay") recordIds.emplace_back(r->entityAId, r->entityBId);
+    });
+    m->UpdateStep();
+    m->UpdateStep();
+    auto staysAfter = [&](auto change) {
+        change();
+        events.clear();
+        recordIds.clear();
+        m->UpdateStep();
+        std::vector<std::pair<int, int>> stays;
+        for (auto& e : events)
+            if (e.name == "OnSyncedCollisionStay") stays.emplace_back(e.a, e.b);
+        EXPECT_EQ(recordIds, stays);  // the record carries the ids of the event
+        return stays;
+    };
+    using Stays = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(staysAfter([] {}), (Stays{{1, 2}, {2, 1}}));
+    EXPECT_EQ(staysAfter([&] { m->ReuseBody(box, 7); }), Stays{});  // 7 has no stays
+    EXPECT_EQ(staysAfter([&] { m->AddCollisionStay(7); }), (Stays{{1, 7}, {7, 1}}));
+    EXPECT_EQ(staysAfter([&] { m->RemoveEntityByBody(box); }), Stays{});
+    EXPECT_EQ(staysAfter([&] { m->AddBody(box, 2); }), (Stays{{1, 2}, {2, 1}}));
+    EXPECT_EQ(staysAfter([&] { m->RemoveCollisionStay(2); }), Stays{});
+    EXPECT_EQ(staysAfter([&] { m->AddCollisionStay(1); }), (Stays{{1, 2}, {2, 1}}));
+    // A fixture made after the body was registered is known by its body.
+    FixtureDef fd;
+    fd.Shape = Box(0.6f, 0.5f);
+    fd.Density = FP(1);
+    box->CreateFixture(fd);
+    m->UpdateStep();  // its enter
+    auto stays = staysAfter([] {});
+    EXPECT_EQ(std::count(stays.begin(), stays.end(), std::make_pair(2, 1)), 2);  // one per fixture of the box
+}
+
+// Each record handed out is the one collisionInfo holds for the pair, also when bodies are
+// removed and new ones meet the same partners.
+TEST_F(Fight, EveryRecordHandedOutIsThePairsOwnThroughRemovals) {
+    auto ground = Make(BodyType::Static, 0, 0, Box(50, 0.5f));
+    m->AddBody(ground, 1);
+    m->AddCollisionStay(1);
+    int checked = 0, wrong = 0;
+    m->OnCollisionDetected.Add([&](const std::string& n, int, int, const std::shared_ptr<QnCollision2D>& r) {
+        if (n == "OnSyncedCollisionExit") return;  // no contact: the record keeps its handles
+        auto* inner = m->collisionInfo.Find(r->fixtureA);
+        auto* held = inner ? inner->Find(r->fixtureB) : nullptr;
+        ++checked;
+        if (!held || held->get() != r.get() || r->fixtureA->Body() != r->bodyA || r->fixtureB->Body() != r->bodyB)
+            ++wrong;
+    });
+    for (int round = 0; round < 12; ++round) {
+        std::vector<std::shared_ptr<Body>> boxes;
+        for (int i = 0; i < 4; ++i) {
+            boxes.push_back(Make(BodyType::Dynamic, -3.0f + 2.0f * i, 1.0f, Box(0.5f, 0.5f)));
+            m->AddBody(boxes.back(), 100 + round * 10 + i);
+        }
+        for (int s = 0; s < 3; ++s) m->UpdateStep();
+        for (auto& b : boxes) m->RemoveBody(b);
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_EQ(wrong, 0);
+    // The ground's fixture has no records left.
+    m->collisionInfo.ForEach([](const std::shared_ptr<Fixture>&, const auto& inner) { EXPECT_EQ(inner.Count(), 0u); });
 }
 
 TEST_F(Fight, OneFixtureReportsEnterOncePerStepToItsFirstPartner) {
