@@ -171,18 +171,46 @@ void BM_UpdateStep(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateStep)->Arg(100)->Arg(500)->Arg(2000)->Iterations(kMeasuredSteps)->Unit(benchmark::kMicrosecond);
 
-// The same with a C++ subscriber that receives every enter, stay and exit event.
+// The records the manager keeps, one per ordered pair of fixtures that ever touched.
+size_t RecordCount(const Physics2DWorldManager& m) {
+    size_t n = 0;
+    m.collisionInfo.ForEach([&n](const std::shared_ptr<Fixture>&, const auto& inner) { n += inner.Count(); });
+    return n;
+}
+
+// The same with a C++ subscriber that receives every enter, stay and exit event. A pair of
+// fixtures that touches for the first time gets its record (kept until a body is removed); the
+// counters tell those allocations from the steps' others, which must be none.
 void BM_UpdateStepCppHandler(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
     long long events = 0;
     scene.m->OnCollisionDetected.Add(
         [&events](const std::string&, int, int, const std::shared_ptr<QnCollision2D>&) { ++events; });
     scene.WarmUp();
-    long long before = gAllocations.load(), events0 = events;
-    for (auto _ : state) scene.m->UpdateStep();
+    long long allocations = 0, events0 = events, inStepsWithoutNewPairs = 0;
+    size_t records = RecordCount(*scene.m), newPairs = 0, stepsWithoutNewPairs = 0;
+    for (auto _ : state) {
+        long long before = gAllocations.load();
+        scene.m->UpdateStep();
+        long long made = gAllocations.load() - before;
+        state.PauseTiming();
+        size_t now = RecordCount(*scene.m);
+        allocations += made;
+        newPairs += now - records;
+        if (now == records) {
+            ++stepsWithoutNewPairs;
+            inStepsWithoutNewPairs += made;
+        }
+        records = now;
+        state.ResumeTiming();
+    }
     auto n = static_cast<double>(state.iterations());
-    state.counters["allocs/step"] = static_cast<double>(gAllocations.load() - before) / n;
+    state.counters["allocs/step"] = static_cast<double>(allocations) / n;
     state.counters["events/step"] = static_cast<double>(events - events0) / n;
+    state.counters["new pairs/step"] = static_cast<double>(newPairs) / n;
+    if (newPairs > 0) state.counters["allocs/new pair"] = static_cast<double>(allocations) / static_cast<double>(newPairs);
+    state.counters["steps w/o new pairs"] = static_cast<double>(stepsWithoutNewPairs);
+    state.counters["their allocs"] = static_cast<double>(inStepsWithoutNewPairs);
 }
 BENCHMARK(BM_UpdateStepCppHandler)->Arg(500)->Arg(2000)->Iterations(kMeasuredSteps)->Unit(benchmark::kMicrosecond);
 

@@ -1,10 +1,15 @@
 #pragma once
 // A map that iterates in insertion order, so that results never depend on memory addresses.
 // The hash index beside the entries is only looked up, never walked; a map keyed by shared
-// pointers indexes them by address, so that a lookup may use the plain pointer.
+// pointers indexes them by address, so that a lookup may use the plain pointer. An entry keeps
+// its address until it is removed (callers may hold a value's address meanwhile); entries live
+// in chunks the map reuses, so that adding allocates only when the map grows.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -33,6 +38,19 @@ class OrderedMap {
     static Index Of(const K& key) { return detail::IndexKey<K>::Of(key); }
 
 public:
+    OrderedMap() = default;
+    OrderedMap(const OrderedMap&) = delete;
+    OrderedMap& operator=(const OrderedMap&) = delete;
+    OrderedMap(OrderedMap&& other) noexcept { Swap(other); }
+    OrderedMap& operator=(OrderedMap&& other) noexcept {
+        if (this != &other) {
+            Clear();
+            Swap(other);
+        }
+        return *this;
+    }
+    ~OrderedMap() { DestroyAll(); }
+
     V* Find(const Index& key) {
         const Slot* s = Lookup(key);
         return s ? &s->entry->second : nullptr;
@@ -56,10 +74,13 @@ public:
     std::pair<V*, bool> TryAdd(const K& key, V value) {
         if (const Slot* s = Lookup(Of(key))) return {&s->entry->second, false};
         if ((_count + 1) * 2 > _slots.size()) Rehash(_slots.empty() ? 16 : _slots.size() * 2);
-        _entries.push_back(std::make_unique<Entry>(key, std::move(value)));
-        Place({Of(key), _entries.size() - 1, _entries.back().get()});
+        Cell* cell = TakeCell();
+        Entry* entry = ::new (cell->bytes) Entry(key, std::move(value));
+        if (_entries.capacity() == 0) _entries.reserve(kFirstChunk);
+        _entries.push_back(entry);
+        Place({Of(key), _entries.size() - 1, entry});
         ++_count;
-        return {&_entries.back()->second, true};
+        return {&entry->second, true};
     }
     void Set(const K& key, V value) {
         auto [slot, added] = TryAdd(key, value);
@@ -68,15 +89,21 @@ public:
     bool Remove(const K& key) {
         const Slot* s = Lookup(Of(key));
         if (!s) return false;
-        _entries[s->pos].reset();
+        Entry* entry = _entries[s->pos];
+        _entries[s->pos] = nullptr;
         Erase(static_cast<size_t>(s - _slots.data()));
+        Release(entry);
         --_count;
         if (_entries.size() > 32 && _count * 2 < _entries.size()) Compact();
         return true;
     }
     void Clear() {
+        DestroyAll();
         _entries.clear();
         _slots.clear();
+        _chunks.clear();
+        _free = nullptr;
+        _used = 0;
         _count = 0;
     }
     size_t Count() const { return _count; }
@@ -101,7 +128,7 @@ public:
 
 private:
     // The index: open addressing with linear probing, at most half full; a free slot has no
-    // entry. Entries never move in memory (only their owners do), so a slot points at its own.
+    // entry. Entries never move in memory, so a slot points at its own.
     struct Slot {
         Index key{};
         size_t pos = 0;  // in _entries
@@ -135,15 +162,57 @@ private:
         LinearProbe::Rehash(_slots, size, &Used, [this](const Slot& s) { return HomeOf(s); });
     }
     void Compact() {
-        std::vector<std::unique_ptr<Entry>> kept;
-        for (auto& e : _entries)
-            if (e) kept.push_back(std::move(e));
-        _entries = std::move(kept);
+        _entries.erase(std::remove(_entries.begin(), _entries.end(), nullptr), _entries.end());
         for (size_t i = 0; i < _entries.size(); ++i) Lookup(Of(_entries[i]->first))->pos = i;
     }
 
-    std::vector<std::unique_ptr<Entry>> _entries;
+    // Room for one entry; a free one holds the next free instead.
+    union Cell {
+        alignas(Entry) unsigned char bytes[sizeof(Entry)];
+        Cell* nextFree;
+    };
+    static constexpr size_t kFirstChunk = 8, kLargestChunk = 256;
+    Cell* TakeCell() {
+        if (Cell* cell = _free) {
+            _free = cell->nextFree;
+            return cell;
+        }
+        if (_chunks.empty() || _used == _chunks.back().size) {
+            size_t size = _chunks.empty() ? kFirstChunk : std::min(_chunks.back().size * 2, kLargestChunk);
+            _chunks.push_back({std::make_unique<Cell[]>(size), size});
+            _used = 0;
+        }
+        return &_chunks.back().cells[_used++];
+    }
+    void Release(Entry* entry) {
+        entry->~Entry();
+        Cell* cell = std::launder(reinterpret_cast<Cell*>(entry));
+        cell->nextFree = _free;
+        _free = cell;
+    }
+    void DestroyAll() {
+        for (Entry* e : _entries)
+            if (e) e->~Entry();
+    }
+    void Swap(OrderedMap& other) noexcept {
+        std::swap(_entries, other._entries);
+        std::swap(_slots, other._slots);
+        std::swap(_chunks, other._chunks);
+        std::swap(_free, other._free);
+        std::swap(_used, other._used);
+        std::swap(_shift, other._shift);
+        std::swap(_count, other._count);
+    }
+
+    struct Chunk {
+        std::unique_ptr<Cell[]> cells;
+        size_t size;
+    };
+    std::vector<Entry*> _entries;  // in insertion order; null where removed (until compacted)
     std::vector<Slot> _slots;
+    std::vector<Chunk> _chunks;
+    Cell* _free = nullptr;
+    size_t _used = 0;  // cells of the last chunk handed out
     int _shift = 64;
     size_t _count = 0;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
 #include <utility>
@@ -27,6 +28,7 @@ TEST(EntityMaps, OrderedMapKeepsInsertionOrderThroughRemovalsAndReAdds) {
     for (int i = 0; i < 300; ++i) things.push_back(std::make_shared<Thing>(Thing{i}));
     OrderedMap<std::shared_ptr<Thing>, int> map;
     std::vector<std::pair<std::shared_ptr<Thing>, int>> model;
+    std::map<const Thing*, const int*> addresses;  // of the values seen since their entry was added
     std::mt19937 rng(20240305);
     for (int round = 0; round < 20000; ++round) {
         auto& key = things[rng() % things.size()];
@@ -45,6 +47,7 @@ TEST(EntityMaps, OrderedMapKeepsInsertionOrderThroughRemovalsAndReAdds) {
             default:
                 EXPECT_EQ(map.Remove(key), in != model.end());
                 if (in != model.end()) model.erase(in);
+                addresses.erase(key.get());
                 break;
         }
         if (round % 500 == 0 || round == 19999) {
@@ -58,6 +61,9 @@ TEST(EntityMaps, OrderedMapKeepsInsertionOrderThroughRemovalsAndReAdds) {
                 ASSERT_EQ(found != nullptr, it != model.end()) << "round " << round << " key " << t->n;
                 if (found) {
                     ASSERT_EQ(*found, it->second);
+                    // A value keeps its address while its entry lives (the contact path holds it).
+                    auto [at, fresh] = addresses.try_emplace(t.get(), found);
+                    ASSERT_TRUE(fresh || at->second == found) << "round " << round << " key " << t->n;
                 }
             }
         }
