@@ -171,6 +171,21 @@ void BM_UpdateStep(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateStep)->Arg(100)->Arg(500)->Arg(2000)->Iterations(kMeasuredSteps)->Unit(benchmark::kMicrosecond);
 
+// The same with a C++ subscriber that receives every enter, stay and exit event.
+void BM_UpdateStepCppHandler(benchmark::State& state) {
+    Scene scene(static_cast<int>(state.range(0)));
+    long long events = 0;
+    scene.m->OnCollisionDetected.Add(
+        [&events](const std::string&, int, int, const std::shared_ptr<QnCollision2D>&) { ++events; });
+    scene.WarmUp();
+    long long before = gAllocations.load(), events0 = events;
+    for (auto _ : state) scene.m->UpdateStep();
+    auto n = static_cast<double>(state.iterations());
+    state.counters["allocs/step"] = static_cast<double>(gAllocations.load() - before) / n;
+    state.counters["events/step"] = static_cast<double>(events - events0) / n;
+}
+BENCHMARK(BM_UpdateStepCppHandler)->Arg(500)->Arg(2000)->Iterations(kMeasuredSteps)->Unit(benchmark::kMicrosecond);
+
 // The records the manager keeps, one per ordered pair of fixtures that ever touched.
 size_t RecordCount(const Physics2DWorldManager& m) {
     size_t n = 0;
@@ -178,22 +193,19 @@ size_t RecordCount(const Physics2DWorldManager& m) {
     return n;
 }
 
-// The same with a C++ subscriber that receives every enter, stay and exit event. A pair of
-// fixtures that touches for the first time gets its record (kept until a body is removed); the
-// counters tell those allocations from the steps' others, which must be none.
-void BM_UpdateStepCppHandler(benchmark::State& state) {
+// Where the allocations of the steps above go (its time is not a measure: it counts the records
+// after each step). A pair of fixtures that touches for the first time gets its record, kept
+// until a body is removed; the steps in which no pair did must allocate nothing.
+void BM_ContactEventAllocations(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
-    long long events = 0;
-    scene.m->OnCollisionDetected.Add(
-        [&events](const std::string&, int, int, const std::shared_ptr<QnCollision2D>&) { ++events; });
+    scene.m->OnCollisionDetected.Add([](const std::string&, int, int, const std::shared_ptr<QnCollision2D>&) {});
     scene.WarmUp();
-    long long allocations = 0, events0 = events, inStepsWithoutNewPairs = 0;
+    long long allocations = 0, inStepsWithoutNewPairs = 0;
     size_t records = RecordCount(*scene.m), newPairs = 0, stepsWithoutNewPairs = 0;
     for (auto _ : state) {
         long long before = gAllocations.load();
         scene.m->UpdateStep();
         long long made = gAllocations.load() - before;
-        state.PauseTiming();
         size_t now = RecordCount(*scene.m);
         allocations += made;
         newPairs += now - records;
@@ -202,17 +214,15 @@ void BM_UpdateStepCppHandler(benchmark::State& state) {
             inStepsWithoutNewPairs += made;
         }
         records = now;
-        state.ResumeTiming();
     }
     auto n = static_cast<double>(state.iterations());
     state.counters["allocs/step"] = static_cast<double>(allocations) / n;
-    state.counters["events/step"] = static_cast<double>(events - events0) / n;
     state.counters["new pairs/step"] = static_cast<double>(newPairs) / n;
     if (newPairs > 0) state.counters["allocs/new pair"] = static_cast<double>(allocations) / static_cast<double>(newPairs);
     state.counters["steps w/o new pairs"] = static_cast<double>(stepsWithoutNewPairs);
     state.counters["their allocs"] = static_cast<double>(inStepsWithoutNewPairs);
 }
-BENCHMARK(BM_UpdateStepCppHandler)->Arg(500)->Arg(2000)->Iterations(kMeasuredSteps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ContactEventAllocations)->Arg(500)->Arg(2000)->Iterations(kMeasuredSteps)->Unit(benchmark::kMicrosecond);
 
 // A world whose boxes are all asleep: raw Box2D and the package.
 void BM_RawBox2DStepAsleep(benchmark::State& state) {
