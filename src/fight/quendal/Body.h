@@ -159,6 +159,8 @@ public:
         __builtin_prefetch(_b);
         __builtin_prefetch(reinterpret_cast<const char*>(_b) + 64);
     }
+    // Asks early for the game fields the world reads of each body before a step.
+    void _prefetchGameFields() const { __builtin_prefetch(&_isHover); }
     static Body* _fromSolver(b2Body* b);
 
 private:
@@ -188,8 +190,11 @@ private:
     b2Body* _b = nullptr;
     State _last;
     std::vector<std::shared_ptr<Fixture>> _fixtures;
+    // What the world reads of every body before a step, together.
     bool _ignoreGravity = false, _isHover = false, _isSensor = false;
     FP _windScale = FP::Zero, _gravityScale = FP::One;
+    QnVector2 _force;
+    FP _torque;
     FP _linearDamping, _angularDamping;
     QnVector2 _scale = QnVector2::one;
     FP _restitution = FP::Zero, _friction = FP(0.2f);
@@ -199,8 +204,6 @@ private:
     int _triggerCollisionCategories = Settings::DefaultFixtureCollisionCategories;
     int _triggerCollidesWith = Settings::DefaultFixtureCollidesWith;
     int16_t _triggerCollisionGroup = 0;
-    QnVector2 _force;
-    FP _torque;
     bool _forceListed = false;  // in the world's list of bodies whose force is zeroed after the step
 };
 

@@ -17,17 +17,18 @@ struct QnContactPoint2D {
     QnVector2 normal;
 };
 
-class QnCollision2D {
+// The handles the world manager compares on every event lead, on a cache line of their own.
+class alignas(64) QnCollision2D {
 public:
-    std::vector<QnContactPoint2D> contacts;
-    int entityAId = -1;
-    int entityBId = -1;
     std::shared_ptr<Body> bodyA;
     std::shared_ptr<Body> bodyB;
     std::shared_ptr<Fixture> fixtureA;
     std::shared_ptr<Fixture> fixtureB;
-    std::shared_ptr<FSBodyComponent> rigidbody;  // not filled by the world manager
+    int entityAId = -1;
+    int entityBId = -1;
     QnVector2 relativeVelocity;
+    std::vector<QnContactPoint2D> contacts;
+    std::shared_ptr<FSBodyComponent> rigidbody;  // not filled by the world manager
 
     // (0, 0) when the record has no such contact.
     void GetContactPoint(int index, QnVector2& point) const {

@@ -168,7 +168,16 @@ int World::PrepareSubSteps(float dt) {
     // force (the solver drops forces on sleeping bodies) and travels nothing.
     float windX = _gravity.x._floatValue;
     double maxTravel = 0.0;
+    // The solver's bodies are at hand but the package's are not: ask for those a few ahead.
+    constexpr int kAhead = 8;
+    b2Body* ahead = _b2->GetBodyList();
+    for (int i = 0; i < kAhead && ahead; ++i, ahead = ahead->GetNext())
+        if (Body* later = Body::_fromSolver(ahead)) later->_prefetchGameFields();
     for (b2Body* b = _b2->GetBodyList(); b; b = b->GetNext()) {
+        if (ahead) {
+            if (Body* later = Body::_fromSolver(ahead)) later->_prefetchGameFields();
+            ahead = ahead->GetNext();
+        }
         if (b->GetType() != b2_dynamicBody || !b->IsAwake()) continue;
         Body* body = Body::_fromSolver(b);
         if (!body || body->_isHover) continue;
