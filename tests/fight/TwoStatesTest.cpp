@@ -231,4 +231,37 @@ TEST(OneWorld, IsNeverSteppedByTwoThreadsAtOnce) {
     EXPECT_EQ(body->FixtureList().size(), 1u);
 }
 
+// The manager's step on another thread is refused before it touches the step under way.
+TEST(OneWorld, AManagersStepOnASecondThreadIsRefused) {
+    using namespace Quendal;
+    auto m = std::make_shared<Physics2DWorldManager>();
+    m->Gravity(QnVector2(FP(0), FP(-10)));
+    m->Init();
+    BodyDef def;
+    def.BodyType = BodyType::Dynamic;
+    auto body = m->GetWorld()->CreateBody(def);
+    body->CreateFixture(std::make_shared<CircleShape>(FP(0.5f)), FP::One);
+    auto hold = std::make_shared<Hold>();
+    m->GetWorld()->bodyConstraints.push_back(hold);
+    std::thread stepper([&] { m->UpdateStep(); });
+    ASSERT_TRUE(WaitFor([&] { return hold->inside.load(); }));
+    std::string error;
+    std::thread other([&] {
+        try {
+            m->UpdateStep();
+        } catch (const std::logic_error& e) {
+            error = e.what();
+        }
+    });
+    other.join();
+    EXPECT_EQ(error, "the world is being stepped on another thread");
+    hold->release = true;
+    stepper.join();
+    EXPECT_EQ(m->StepCount, 1);
+    m->GetWorld()->bodyConstraints.clear();
+    std::thread later([&] { m->UpdateStep(); });
+    later.join();
+    EXPECT_EQ(m->StepCount, 2);
+}
+
 }  // namespace

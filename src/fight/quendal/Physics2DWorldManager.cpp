@@ -120,15 +120,18 @@ void Physics2DWorldManager::UpdateStep() {
     // The handlers of the step may drop the manager or replace its world.
     auto self = weak_from_this().lock();
     auto stepped = world;
+    // A step under way, on another thread or on this one (a handler asking for another), is
+    // refused before anything of this step is touched; the hold closes the gap to the step.
+    if (stepped->_deferring()) throw std::logic_error("Step: the world is already stepping");
+    auto hold = World::HoldSteps(stepped);
     _stepSerial = NextSerial();  // no fixture has reported in this step yet
     struct Stepping {
         Physics2DWorldManager& m;
-        Quendal::World* saved;
         ~Stepping() {
-            m._steppingHooked = saved;
-            if (!saved) m._stepHandlers.Reset();  // the outermost step ends
+            m._steppingHooked = nullptr;
+            m._stepHandlers.Reset();
         }
-    } stepping{*this, _steppingHooked};
+    } stepping{*this};
     if (self && stepped == _hooked.lock()) _steppingHooked = stepped.get();
     try {
         stepped->Step(_lockedTimeStep, Settings::VelocityIterations, Settings::PositionIterations);

@@ -312,6 +312,37 @@ TEST_F(Fight, EveryRecordHandedOutIsThePairsOwnThroughRemovals) {
     m->collisionInfo.ForEach([](const std::shared_ptr<Fixture>&, const auto& inner) { EXPECT_EQ(inner.Count(), 0u); });
 }
 
+// A handler asking for another step is refused before the step's state is touched: the step
+// under way goes on with its report marks and counts once.
+TEST_F(Fight, AStepAskedForInsideAStepIsRefusedAndLeavesItAlone) {
+    auto ground = Make(BodyType::Static, 0, 0, Box(50, 0.5f));
+    auto left = Make(BodyType::Dynamic, -2, 1.0f, Box(0.5f, 0.5f));
+    auto right = Make(BodyType::Dynamic, 2, 1.0f, Box(0.5f, 0.5f));
+    m->AddBody(ground, 1);
+    m->AddBody(left, 2);
+    m->AddBody(right, 3);
+    m->AddCollisionStay(1);
+    m->UpdateStep();
+    m->UpdateStep();
+    std::string refusal;
+    m->OnCollisionDetected.Add([&](const std::string& n, int a, int, const std::shared_ptr<QnCollision2D>&) {
+        if (n != "OnSyncedCollisionStay" || a != 1 || !refusal.empty()) return;
+        try {
+            m->UpdateStep();
+        } catch (const std::logic_error& e) {
+            refusal = e.what();
+        }
+    });
+    events.clear();
+    int steps = m->StepCount;
+    m->UpdateStep();
+    EXPECT_EQ(refusal, "Step: the world is already stepping");
+    EXPECT_EQ(m->StepCount, steps + 1);
+    int groundStays = 0;
+    for (auto& e : events) groundStays += e.name == "OnSyncedCollisionStay" && e.a == 1;
+    EXPECT_EQ(groundStays, 1);  // the ground touches both boxes and reports once
+}
+
 TEST_F(Fight, OneFixtureReportsEnterOncePerStepToItsFirstPartner) {
     auto ground = Make(BodyType::Static, 0, 0, Box(50, 0.5f));
     auto left = Make(BodyType::Dynamic, -0.6f, 1.0f, Box(0.5f, 0.5f));
