@@ -132,7 +132,14 @@ void Physics2DWorldManager::UpdateStep() {
             m._stepHandlers.Reset();
         }
     } stepping{*this};
-    if (self && stepped == _hooked.lock()) _steppingHooked = stepped.get();
+    if (self && stepped == _hooked.lock()) {
+        _steppingHooked = stepped.get();
+        std::swap(_visits, _lastVisits);
+        _visits.tags.clear();
+        _visits.records.clear();
+        _visit = 0;
+        _recordCursor = 0;
+    }
     try {
         stepped->Step(_lockedTimeStep, Settings::VelocityIterations, Settings::PositionIterations);
     } catch (...) {
@@ -303,10 +310,29 @@ void Physics2DWorldManager::EndContact(Contact& contact) {
     else RaiseEvent(CollisionExit, nullptr, s1, s2, false);
 }
 
+void Physics2DWorldManager::AskAhead() {
+    constexpr uint32_t kAhead = 8;
+    uint32_t ahead = _visit + kAhead;
+    const auto& last = _lastVisits;
+    if (size_t at = size_t{ahead} * 2; at + 1 < last.tags.size()) {
+        __builtin_prefetch(last.tags[at]);
+        __builtin_prefetch(last.tags[at + 1]);
+    }
+    for (; _recordCursor < last.records.size() && last.records[_recordCursor].first <= ahead; ++_recordCursor)
+        __builtin_prefetch(last.records[_recordCursor].second);
+}
+
 void Physics2DWorldManager::StayContact(Contact& contact) {
     if (!OnCollisionDetected) return;  // nobody listens: nothing to route or record
     Side s1, s2;
-    if (!Sides(contact, s1, s2)) return;
+    if (_steppingHooked) AskAhead();
+    bool sides = Sides(contact, s1, s2);
+    if (_steppingHooked) {
+        _visits.tags.push_back(s1.fixture ? &s1.fixture->_managerTag : nullptr);
+        _visits.tags.push_back(s2.fixture ? &s2.fixture->_managerTag : nullptr);
+        ++_visit;
+    }
+    if (!sides) return;
     if (s1.sensor && s2.sensor) return;
     // A stay needs both entity ids nonzero and one of them in the stay map of its kind.
     if (s1.id == 0 || s2.id == 0) return;
@@ -334,6 +360,7 @@ const std::shared_ptr<QnCollision2D>& Physics2DWorldManager::Record(const Side& 
         tag.lastRecord = ref.record;
         tag.lastHandle = ref.handle;
     }
+    if (_steppingHooked) _visits.records.emplace_back(_visit, ref.record);
     QnCollision2D& rec = *ref.record;
     rec.entityAId = a.id;
     rec.entityBId = b.id;

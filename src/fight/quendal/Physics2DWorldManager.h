@@ -229,6 +229,17 @@ private:
     Quendal::World* _steppingHooked = nullptr;
     // The handlers the events of that step run (taken again when the subscribers change).
     CollisionDetectedDelegate::Run _stepHandlers;
+    // What the contact path read in the last step, in order: the solver visits its contacts in
+    // the same order from step to step, so a visit asks early for what the one a few ahead read
+    // then (only asked for: an address from the last step may be gone).
+    struct Visits {
+        std::vector<const void*> tags;                       // two per stay visit
+        std::vector<std::pair<uint32_t, const void*>> records;  // at the visit count of their use
+    };
+    Visits _visits, _lastVisits;
+    uint32_t _visit = 0;
+    size_t _recordCursor = 0;
+    void AskAhead();
     int _removedHandler = 0;
     // Process-wide serials: this manager's since its last Init (the owner of the bodies' tags),
     // its current step's (the fixtures' report marks), and a count of the stay maps' changes.
