@@ -122,7 +122,6 @@ public:
     static Fixture* _fromSolver(b2Fixture* f);
     static bool _shouldCollide(const Fixture& a, const Fixture& b);
 
-
 private:
     friend class Body;
     friend class World;

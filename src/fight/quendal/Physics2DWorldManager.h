@@ -106,7 +106,7 @@ public:
     void AddFixture(const std::shared_ptr<Fixture>& fixture);
     std::shared_ptr<Fixture> GetFixture(int fixtureId) const;
     void AddSensorStay(int id) {
-        sensorStayMap.TryAdd(id, id);
+        if (sensorStayMap.TryAdd(id, id).second) ++_stayVersion;
     }
     void RemoveSensorStay(int id) {
         if (sensorStayMap.Remove(id)) ++_stayVersion;
@@ -220,7 +220,7 @@ private:
         std::shared_ptr<QnCollision2D>* handle = nullptr;
     };
     PairIndex<RecordRef> _records;
-    // entityMap's ids by body address (the id in the slot); the bodies' tags cache it.
+    // entityMap's ids by body address (the id in the slot); the fixtures' tags cache them.
     PairIndex<int> _entityIds;
     // The world Init made and hooked (the scripts may replace `world`).
     std::weak_ptr<Quendal::World> _hooked;
@@ -241,7 +241,7 @@ private:
     size_t _recordCursor = 0;
     void AskAhead();
     int _removedHandler = 0;
-    // Process-wide serials: this manager's since its last Init (the owner of the bodies' tags),
+    // Process-wide serials: this manager's since its last Init (the owner of the fixtures' tags),
     // its current step's (the fixtures' report marks), and a count of the stay maps' changes.
     uint64_t _serial;
     uint64_t _stepSerial;

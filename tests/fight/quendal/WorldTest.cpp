@@ -282,6 +282,27 @@ TEST_F(Fight, RegistrationAndStayChangesReachTheNextEvents) {
     EXPECT_EQ(std::count(stays.begin(), stays.end(), std::make_pair(2, 1)), 2);  // one per fixture of the box
 }
 
+// The same for the sensor stays.
+TEST_F(Fight, SensorStayChangesReachTheNextEvents) {
+    auto sensor = Make(BodyType::Static, 0, 0, Box(2, 2), true);
+    auto box = Make(BodyType::Dynamic, 0, 0, Box(0.5f, 0.5f));
+    box->IgnoreGravity(true);
+    m->AddBody(sensor, 10);
+    m->AddBody(box, 20);
+    m->UpdateStep();  // the enter
+    auto staysAfter = [&](auto change) {
+        change();
+        events.clear();
+        m->UpdateStep();
+        return Count("OnSyncedTriggerStay");
+    };
+    EXPECT_EQ(staysAfter([] {}), 0);
+    EXPECT_EQ(staysAfter([&] { m->AddSensorStay(20); }), 1);
+    EXPECT_EQ(staysAfter([&] { m->RemoveSensorStay(20); }), 0);
+    EXPECT_EQ(staysAfter([&] { m->AddSensorStay(10); }), 1);
+    EXPECT_EQ(staysAfter([&] { m->ReuseBody(sensor, 11); }), 0);
+}
+
 // Each record handed out is the one collisionInfo holds for the pair, also when bodies are
 // removed and new ones meet the same partners.
 TEST_F(Fight, EveryRecordHandedOutIsThePairsOwnThroughRemovals) {
