@@ -89,7 +89,6 @@ void Physics2DWorldManager::Init() {
     npcMap2.Clear();
     nearActtackExceptList.clear();
     entityMap.Clear();
-    _entityIds.Clear();
     bodyMap.Clear();
     fixtureMap.clear();
     collisionInfo.Clear();
@@ -153,7 +152,6 @@ void Physics2DWorldManager::AddBody(const std::shared_ptr<Body>& body, int entit
     auto hold = World::HoldSteps(world);
     if (!body || entityMap.Contains(body)) return;
     entityMap.TryAdd(body, entityId);
-    _entityIds.Add(body.get(), nullptr, entityId);
     ForgetTags(*body);
     bodyMap.Set(entityId, body);
 }
@@ -162,7 +160,6 @@ void Physics2DWorldManager::ReuseBody(const std::shared_ptr<Body>& body, int ent
     auto hold = World::HoldSteps(world);
     if (!body) return;
     entityMap.Set(body, entityId);
-    _entityIds.Set(body.get(), nullptr, entityId);
     ForgetTags(*body);
     bodyMap.Set(entityId, body);
 }
@@ -190,10 +187,7 @@ int Physics2DWorldManager::OnRemoveBody(std::function<void(const std::shared_ptr
 
 void Physics2DWorldManager::RemoveEntityByBody(const std::shared_ptr<Body>& body) {
     auto hold = World::HoldSteps(world);
-    if (entityMap.Remove(body)) {
-        _entityIds.Remove(body.get(), nullptr);
-        ForgetTags(*body);
-    }
+    if (entityMap.Remove(body)) ForgetTags(*body);
     npcMap.Remove(body);
     npcMap2.Remove(body);
 }
@@ -238,7 +232,7 @@ bool Physics2DWorldManager::IsCollisionEnabled(const std::shared_ptr<Body>& body
 const int* Physics2DWorldManager::EntityIdOf(Fixture* fixture, Body* body) {
     auto& tag = fixture->_managerTag;
     if (tag.owner == _serial) return &tag.entityId;
-    const int* id = _entityIds.Get(body, nullptr);
+    const int* id = entityMap.Find(body);
     if (!id) return nullptr;
     tag.owner = _serial;
     tag.stayVersion = 0;

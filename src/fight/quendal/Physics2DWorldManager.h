@@ -55,7 +55,7 @@ public:
     ~Physics2DWorldManager() override;
 
     std::shared_ptr<Quendal::World> world;
-    OrderedMap<std::shared_ptr<Body>, int> entityMap;  // changed by the manager only (indexed beside)
+    OrderedMap<std::shared_ptr<Body>, int> entityMap;  // changed by the manager only (the fixtures cache it)
     IdMap<std::shared_ptr<Body>> bodyMap;  // never pruned by removals
     std::map<int, std::shared_ptr<Fixture>> fixtureMap;
     OrderedMap<std::shared_ptr<Body>, int> npcMap;
@@ -201,6 +201,8 @@ private:
     bool Reported(const Fixture* fixture, EventKind kind) const {
         return fixture->_managerTag.step == _stepSerial && (fixture->_managerTag.reported >> kind & 1u);
     }
+    // Prefetches what the stay visit a few ahead read in the last step (see _lastVisits).
+    void AskAhead();
     void RaiseEvent(EventKind kind, Contact* contact, const Side& s1, const Side& s2, bool enter);
     // The record of (a, b), refreshed; it stays in collisionInfo while the events are raised
     // (removals wait until the step or the removal reporting ends).
@@ -220,8 +222,6 @@ private:
         std::shared_ptr<QnCollision2D>* handle = nullptr;
     };
     PairIndex<RecordRef> _records;
-    // entityMap's ids by body address (the id in the slot); the fixtures' tags cache them.
-    PairIndex<int> _entityIds;
     // The world Init made and hooked (the scripts may replace `world`).
     std::weak_ptr<Quendal::World> _hooked;
     // The hooked world while UpdateStep steps it: the step holds it and the manager, so its
@@ -239,7 +239,6 @@ private:
     Visits _visits, _lastVisits;
     uint32_t _visit = 0;
     size_t _recordCursor = 0;
-    void AskAhead();
     int _removedHandler = 0;
     // Process-wide serials: this manager's since its last Init (the owner of the fixtures' tags),
     // its current step's (the fixtures' report marks), and a count of the stay maps' changes.

@@ -171,13 +171,14 @@ int World::PrepareSubSteps(float dt) {
     // The solver's bodies are at hand but the package's are not: ask for those a few ahead.
     constexpr int kAhead = 8;
     b2Body* ahead = _b2->GetBodyList();
-    for (int i = 0; i < kAhead && ahead; ++i, ahead = ahead->GetNext())
+    auto askAhead = [&ahead] {
+        if (!ahead) return;
         if (Body* later = Body::_fromSolver(ahead)) later->_prefetchGameFields();
+        ahead = ahead->GetNext();
+    };
+    for (int i = 0; i < kAhead; ++i) askAhead();
     for (b2Body* b = _b2->GetBodyList(); b; b = b->GetNext()) {
-        if (ahead) {
-            if (Body* later = Body::_fromSolver(ahead)) later->_prefetchGameFields();
-            ahead = ahead->GetNext();
-        }
+        askAhead();
         if (b->GetType() != b2_dynamicBody || !b->IsAwake()) continue;
         Body* body = Body::_fromSolver(b);
         if (!body || body->_isHover) continue;
